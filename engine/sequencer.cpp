@@ -1,0 +1,341 @@
+// The sequencer: one tick of the song at a time, turning pattern cells into channel parameters.
+#include <cstdint>
+#include <limits>
+
+#include "module_file.h"
+#include "tables.h"
+
+namespace {
+
+constexpr std::uint32_t kPeriodAtBaseRate = 427;  // this period plays a sample at its base rate
+constexpr std::uint32_t kDefaultSpeed = 6;
+constexpr std::uint32_t kDefaultTempo = 125;
+
+// Periods have no upper bound in the song's own terms; a looping song that slides down for
+// long enough would overflow 32 bits, so sums saturate instead. Far below the limit the step
+// is already 0, so the sound does not change.
+std::int32_t AddPeriod(std::int32_t period, std::int64_t delta)
+{
+    std::int64_t sum = std::int64_t(period) + delta;
+    if (sum > std::numeric_limits<std::int32_t>::max())
+        return std::numeric_limits<std::int32_t>::max();
+    if (sum < std::numeric_limits<std::int32_t>::min())
+        return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(sum);
+}
+
+std::int32_t ClampVolume(std::int32_t volume)
+{
+    return volume < 0 ? 0 : volume > 256 ? 256 : volume;
+}
+
+enum Effect : std::uint32_t {
+    kArpeggio = 0x0,
+    kPortaUp = 0x1,
+    kPortaDown = 0x2,
+    kTonePorta = 0x3,
+    kVibrato = 0x4,
+    kTonePortaVolSlide = 0x5,
+    kVibratoVolSlide = 0x6,
+    kTremolo = 0x7,
+    kSampleOffset = 0x9,
+    kVolumeSlide = 0xA,
+    kPositionJump = 0xB,
+    kSetVolume = 0xC,
+    kPatternBreak = 0xD,
+    kExtended = 0xE,
+    kSpeedTempo = 0xF,
+};
+
+enum ExtendedEffect : std::uint32_t {
+    kFinePortaUp = 0x1,
+    kFinePortaDown = 0x2,
+    kVibratoWave = 0x4,
+    kSetFinetune = 0x5,
+    kTremoloWave = 0x7,
+    kFineVolumeUp = 0xA,
+    kFineVolumeDown = 0xB,
+    kNoteCut = 0xC,
+};
+
+void SetVolumeSlide(ChannelState& ch, std::uint32_t param)
+{
+    if (param == 0)
+        return;
+    std::uint32_t up = param >> 4, down = param & 15;
+    ch.nVolSlide = up != 0 ? std::int32_t(4 * up) : -std::int32_t(4 * down);
+}
+
+}  // namespace
+
+void CModuleFile::ProcessTick()
+{
+    if (m_nTicksLeft == 0) {
+        if (!StartRow()) {
+            // The song has ended: no cell is read and nothing changes on the channels, which
+            // go on sounding for as long as the mixer goes on mixing.
+            m_nTickFrames = (m_nRate * 5) / (kDefaultTempo * 2);
+            return;
+        }
+        ReadRow();
+        m_nTicksLeft = m_nSpeed;
+    }
+    for (std::uint32_t c = 0; c < m_nChannels; ++c)
+        UpdateChannelTick(m_Channels[c]);
+    m_nTicksLeft -= 1;
+    // A tick lasts 2.5 / tempo seconds.
+    m_nTickFrames = (m_nRate * 5) / (m_nTempo * 2);
+}
+
+// Advances to the next row, taking the next order at the start of a pattern. Returns false
+// when the song has ended and there is no row to read.
+bool CModuleFile::StartRow()
+{
+    // Nothing to restart from when the first order is an end marker: such a song ends even
+    // when it loops, rather than reading a pattern that does not exist.
+    const bool restarts = m_bLoop && m_Order[0] < kEndMarker;
+    if (HasEnded() && !restarts) {
+        // Already at the end. Walking on would leave the order list after 64 more rows, or
+        // resume with the orders behind the end marker.
+        m_nSpeed = kDefaultSpeed;
+        m_nTempo = kDefaultTempo;
+        return false;
+    }
+    m_nRow = (m_nRow + 1) & 63;
+    if (m_nRow == 0) {
+        m_nOrder = m_nNextOrder;
+        m_nNextOrder += 1;
+        m_nPattern = m_Order[m_nOrder];
+    }
+    if (!HasEnded())
+        return true;
+    m_nSpeed = kDefaultSpeed;
+    m_nTempo = kDefaultTempo;
+    if (!restarts)
+        return false;
+    // The channels are not reset: notes sounding at the end carry over into the restart.
+    m_nOrder = 0;
+    m_nNextOrder = 1;
+    m_nPattern = m_Order[0];
+    return true;
+}
+
+void CModuleFile::ReadRow()
+{
+    const std::uint8_t* pattern = m_pPatterns[m_nPattern];
+    const std::uint8_t* row = pattern + m_nRow * m_nChannels * 4;
+    for (std::uint32_t c = 0; c < m_nChannels; ++c)
+        ReadCell(c, row + c * 4);
+}
+
+void CModuleFile::ReadCell(std::uint32_t channel, const std::uint8_t* cell)
+{
+    ChannelState& ch = m_Channels[channel];
+    const std::int32_t period = ((cell[0] & 0x0F) << 8) | cell[1];
+    const std::uint32_t sample = (cell[0] & 0x10) | (cell[2] >> 4);
+    const std::uint32_t effect = cell[2] & 0x0F;
+    const std::uint32_t param = cell[3];
+    const std::uint32_t x = param >> 4, y = param & 15;
+
+    const bool hadVibrato = ch.bVibrato != 0;
+    const bool hadTremolo = ch.bTremolo != 0;
+    ch.nVolSlide = 0;
+    ch.nPeriodSlide = 0;
+    ch.nOldPeriod = ch.nPeriod;
+    ch.bPorta = ch.bVibrato = ch.bTremolo = 0;
+
+    if (sample != 0)
+        ch.nPendingSample = static_cast<std::uint16_t>(sample);
+
+    if (period != 0) {
+        if (ch.nPendingSample != 0) {
+            const SampleSlot& s = m_Samples[ch.nPendingSample];
+            ch.nSample = ch.nPendingSample;
+            ch.nVolume = s.nVolume;
+            ch.nPos = 0;
+            ch.nEnd = std::uint32_t(s.nLength) << 10;
+            ch.nBaseRate = std::uint32_t(s.nRate) << 10;
+            ch.nLoopStart = std::uint32_t(s.nLoopStart) << 10;
+            ch.nLoopEnd = std::uint32_t(s.nLoopEnd) << 10;
+            ch.pSample = s.pData;
+            ch.nPendingSample = 0;
+        }
+        // A tone portamento on a sounding channel slides to the note instead of playing it.
+        if (!(effect == kTonePorta && ch.nPeriod != 0)) {
+            ch.nPeriod = period;
+            ch.nEnd = std::uint32_t(m_Samples[ch.nSample].nLength) << 10;
+            ch.nPos = 0;
+        }
+        ch.nPortaTarget = period;
+    }
+
+    switch (effect) {
+    case kArpeggio:
+        if (param != 0 && ch.nPeriod != 0) {
+            ch.nArpPeriod2 = ch.nPeriod;
+            ch.nArpTicks2 = 3;
+            ch.nArpPeriod1 = AddPeriod(ch.nPeriod, y);
+            ch.nArpTicks1 = 2;
+            ch.nPeriod = AddPeriod(ch.nPeriod, x);
+        }
+        break;
+    case kPortaUp:
+    case kPortaDown: {
+        std::int32_t q = param != 0 ? std::int32_t(param) : ch.nSlideParam;
+        ch.nSlideParam = q;
+        ch.nPeriodSlide = effect == kPortaUp ? -q : q;
+        break;
+    }
+    case kTonePorta:
+        ch.nPortaSpeed = param != 0 ? std::int32_t(param) : ch.nPortaSpeed;
+        ch.bPorta = 1;
+        break;
+    case kVibrato:
+        if (!hadVibrato)
+            ch.nVibPhase = 0;
+        if (param != 0)
+            ch.nVibParam = std::int32_t(param);
+        ch.bVibrato = 1;
+        break;
+    case kTonePortaVolSlide:
+        if (period != 0) {
+            ch.nPortaTarget = period;
+            if (ch.nOldPeriod != 0)
+                ch.nPeriod = ch.nOldPeriod;
+        }
+        ch.bPorta = 1;
+        SetVolumeSlide(ch, param);
+        break;
+    case kVibratoVolSlide:
+        if (!hadVibrato)
+            ch.nVibPhase = 0;
+        ch.bVibrato = 1;
+        SetVolumeSlide(ch, param);
+        break;
+    case kTremolo:
+        if (!hadTremolo)
+            ch.nTremPhase = 0;
+        if (param != 0)
+            ch.nTremParam = std::int32_t(param);
+        ch.bTremolo = 1;
+        break;
+    case kSampleOffset: {
+        const std::uint32_t offset = param * 262144u;  // param x 256 points, in 1/1024 units
+        if (param != 0 && ch.nEnd > offset)
+            ch.nPos = offset;
+        break;
+    }
+    case kVolumeSlide:
+        SetVolumeSlide(ch, param);
+        break;
+    case kPositionJump:
+        m_nRow = 63;
+        m_nNextOrder = param & 127;
+        break;
+    case kSetVolume:
+        ch.nVolume = std::int32_t(param > 64 ? 64 : param) * 4;
+        break;
+    case kPatternBreak:
+        m_nRow = 63;
+        break;
+    case kExtended:
+        switch (x) {
+        case kFinePortaUp:
+            if (ch.nPeriod != 0) {
+                ch.nPeriod = AddPeriod(ch.nPeriod, -std::int32_t(y));
+                if (ch.nPeriod < 1)
+                    ch.nPeriod = 1;
+            }
+            break;
+        case kFinePortaDown:
+            if (ch.nPeriod != 0)
+                ch.nPeriod = AddPeriod(ch.nPeriod, y);
+            break;
+        case kVibratoWave:
+            ch.nVibWave = std::int32_t(y & 3);
+            break;
+        case kSetFinetune:
+            ch.nBaseRate = std::uint32_t(FinetuneRates[FinetuneIndex(y)]) << 10;
+            break;
+        case kTremoloWave:
+            ch.nTremWave = std::int32_t(y & 3);
+            break;
+        case kFineVolumeUp:
+            ch.nVolume += std::int32_t(4 * y);
+            break;
+        case kFineVolumeDown:
+            ch.nVolume -= std::int32_t(4 * y);
+            break;
+        case kNoteCut:
+            ch.nArpTicks1 = std::int32_t(y + 1);
+            ch.nArpPeriod1 = 0;
+            break;
+        default:
+            break;
+        }
+        break;
+    case kSpeedTempo:
+        if (param >= 1 && param <= 31)
+            m_nSpeed = param;
+        else if (param >= 32)
+            m_nTempo = param;
+        break;
+    default:
+        break;
+    }
+}
+
+void CModuleFile::UpdateChannelTick(ChannelState& ch)
+{
+    ch.nVolume = ClampVolume(ch.nVolume + ch.nVolSlide);
+    if (ch.nArpTicks1 != 0 && --ch.nArpTicks1 == 0)
+        ch.nPeriod = ch.nArpPeriod1;
+    if (ch.nArpTicks2 != 0 && --ch.nArpTicks2 == 0)
+        ch.nPeriod = ch.nArpPeriod2;
+    if (ch.nPeriod == 0) {
+        ch.nStep = 0;
+        ch.nPos = 0;
+        ch.nEnd = 0;
+        return;
+    }
+
+    ch.nMixVolume = static_cast<std::int16_t>(ch.nVolume);
+    if (ch.bTremolo) {
+        const std::int32_t wave = Waveforms[ch.nTremWave & 3][ch.nTremPhase & 63];
+        const std::int32_t v = ch.nVolume + (wave * (ch.nTremParam & 15)) / 127;
+        ch.nMixVolume = static_cast<std::int16_t>(ClampVolume(v));
+        ch.nTremPhase = (ch.nTremPhase + (ch.nTremParam >> 4)) & 63;
+    }
+
+    if (ch.bPorta && ch.nPortaTarget != 0) {
+        if (ch.nPeriod < ch.nPortaTarget) {
+            ch.nPeriod = AddPeriod(ch.nPeriod, ch.nPortaSpeed);
+            if (ch.nPeriod > ch.nPortaTarget)
+                ch.nPeriod = ch.nPortaTarget;
+        }
+        if (ch.nPeriod > ch.nPortaTarget) {
+            ch.nPeriod = AddPeriod(ch.nPeriod, -std::int64_t(ch.nPortaSpeed));
+            if (ch.nPeriod < ch.nPortaTarget)
+                ch.nPeriod = ch.nPortaTarget;
+        }
+    }
+
+    ch.nPeriod = AddPeriod(ch.nPeriod, ch.nPeriodSlide);
+    if (ch.nPeriod < 1)
+        ch.nPeriod = 1;
+
+    std::int64_t p = ch.nPeriod;
+    if (ch.bVibrato) {
+        const std::int32_t wave = Waveforms[ch.nVibWave & 3][ch.nVibPhase & 63];
+        p += (wave * (ch.nVibParam & 15)) / 127;
+        ch.nVibPhase = (ch.nVibPhase + (ch.nVibParam >> 4)) & 63;
+    }
+    if (p < 1)
+        p = 1;
+
+    // Both products are formed at 64 bits: rate x period outgrows 32 bits for very low pitches,
+    // where the step rightly comes out as 0.
+    const std::uint64_t numerator = std::uint64_t(ch.nBaseRate) * kPeriodAtBaseRate;
+    const std::uint64_t denominator = std::uint64_t(m_nRate) * std::uint64_t(p);
+    ch.nStep = denominator != 0 ? static_cast<std::uint32_t>(numerator / denominator) : 0;
+}
