@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Sets ZORBU up on Debian: installs the build dependencies that are missing, configures and
+# builds. Then, by its first argument:
+#   ./setup.sh          set up and build only
+#   ./setup.sh run      set up, then play the bundled demo song (window, terminal or WAV file)
+#   ./setup.sh test     set up, then run every test (plain and sanitized builds, and the fuzzer)
+set -euo pipefail
+
+cd "$(dirname "${BASH_SOURCE[0]}")"
+top=$PWD
+action=${1:-build}
+case "$action" in
+  build|run|test) ;;
+  -h|--help) sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+  *) echo "setup.sh: unknown action '$action' (use run, test or nothing)" >&2; exit 2 ;;
+esac
+
+packages=(
+  g++ cmake ninja-build pkg-config
+  qt6-base-dev qt6-svg-dev libqt6svg6 libsdl2-dev libsimpleini-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+)
+if [ "$action" = test ]; then
+  packages+=(clang libclang-rt-14-dev llvm)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo=
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -qq >/dev/null
+  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+jobs=$(nproc 2>/dev/null || echo 2)
+
+configure_and_build() {  # dir, cmake options...
+  local dir=$1; shift
+  if [ ! -f "$dir/build.ninja" ]; then
+    cmake -S "$top" -B "$dir" -G Ninja -DZORBU_WERROR=ON "$@" >/dev/null
+  fi
+  cmake --build "$dir" --parallel "$jobs" -- --quiet 2>/dev/null || cmake --build "$dir" --parallel "$jobs"
+}
+
+configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+case "$action" in
+  run)
+    exec "$top/tools/run-demo.sh" "$top/build"
+    ;;
+  test)
+    export CTEST_OUTPUT_ON_FAILURE=1
+    echo "== Tests (RelWithDebInfo build)"
+    ctest --test-dir build --parallel "$jobs" --timeout 600
+    echo "== Tests with AddressSanitizer and UndefinedBehaviorSanitizer"
+    configure_and_build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DZORBU_SANITIZE=ON -DZORBU_BUILD_BENCH=OFF
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+      ctest --test-dir build-sanitize --parallel "$jobs" --timeout 900
+    if [ -x "$top/fuzz/run.sh" ]; then
+      echo "== Fuzzing"
+      "$top/fuzz/run.sh"
+    fi
+    ;;
+esac
