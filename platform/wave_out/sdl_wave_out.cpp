@@ -1,0 +1,209 @@
+#include "sdl_wave_out.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+bool IsPlayableFormat(const WaveFormat& f)
+{
+    return f.wFormatTag == kWaveFormatPcm && (f.nChannels == 1 || f.nChannels == 2) &&
+           (f.wBitsPerSample == 8 || f.wBitsPerSample == 16) && f.nSamplesPerSec > 0 &&
+           f.nSamplesPerSec <= 384000 && f.nBlockAlign == f.nChannels * f.wBitsPerSample / 8;
+}
+
+// Frames per callback: the largest power of two within a twentieth of a second, so that a 100 ms
+// buffer spans about two callbacks at every rate (512 at 11025 Hz, 2048 at 44100 Hz).
+Uint16 CallbackFrames(std::uint32_t rate)
+{
+    Uint16 frames = 256;
+    while (frames < 8192 && frames * 2u <= rate / 20)
+        frames = static_cast<Uint16>(frames * 2);
+    return frames;
+}
+
+}  // namespace
+
+CSdlWaveOut::~CSdlWaveOut()
+{
+    Close();
+}
+
+bool CSdlWaveOut::Open(const WaveFormat& format, QObject* target)
+{
+    if (m_nDevice != 0) {
+        m_strError = "the device is already open";
+        return false;
+    }
+    if (!target || !IsPlayableFormat(format)) {
+        m_strError = "unsupported output format";
+        return false;
+    }
+    // The program has its own handling of SIGINT and SIGTERM.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        m_strError = SDL_GetError();
+        return false;
+    }
+    SDL_AudioSpec want{};
+    want.freq = static_cast<int>(format.nSamplesPerSec);
+    want.format = format.wBitsPerSample == 16 ? AUDIO_S16LSB : AUDIO_U8;
+    want.channels = static_cast<Uint8>(format.nChannels);
+    want.samples = CallbackFrames(format.nSamplesPerSec);
+    want.callback = &CSdlWaveOut::AudioCallback;
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    // No allowed changes: SDL converts for the hardware if it must, and the stream is played in
+    // exactly the format asked for or not at all.
+    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device == 0) {
+        m_strError = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    if (have.freq != want.freq || have.format != want.format || have.channels != want.channels) {
+        SDL_CloseAudioDevice(device);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        m_strError = "the device does not take the requested format";
+        return false;
+    }
+    m_nDevice = device;
+    m_nSilence = have.silence;
+    m_pTarget = target;
+    m_nId = NewWaveOutId();
+    m_strError.clear();
+    SDL_PauseAudioDevice(m_nDevice, 0);
+    return true;
+}
+
+bool CSdlWaveOut::PrepareHeader(WaveHeader* header)
+{
+    if (m_nDevice == 0 || !header || !header->lpData)
+        return false;
+    header->dwFlags = (header->dwFlags | kWaveHeaderPrepared) & ~kWaveHeaderInQueue;
+    header->lpNext = nullptr;
+    return true;
+}
+
+bool CSdlWaveOut::UnprepareHeader(WaveHeader* header)
+{
+    if (!header)
+        return false;
+    std::lock_guard guard(m_lock);
+    if (header->dwFlags & kWaveHeaderInQueue)
+        return false;
+    header->dwFlags &= ~kWaveHeaderPrepared;
+    return true;
+}
+
+bool CSdlWaveOut::Write(WaveHeader* header)
+{
+    if (m_nDevice == 0 || !header || !(header->dwFlags & kWaveHeaderPrepared))
+        return false;
+    std::lock_guard guard(m_lock);
+    if (header->dwFlags & kWaveHeaderInQueue)
+        return false;
+    header->dwFlags = (header->dwFlags | kWaveHeaderInQueue) & ~kWaveHeaderDone;
+    Append(m_pQueueHead, m_pQueueTail, header);
+    return true;
+}
+
+void CSdlWaveOut::Pause()
+{
+    if (m_nDevice != 0)
+        SDL_PauseAudioDevice(m_nDevice, 1);
+}
+
+void CSdlWaveOut::Restart()
+{
+    if (m_nDevice != 0)
+        SDL_PauseAudioDevice(m_nDevice, 0);
+}
+
+void CSdlWaveOut::Reset()
+{
+    if (m_nDevice == 0)
+        return;
+    std::lock_guard guard(m_lock);
+    // Already played through first, so that the events keep the order of writing.
+    if (m_pDoneHead) {
+        m_pDoneTail->lpNext = m_pQueueHead;
+        m_pQueueHead = m_pDoneHead;
+    }
+    m_pDoneHead = m_pDoneTail = nullptr;
+    WaveHeader* all = m_pQueueHead;
+    m_pQueueHead = m_pQueueTail = nullptr;
+    m_nPlayed = 0;
+    ReportDone(all);
+}
+
+void CSdlWaveOut::Close()
+{
+    if (m_nDevice == 0)
+        return;
+    Reset();
+    // Waits for the audio thread: no callback, and so no event, comes after this.
+    SDL_CloseAudioDevice(m_nDevice);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    m_nDevice = 0;
+    m_nId = kNoWaveOut;
+    m_pTarget = nullptr;
+}
+
+void SDLCALL CSdlWaveOut::AudioCallback(void* self, Uint8* stream, int len)
+{
+    static_cast<CSdlWaveOut*>(self)->Pull(stream, len > 0 ? static_cast<std::uint32_t>(len) : 0);
+}
+
+void CSdlWaveOut::Pull(Uint8* stream, std::uint32_t len)
+{
+    std::lock_guard guard(m_lock);
+    WaveHeader* finished = m_pDoneHead;
+    m_pDoneHead = m_pDoneTail = nullptr;
+    ReportDone(finished);
+
+    while (len > 0 && m_pQueueHead) {
+        WaveHeader* front = m_pQueueHead;
+        const std::uint32_t left = front->dwBufferLength - m_nPlayed;
+        const std::uint32_t n = std::min(len, left);
+        if (n > 0)
+            std::memcpy(stream, front->lpData + m_nPlayed, n);
+        stream += n;
+        len -= n;
+        m_nPlayed += n;
+        if (m_nPlayed == front->dwBufferLength) {
+            m_pQueueHead = front->lpNext;
+            if (!m_pQueueHead)
+                m_pQueueTail = nullptr;
+            m_nPlayed = 0;
+            Append(m_pDoneHead, m_pDoneTail, front);
+        }
+    }
+    if (len > 0)
+        std::memset(stream, m_nSilence, len);
+}
+
+void CSdlWaveOut::Append(WaveHeader*& head, WaveHeader*& tail, WaveHeader* header)
+{
+    header->lpNext = nullptr;
+    if (tail)
+        tail->lpNext = header;
+    else
+        head = header;
+    tail = header;
+}
+
+void CSdlWaveOut::ReportDone(WaveHeader* list)
+{
+    // Each header is finished with before its event is posted: once flagged done, the owner may
+    // free it as soon as it sees the flag.
+    while (list) {
+        WaveHeader* next = list->lpNext;
+        list->lpNext = nullptr;
+        list->dwFlags = (list->dwFlags | kWaveHeaderDone) & ~kWaveHeaderInQueue;
+        QCoreApplication::postEvent(m_pTarget, new WaveOutDoneEvent(m_nId, list));
+        list = next;
+    }
+}

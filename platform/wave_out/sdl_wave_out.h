@@ -1,0 +1,57 @@
+// The waveform-output device over SDL2's audio subsystem (audio only, no video): SDL's default
+// output device, driver chosen by SDL's own rules (SDL_AUDIODRIVER is honoured).
+//
+// SDL's audio thread pulls the queued buffers through a callback. The only lock is between that
+// callback and the queue; the callback posts one WaveOutDoneEvent per buffer and touches nothing
+// else of the program.
+#pragma once
+
+#include <SDL.h>
+
+#include <mutex>
+#include <string>
+
+#include "wave_out.h"
+
+class CSdlWaveOut final : public IWaveOut {
+public:
+    CSdlWaveOut() = default;
+    CSdlWaveOut(const CSdlWaveOut&) = delete;
+    CSdlWaveOut& operator=(const CSdlWaveOut&) = delete;
+    ~CSdlWaveOut() override;
+
+    bool Open(const WaveFormat& format, QObject* target) override;
+    WaveOutId Id() const override { return m_nId; }
+    std::string LastError() const override { return m_strError; }
+
+    bool PrepareHeader(WaveHeader* header) override;
+    bool UnprepareHeader(WaveHeader* header) override;
+    bool Write(WaveHeader* header) override;
+    void Pause() override;
+    void Restart() override;
+    void Reset() override;
+    void Close() override;
+
+private:
+    static void SDLCALL AudioCallback(void* self, Uint8* stream, int len);
+    void Pull(Uint8* stream, std::uint32_t len);
+    // Both with m_lock held.
+    void Append(WaveHeader*& head, WaveHeader*& tail, WaveHeader* header);
+    void ReportDone(WaveHeader* list);
+
+    SDL_AudioDeviceID m_nDevice = 0;
+    WaveOutId m_nId = kNoWaveOut;
+    QObject* m_pTarget = nullptr;
+    std::string m_strError;
+
+    std::mutex m_lock;
+    std::uint8_t m_nSilence = 0;
+    // Written and not yet played through, in order; m_nPlayed bytes of the first one are out.
+    WaveHeader* m_pQueueHead = nullptr;
+    WaveHeader* m_pQueueTail = nullptr;
+    std::uint32_t m_nPlayed = 0;
+    // Taken in full by the last callback. They are reported at the next one, when SDL has passed
+    // that callback's audio on to the output, so that closing after the last report loses nothing.
+    WaveHeader* m_pDoneHead = nullptr;
+    WaveHeader* m_pDoneTail = nullptr;
+};

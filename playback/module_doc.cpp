@@ -1,0 +1,386 @@
+#include "module_doc.h"
+
+#include <QCoreApplication>
+
+#include <new>
+
+#include "audio_settings.h"
+#include "module_file.h"
+#include "module_view.h"
+#include "play_command_event.h"
+#include "quality.h"
+
+namespace {
+
+constexpr std::int32_t kRowsPerOrder = 64;
+// Clears the row bits of a SongPosition: row 0 of its order.
+constexpr std::int32_t kOrderMask = 0xFFC0;
+
+// Ends the wait cursor however the scope is left, an exception from the loader included.
+class WaitCursorScope {
+public:
+    WaitCursorScope(const std::function<void()>& begin, const std::function<void()>& end) : m_end(end)
+    {
+        if (begin)
+            begin();
+    }
+    ~WaitCursorScope()
+    {
+        if (m_end)
+            m_end();
+    }
+    WaitCursorScope(const WaitCursorScope&) = delete;
+    WaitCursorScope& operator=(const WaitCursorScope&) = delete;
+
+private:
+    const std::function<void()>& m_end;
+};
+
+// One buffer: the header, with its sample data right behind it in the same block.
+WaveHeader* AllocateBuffer(std::uint32_t dataBytes)
+{
+    void* block = ::operator new(sizeof(WaveHeader) + dataBytes, std::nothrow);
+    if (!block)
+        return nullptr;
+    auto* header = new (block) WaveHeader;
+    header->lpData = reinterpret_cast<std::uint8_t*>(header + 1);
+    header->dwBufferLength = dataBytes;
+    header->dwFlags = kWaveHeaderDone;
+    return header;
+}
+
+void FreeBuffer(WaveHeader* header)
+{
+    header->~WaveHeader();
+    ::operator delete(header);
+}
+
+}  // namespace
+
+WaveFormat WaveFormatForQuality(int quality)
+{
+    const OutputFormat out = QualityFormat(quality);
+    WaveFormat f;
+    f.wFormatTag = kWaveFormatPcm;
+    f.nChannels = out.bStereo ? 2 : 1;
+    f.nSamplesPerSec = out.nRate;
+    f.nAvgBytesPerSec = out.nRate * out.nBytesPerFrame;
+    f.nBlockAlign = static_cast<std::uint16_t>(out.nBytesPerFrame);
+    f.wBitsPerSample = out.b16Bit ? 16 : 8;
+    f.cbSize = 0;
+    return f;
+}
+
+QEvent::Type PlayCommandEvent::EventType()
+{
+    static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+CModuleDoc::CModuleDoc(QObject* parent) : QObject(parent) {}
+
+CModuleDoc::~CModuleDoc()
+{
+    // Normally OnCloseDocument has done this; a shell torn down early must still not leave the
+    // device playing from freed buffers.
+    if (m_hWaveOut) {
+        m_hWaveOut->Reset();
+        CloseWaveDevice();
+    }
+    DeleteModule();
+}
+
+void CModuleDoc::SetWaitCursorHooks(std::function<void()> begin, std::function<void()> end)
+{
+    m_beginWaitCursor = std::move(begin);
+    m_endWaitCursor = std::move(end);
+}
+
+void CModuleDoc::BeginWaitCursor()
+{
+    if (m_beginWaitCursor)
+        m_beginWaitCursor();
+}
+
+void CModuleDoc::EndWaitCursor()
+{
+    if (m_endWaitCursor)
+        m_endWaitCursor();
+}
+
+void CModuleDoc::SetPlaying(bool playing)
+{
+    if (m_bPlaying == playing)
+        return;
+    m_bPlaying = playing;
+    emit playingChanged(playing);
+}
+
+void CModuleDoc::DeleteModule()
+{
+    delete m_pModule;
+    m_pModule = nullptr;
+}
+
+std::int32_t CModuleDoc::CurrentSongPosition() const
+{
+    return static_cast<std::int32_t>(m_pModule->m_nOrder) * kRowsPerOrder + static_cast<std::int32_t>(m_pModule->m_nRow);
+}
+
+// --- The document's life
+
+bool CModuleDoc::OnNewDocument()
+{
+    m_strPathName.clear();
+    return true;
+}
+
+bool CModuleDoc::OnOpenDocument(const QString& path)
+{
+    if (!m_pMainFrame || path.isEmpty())
+        return false;
+    WaitCursorScope wait(m_beginWaitCursor, m_endWaitCursor);
+
+    if (m_bPlaying)
+        OnModuleStop();
+    DeleteModule();
+
+    const int quality = m_pMainFrame->Quality();
+    const OutputFormat out = QualityFormat(quality);
+    m_nSampleRate = static_cast<std::int32_t>(out.nRate);
+    m_nBytesPerFrame = static_cast<std::int32_t>(out.nBytesPerFrame);
+    m_nQueued = 0;
+    m_nBufferBytes = static_cast<std::int32_t>(BufferFrames(out) * out.nBytesPerFrame);
+
+    const QByteArray fileName = path.toLocal8Bit();
+    m_pModule = new (std::nothrow)
+        CModuleFile(fileName.constData(), out.nRate, out.b16Bit, out.bStereo, m_pMainFrame->Loop());
+
+    if (m_pModule && m_pModule->m_nLoadState > 1) {
+        m_WaveFormat = WaveFormatForQuality(quality);
+        m_nPosMin = 0;
+        m_nPosMax = static_cast<std::int32_t>(m_pModule->GetSongLength()) * kRowsPerOrder;
+        m_nPos = 0;
+        if (m_pFirstView && m_pFirstView->MessageTarget())
+            QCoreApplication::postEvent(m_pFirstView->MessageTarget(), new PlayCommandEvent);
+        return true;
+    }
+    DeleteModule();
+    return false;
+}
+
+bool CModuleDoc::OnSaveDocument(const QString&)
+{
+    return true;
+}
+
+void CModuleDoc::OnCloseDocument()
+{
+    if (m_bPlaying)
+        OnModuleStop();
+    DeleteModule();
+    m_strPathName.clear();
+}
+
+void CModuleDoc::OnIdle()
+{
+    if (!m_bPlaying || !m_pFirstView || !m_pModule)
+        return;
+    m_nPos = CurrentSongPosition();
+    m_pFirstView->SetSliderPos(m_nPos);
+}
+
+// --- Commands
+
+void CModuleDoc::OnModulePlay()
+{
+    if (m_bPlaying || !m_pMainFrame || !m_pModule)
+        return;
+    if (m_nPos >= m_nPosMax - 1)
+        m_nPos = m_nPosMin;
+    m_pModule->SetSongPosition(static_cast<SongPosition>(m_nPos));
+    if (m_hWaveOut)
+        return;
+    if (!OpenWaveDevice())
+        return;
+    SetPlaying(true);
+
+    BeginWaitCursor();
+    m_hWaveOut->Pause();
+    FillBuffers();
+    // FillBuffers has stopped playback already if the song ended before anything was queued, or
+    // if the device refused the very first buffer: then there is nothing to restart.
+    if (m_hWaveOut)
+        m_hWaveOut->Restart();
+    EndWaitCursor();
+}
+
+void CModuleDoc::OnModuleStop()
+{
+    if (!m_bPlaying)
+        return;
+    SetPlaying(false);
+    m_bDraining = false;
+    BeginWaitCursor();
+    if (m_hWaveOut) {
+        m_hWaveOut->Reset();
+        // The reset handed every queued buffer back; their events name a device that is about to
+        // close and will be ignored, so they are not counted here any more.
+        m_nQueued = 0;
+        CloseWaveDevice();
+    }
+    EndWaitCursor();
+}
+
+void CModuleDoc::OnPatternPrev()
+{
+    if (!m_pModule)
+        return;
+    const std::int32_t p = CurrentSongPosition();
+    const std::int32_t q = p < kRowsPerOrder ? 0 : p - kRowsPerOrder;
+    m_bDraining = false;
+    m_pModule->SetSongPosition(static_cast<SongPosition>(q & kOrderMask));
+}
+
+void CModuleDoc::OnPatternNext()
+{
+    if (!m_pModule)
+        return;
+    std::int32_t p = (static_cast<std::int32_t>(m_pModule->m_nOrder) + 1) * kRowsPerOrder +
+                     static_cast<std::int32_t>(m_pModule->m_nRow);
+    if (p >= m_nPosMax)
+        p = m_nPosMax - 1;
+    m_bDraining = false;
+    m_pModule->SetSongPosition(static_cast<SongPosition>(p & kOrderMask));
+}
+
+void CModuleDoc::SetPlayPosition(std::int32_t position)
+{
+    std::int32_t p = position;
+    if (p >= m_nPosMax)
+        p = m_nPosMax - 1;
+    if (p < m_nPosMin)
+        p = m_nPosMin;
+    m_nPos = p;
+    if (m_pModule) {
+        // A seek while the end of the song plays out brings the song back: it goes on streaming.
+        m_bDraining = false;
+        m_pModule->SetSongPosition(static_cast<SongPosition>(p));
+    }
+}
+
+// --- Device messages
+
+bool CModuleDoc::HandleViewEvent(QEvent* event)
+{
+    if (event->type() == WaveOutDoneEvent::EventType()) {
+        OnWaveOutDone(static_cast<WaveOutDoneEvent*>(event)->Device());
+        return true;
+    }
+    if (event->type() == PlayCommandEvent::EventType()) {
+        OnModulePlay();
+        return true;
+    }
+    return false;
+}
+
+void CModuleDoc::OnWaveOutDone(WaveOutId device)
+{
+    if (!m_hWaveOut || device == kNoWaveOut || device != m_hWaveOut->Id() || m_nQueued == 0)
+        return;
+    --m_nQueued;
+    FillBuffers();
+}
+
+// --- Streaming
+
+bool CModuleDoc::OpenWaveDevice()
+{
+    if (!m_pModule)
+        return false;
+    if (m_hWaveOut)
+        return true;
+    if (!m_pFirstView || !m_pFirstView->MessageTarget() || !m_waveOutFactory)
+        return false;
+    if (m_nBytesPerFrame <= 0 || m_nBufferBytes < m_nBytesPerFrame)
+        return false;
+
+    QObject* target = m_pFirstView->MessageTarget();
+    std::unique_ptr<IWaveOut> device = m_waveOutFactory();
+    if (!device)
+        return false;
+    // A device that is busy for a moment (another stream just closing) often opens at the second
+    // try; a second failure is final.
+    if (!device->Open(m_WaveFormat, target) && !device->Open(m_WaveFormat, target))
+        return false;
+    m_hWaveOut = std::move(device);
+
+    m_nBuffers = 0;
+    while (m_nBuffers < kMaxBuffers) {
+        WaveHeader* header = AllocateBuffer(static_cast<std::uint32_t>(m_nBufferBytes));
+        if (!header)
+            break;
+        if (!m_hWaveOut->PrepareHeader(header)) {
+            FreeBuffer(header);
+            break;
+        }
+        m_pBuffers[m_nBuffers++] = header;
+    }
+    if (m_nBuffers < kMinBuffers) {
+        CloseWaveDevice();
+        return false;
+    }
+    m_nQueued = 0;
+    m_nNextBuffer = 0;
+    m_bDraining = false;
+    return true;
+}
+
+void CModuleDoc::CloseWaveDevice()
+{
+    if (!m_hWaveOut)
+        return;
+    while (m_nBuffers > 0) {
+        --m_nBuffers;
+        m_hWaveOut->UnprepareHeader(m_pBuffers[m_nBuffers]);
+        FreeBuffer(m_pBuffers[m_nBuffers]);
+        m_pBuffers[m_nBuffers] = nullptr;
+    }
+    m_hWaveOut->Close();
+    m_hWaveOut.reset();
+}
+
+bool CModuleDoc::FillBuffers()
+{
+    if (!m_hWaveOut || !m_pModule || !m_bPlaying)
+        return false;
+    if (m_bDraining) {
+        // The song has ended: nothing more to queue. Stop once the last buffer is back.
+        if (m_nQueued == 0)
+            OnModuleStop();
+        return true;
+    }
+    const std::uint32_t n = m_nBuffers;
+    while (m_nQueued < n) {
+        WaveHeader* header = m_pBuffers[m_nNextBuffer];
+        const std::uint32_t frames = m_pModule->Render(header->lpData, static_cast<std::uint32_t>(m_nBufferBytes));
+        header->dwBufferLength = frames * static_cast<std::uint32_t>(m_nBytesPerFrame);
+        if (frames == 0) {
+            // Let what is queued play out; with nothing queued the end is now.
+            m_bDraining = true;
+            if (m_nQueued == 0)
+                OnModuleStop();
+            return true;
+        }
+        if (!m_hWaveOut->Write(header)) {
+            // With nothing queued no completion will come to try again: playback would stay
+            // marked as running in silence.
+            if (m_nQueued == 0)
+                OnModuleStop();
+            return false;
+        }
+        m_nNextBuffer = m_nNextBuffer + 1 == n ? 0 : m_nNextBuffer + 1;
+        ++m_nQueued;
+    }
+    return true;
+}

@@ -1,0 +1,142 @@
+// The player's single document: the loaded module, the ring of buffers it streams through the
+// waveform-output device, the position range the view's slider shows, and the commands Play,
+// Stop, Previous pattern and Next pattern.
+//
+// Everything runs on the UI thread. The device reports each played buffer by posting a
+// WaveOutDoneEvent to the view's message target; the view passes it (and the PlayCommandEvent
+// the document posts after an open) to HandleViewEvent, which refills and requeues the buffer.
+// Playback operations fail silently: a command that cannot be carried out has no effect.
+//
+// The shell wires the document up before the first open:
+//   doc.SetMainFrame(&frame);            // quality and loop settings; null = no main window
+//   doc.SetFirstView(&view);             // message target and slider; null = no view
+//   doc.SetWaveOutFactory(...);          // the SDL device in the program, a fake in tests
+//   doc.SetWaitCursorHooks(...);         // optional; no-op by default
+// and calls OnIdle() whenever its event loop is about to wait.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "wave_out.h"
+
+class CModuleFile;
+class IAudioSettings;
+class IModuleView;
+
+// The device format for a QualityIndex (outside 0..11 counts as 0).
+WaveFormat WaveFormatForQuality(int quality);
+
+class CModuleDoc : public QObject {
+    Q_OBJECT
+
+public:
+    // Up to this many buffers of a tenth of a second each are queued at the device.
+    static constexpr std::uint32_t kMaxBuffers = 16;
+    // Fewer prepared buffers than this and the device is not used at all.
+    static constexpr std::uint32_t kMinBuffers = 2;
+
+    explicit CModuleDoc(QObject* parent = nullptr);
+    // Releases whatever OnCloseDocument has not released.
+    ~CModuleDoc() override;
+
+    // --- Wiring (see above). The objects passed must outlive their attachment.
+    void SetMainFrame(IAudioSettings* frame) { m_pMainFrame = frame; }
+    void SetFirstView(IModuleView* view) { m_pFirstView = view; }
+    void SetWaveOutFactory(WaveOutFactory factory) { m_waveOutFactory = std::move(factory); }
+    // Called around work that may take a noticeable time; calls nest, as the shell counts them.
+    void SetWaitCursorHooks(std::function<void()> begin, std::function<void()> end);
+
+    // --- The document's life
+    // The empty document of start-up and of File > New: the path is cleared, and a module that is
+    // loaded (and playing) stays as it is.
+    bool OnNewDocument();
+    // Stops what plays, deletes the old module, loads the file with the format and loop setting
+    // the main frame holds now, and on success posts the Play command to the view. False when
+    // there is no main frame, no path, or the file is not a usable module (then no module is
+    // left). A CFileException from the loader passes through, with the old module gone.
+    bool OnOpenDocument(const QString& path);
+    // The document is never modified: succeeds without writing anything.
+    bool OnSaveDocument(const QString& path);
+    // Stops playback and deletes the module.
+    void OnCloseDocument();
+    // While playing, moves the view's slider to the row the renderer has reached. Cheap and safe
+    // to call on every pass of the event loop.
+    void OnIdle();
+
+    const QString& GetPathName() const { return m_strPathName; }
+    void SetPathName(const QString& path) { m_strPathName = path; }
+
+    // --- Commands
+    void OnModulePlay();
+    void OnModuleStop();
+    void OnPatternPrev();
+    void OnPatternNext();
+    // Whether Play, and Stop with the two pattern jumps, are enabled.
+    bool OnUpdateModulePlay() const { return !m_bPlaying; }
+    bool OnUpdateModuleStop() const { return m_bPlaying; }
+
+    // The seek, from the slider: clamps to m_nPosMin..m_nPosMax-1, stores it as m_nPos and moves
+    // the module there, playing or not.
+    void SetPlayPosition(std::int32_t position);
+
+    // --- Device messages, for the view's event handler. True when the event was the document's
+    // (a WaveOutDoneEvent or a PlayCommandEvent) and has been handled.
+    bool HandleViewEvent(QEvent* event);
+    // One buffer of the given device has come back. Counts only for the device open now: a
+    // completion from a device that has since closed changes nothing.
+    void OnWaveOutDone(WaveOutId device);
+
+    // --- Streaming
+    // Opens the device with the first view as message target and prepares up to kMaxBuffers
+    // buffers; true when it is open with at least kMinBuffers. A failed first open is retried once.
+    bool OpenWaveDevice();
+    // Releases the buffers (last prepared first) and closes the device. Only with nothing queued.
+    void CloseWaveDevice();
+    // Renders into and queues every free buffer in ring order. False when there is no device, no
+    // module or no playback, or when the device refused a buffer; true otherwise, including when
+    // the song has ended (see m_bDraining).
+    bool FillBuffers();
+
+    // --- State, read by the view and by tests
+    CModuleFile* m_pModule = nullptr;               // owned; null when none is loaded
+    std::unique_ptr<IWaveOut> m_hWaveOut;           // the open device; null while closed
+    std::uint32_t m_nBuffers = 0;                   // prepared buffers: 0 closed, 2..16 open
+    std::uint32_t m_nQueued = 0;                    // written and not yet come back
+    std::uint32_t m_nNextBuffer = 0;                // ring index of the next buffer to fill
+    std::int32_t m_nBytesPerFrame = 0;              // 1, 2 or 4
+    std::int32_t m_nSampleRate = 0;                 // Hz
+    std::int32_t m_nBufferBytes = 0;                // (rate / 10) x bytes per frame
+    WaveHeader* m_pBuffers[kMaxBuffers] = {};       // entries below m_nBuffers are prepared
+    std::int32_t m_nPosMin = 0;                     // SongPosition range of the slider,
+    std::int32_t m_nPosMax = 0;                     //   upper end exclusive (orders x 64)
+    std::int32_t m_nPos = 0;                        // what the slider shows; Play starts here
+    bool m_bPlaying = false;
+    WaveFormat m_WaveFormat;                        // the loaded module's output format
+    // The song has ended while playing: nothing more is queued, and playback stops when the last
+    // buffer already queued comes back, so the end of the song is heard in full.
+    bool m_bDraining = false;
+
+signals:
+    // m_bPlaying changed: the shell refreshes its command states, the terminal player its line.
+    void playingChanged(bool playing);
+
+private:
+    void BeginWaitCursor();
+    void EndWaitCursor();
+    void SetPlaying(bool playing);
+    void DeleteModule();
+    // Position the view shows for the sequencer's current row.
+    std::int32_t CurrentSongPosition() const;
+
+    IAudioSettings* m_pMainFrame = nullptr;
+    IModuleView* m_pFirstView = nullptr;
+    WaveOutFactory m_waveOutFactory;
+    std::function<void()> m_beginWaitCursor;
+    std::function<void()> m_endWaitCursor;
+    QString m_strPathName;
+};
