@@ -1,14 +1,13 @@
 // The mixer: renders PCM frames, driving the sequencer once per tick.
-#include <cstring>
-
+//
+// Between two ticks nothing but the mixer touches the channels, so the frames up to the next
+// tick are mixed a channel at a time rather than a frame at a time: each channel's run goes
+// into 32-bit sums per group (integer sums do not depend on their order), and the sums are
+// written out once per block. The bytes are the same as mixing frame by frame.
+#include "mix_kernels.h"
 #include "module_file.h"
 
 namespace {
-
-// Two groups sound mostly on opposite sides: 13/16 of a group on its own side, 3/16 on the
-// other.
-constexpr std::int32_t kNearWeight = 13;
-constexpr std::int32_t kFarWeight = 3;
 
 // With 4 channels the outer two (0 and 3) form one group; otherwise even and odd channels.
 bool InGroupA(std::uint32_t channel, std::uint32_t channels)
@@ -16,25 +15,6 @@ bool InGroupA(std::uint32_t channel, std::uint32_t channels)
     if (channels == 4)
         return channel == 1 || channel == 2;
     return (channel & 1) == 0;
-}
-
-// An odd channel count can push a stereo sample past 16 bits at full scale.
-std::int32_t Clamp16(std::int32_t v)
-{
-    return v < -32768 ? -32768 : v > 32767 ? 32767 : v;
-}
-
-void Write16(std::uint8_t*& out, std::int32_t v)
-{
-    const auto u = static_cast<std::uint16_t>(v);
-    out[0] = static_cast<std::uint8_t>(u & 0xFF);
-    out[1] = static_cast<std::uint8_t>(u >> 8);
-    out += 2;
-}
-
-void Write8(std::uint8_t*& out, std::int32_t v)
-{
-    *out++ = static_cast<std::uint8_t>(((v >> 8) + 128) & 0xFF);
 }
 
 }  // namespace
@@ -50,13 +30,14 @@ std::uint32_t CModuleFile::Render(std::uint8_t* buffer, std::uint32_t size)
         return 0;
 
     const std::uint32_t n = m_nChannels;
-    std::int32_t volume[32];
-    const std::int8_t* data[32];
+    mix::Voice voices[32];
     bool groupA[32];
+    // Volumes and sample pointers are taken at the start and after every tick only.
     auto refresh = [&] {
         for (std::uint32_t c = 0; c < n; ++c) {
-            volume[c] = m_Channels[c].nMixVolume;
-            data[c] = m_Channels[c].nEnd != 0 ? m_Channels[c].pSample : nullptr;
+            voices[c].channel = &m_Channels[c];
+            voices[c].volume = m_Channels[c].nMixVolume;
+            voices[c].data = m_Channels[c].nEnd != 0 ? m_Channels[c].pSample : nullptr;
         }
     };
     for (std::uint32_t c = 0; c < n; ++c)
@@ -66,55 +47,45 @@ std::uint32_t CModuleFile::Render(std::uint8_t* buffer, std::uint32_t size)
     if (HasEnded())
         return 0;
 
-    const std::int32_t divisor = std::int32_t(n);
+    const mix::FrameWriter write = mix::WriterFor(m_b16Bit != 0, m_bStereo != 0, n);
+    // In mono the groups are simply added, so every channel goes into one set of sums.
+    const bool stereo = m_bStereo != 0;
+    std::int32_t sumsA[mix::kBlockFrames];
+    std::int32_t sumsB[mix::kBlockFrames];
+
     std::uint8_t* out = buffer;
-    for (std::uint32_t frame = 0; frame < frames; ++frame) {
-        const std::uint32_t t = m_nTickFrames;
-        m_nTickFrames = t - 1;
-        if (t == 0) {
+    std::uint32_t left = frames;
+    while (left > 0) {
+        // The frame that finds the countdown at 0 runs a tick before it is mixed; the frames
+        // after it share its cache until the countdown runs out again.
+        if (m_nTickFrames == 0) {
+            m_nTickFrames = ~0u;
             ProcessTick();
             refresh();
-        }
-
-        std::int32_t sumA = 0, sumB = 0;
-        for (std::uint32_t c = 0; c < n; ++c) {
-            ChannelState& ch = m_Channels[c];
-            std::int32_t v = ch.nLastOut;
-            if (data[c] != nullptr) {
-                const std::uint32_t i = ch.nPos >> 10;
-                const std::int32_t f = std::int32_t(ch.nPos & 1023);
-                const std::int32_t s0 = data[c][i];
-                const std::int32_t s1 = data[c][i + 1];
-                v = (s0 + (((s1 - s0) * f) >> 10)) * volume[c];
-                ch.nLastOut = v;
-                ch.nPos += ch.nStep;
-                if (ch.nPos >= ch.nEnd) {
-                    // Whole points past the end are dropped: only the fraction carries over.
-                    ch.nEnd = ch.nLoopEnd;
-                    ch.nPos = ch.nLoopStart + (ch.nPos & 1023);
-                    if (ch.nEnd == 0)
-                        data[c] = nullptr;
-                }
-            }
-            (groupA[c] ? sumA : sumB) += v;
-        }
-
-        if (m_bStereo) {
-            const std::int32_t first = Clamp16((kNearWeight * sumA + kFarWeight * sumB) / (8 * divisor));
-            const std::int32_t second = Clamp16((kNearWeight * sumB + kFarWeight * sumA) / (8 * divisor));
-            if (m_b16Bit) {
-                Write16(out, first);
-                Write16(out, second);
-            } else {
-                Write8(out, first);
-                Write8(out, second);
-            }
         } else {
-            const std::int32_t value = (sumA + sumB) / divisor;
-            if (m_b16Bit)
-                Write16(out, value);
-            else
-                Write8(out, value);
+            m_nTickFrames -= 1;
+        }
+        const std::uint32_t more = m_nTickFrames < left - 1 ? m_nTickFrames : left - 1;
+        m_nTickFrames -= more;
+        std::uint32_t run = more + 1;
+        left -= run;
+
+        while (run > 0) {
+            const std::uint32_t block = run < mix::kBlockFrames ? run : mix::kBlockFrames;
+            std::int32_t heldA = 0, heldB = 0;
+            for (std::uint32_t k = 0; k < block; ++k)
+                sumsA[k] = 0;
+            if (stereo) {
+                for (std::uint32_t k = 0; k < block; ++k)
+                    sumsB[k] = 0;
+            }
+            for (std::uint32_t c = 0; c < n; ++c) {
+                const bool a = groupA[c] || !stereo;
+                mix::AddVoice(voices[c], a ? sumsA : sumsB, block, a ? heldA : heldB);
+            }
+            write(out, sumsA, sumsB, heldA, heldB, block, n);
+            out += block * frameBytes;
+            run -= block;
         }
     }
     return frames;

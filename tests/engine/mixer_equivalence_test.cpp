@@ -291,3 +291,53 @@ TEST(MixerEquivalence, RefusalsMatchTheReference)
 }
 
 }  // namespace
+
+// Channel states the sequencer does not make but the records can hold: positions already past
+// the end, no step at all, and steps that carry the 32-bit position round past zero.
+struct PositionCase {
+    const char* name;
+    std::uint32_t pos, step, end, loopStart, loopEnd;
+};
+
+TEST(MixerEquivalence, PositionsOutsideTheUsualRangeMatchTheReference)
+{
+    constexpr std::uint32_t kPoint = 1024;
+    const PositionCase cases[] = {
+        {"backwards_through_zero", 100 * kPoint + 7, 0u - kPoint + 3, 200 * kPoint, 10 * kPoint, 150 * kPoint},
+        {"backwards_without_loop", 30 * kPoint, 0u - 2 * kPoint, 200 * kPoint, 0, 0},
+        {"no_step", 40 * kPoint + 512, 0, 200 * kPoint, 10 * kPoint, 150 * kPoint},
+        {"no_step_at_the_end", 150 * kPoint, 0, 150 * kPoint, 10 * kPoint, 150 * kPoint},
+        {"past_the_end", 180 * kPoint + 99, 3 * kPoint, 150 * kPoint, 10 * kPoint, 150 * kPoint},
+    };
+    ModuleBuilder m(4);
+    m.AddSample(Sample::Ramp("r", 256).Loop(10, 140));
+    TempModule file(m, "positions");
+    for (const PositionCase& pc : cases) {
+        for (const Format& format : kFormats) {
+            SCOPED_TRACE(testing::Message() << pc.name << ", " << (format.b16Bit ? 16 : 8) << " bit, "
+                                            << (format.bStereo ? "stereo" : "mono"));
+            CModuleFile fast(file.Path(), format.rate, format.b16Bit, format.bStereo, false);
+            CModuleFile ref(file.Path(), format.rate, format.b16Bit, format.bStereo, false);
+            for (CModuleFile* module : {&fast, &ref}) {
+                // No tick in the calls below, so the states set here are what gets mixed.
+                module->m_nTickFrames = 1'000'000;
+                for (std::uint32_t c = 0; c < module->m_nChannels; ++c) {
+                    ChannelState& ch = module->m_Channels[c];
+                    ch.pSample = module->m_Samples[1].pData;
+                    ch.nPos = pc.pos + c * 333;
+                    ch.nStep = pc.step;
+                    ch.nEnd = pc.end;
+                    ch.nLoopStart = pc.loopStart;
+                    ch.nLoopEnd = pc.loopEnd;
+                    ch.nMixVolume = std::int16_t(64 * c);
+                }
+            }
+            for (std::uint32_t size : {4000u, 4u, 12345u}) {
+                std::vector<std::uint8_t> a(size, 0x5A), b(size, 0x5A);
+                EXPECT_EQ(fast.Render(a.data(), size), ReferenceRender(ref, b.data(), size));
+                EXPECT_EQ(a, b);
+                EXPECT_TRUE(SameMixerState(fast, ref));
+            }
+        }
+    }
+}

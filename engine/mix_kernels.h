@@ -1,0 +1,35 @@
+// The two halves of Render's inner work, each over a block of frames that no tick interrupts:
+// one channel's samples added into a group's sums, and the group sums turned into PCM.
+#pragma once
+
+#include <cstdint>
+
+#include "module_file.h"
+
+namespace mix {
+
+// Frames mixed into the sums before they are written out; the sums of a block stay in the
+// first-level cache.
+constexpr std::uint32_t kBlockFrames = 1024;
+
+// One channel's part of a block, as the cache of Render sees it.
+struct Voice {
+    ChannelState* channel;
+    const std::int8_t* data;  // null = silent, adding its held value
+    std::int32_t volume;
+};
+
+// Adds `frames` frames of the voice to sums[0..frames), moving its position and wrapping it
+// exactly as the frame-by-frame mixer does. A voice silent for the whole block adds its held
+// value to `held` instead of to every sum.
+void AddVoice(Voice& voice, std::int32_t* sums, std::uint32_t frames, std::int32_t& held);
+
+// Writes `frames` frames in the module's output format. In stereo `a` and `b` are the group
+// sums; in mono `a` holds both groups and `b` is unused. heldA/heldB are added to every frame.
+using FrameWriter = void (*)(std::uint8_t* out, const std::int32_t* a, const std::int32_t* b, std::int32_t heldA,
+                             std::int32_t heldB, std::uint32_t frames, std::uint32_t channels);
+
+// The writer for a format and channel count.
+FrameWriter WriterFor(bool b16Bit, bool bStereo, std::uint32_t channels);
+
+}  // namespace mix
