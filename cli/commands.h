@@ -1,0 +1,15 @@
+// The commands of zorbu-cli. Each takes the arguments after its name and returns an ExitCode;
+// main.cpp lists them in its dispatch table.
+#pragma once
+
+#include <string>
+#include <vector>
+
+using CommandArgs = std::vector<std::string>;
+
+int RunInfo(const CommandArgs& args);
+int RunRender(const CommandArgs& args);
+
+// What `zorbu-cli COMMAND --help` prints.
+extern const char* const kInfoHelp;
+extern const char* const kRenderHelp;

@@ -1,0 +1,55 @@
+#include "module_loading.h"
+
+#include <cerrno>
+#include <new>
+
+#include "messages.h"
+#include "module_facts.h"
+
+namespace {
+
+constexpr std::uint32_t kLoaded = 2;
+constexpr std::uint32_t kNotOpened = 0;
+
+std::string OpenFailureText(int osError)
+{
+    // The file class refuses anything but a regular file and says so with ENODEV, whose
+    // usual text ("No such device") would mislead.
+    if (osError == ENODEV)
+        return "cannot open: not a regular file";
+    return "cannot open: " + OsErrorText(osError);
+}
+
+}  // namespace
+
+LoadOutcome LoadModule(const std::string& path, const OutputFormat& format, bool bLoop)
+{
+    LoadOutcome outcome;
+    try {
+        outcome.module = std::make_unique<CModuleFile>(path.c_str(), format.nRate, format.b16Bit, format.bStereo, bLoop);
+    } catch (const CFileException& e) {
+        outcome.cause = "cannot read: " + OsErrorText(e.m_lOsError) + " (during " + e.m_strOperation + ")";
+        return outcome;
+    } catch (const std::bad_alloc&) {
+        outcome.cause = "not enough memory to load it";
+        return outcome;
+    }
+
+    const CModuleFile& module = *outcome.module;
+    if (module.m_nLoadState == kLoaded)
+        return outcome;
+    if (module.m_nLoadState == kNotOpened)
+        outcome.cause = OpenFailureText(module.GetOpenError());
+    else
+        outcome.cause = "not a module or damaged: " + DescribeIncompleteLoad(InspectModuleFile(path));
+    outcome.module.reset();
+    return outcome;
+}
+
+std::unique_ptr<CModuleFile> LoadModuleOrReport(const std::string& path, const OutputFormat& format, bool bLoop)
+{
+    LoadOutcome outcome = LoadModule(path, format, bLoop);
+    if (!outcome.module)
+        PrintError(path, outcome.cause);
+    return std::move(outcome.module);
+}

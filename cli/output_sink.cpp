@@ -1,0 +1,97 @@
+#include "output_sink.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+OutputSink::~OutputSink()
+{
+    if (m_fd >= 0 && !m_bStdout)
+        ::close(m_fd);
+}
+
+bool OutputSink::Open(const std::string& path)
+{
+    m_strPath = path;
+    if (path == "-") {
+        m_bStdout = true;
+        m_strName = "standard output";
+        m_fd = STDOUT_FILENO;
+    } else {
+        m_strName = path;
+        m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+        if (m_fd < 0) {
+            m_nError = errno;
+            return false;
+        }
+    }
+    struct stat st {};
+    m_bRegularFile = ::fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode);
+    const int flags = ::fcntl(m_fd, F_GETFL);
+    const off_t start = ::lseek(m_fd, 0, SEEK_CUR);
+    // In append mode every write lands at the end, so nothing can be written over.
+    m_bSeekable = start >= 0 && flags >= 0 && (flags & O_APPEND) == 0;
+    m_nStartOffset = start >= 0 ? static_cast<std::uint64_t>(start) : 0;
+    return true;
+}
+
+bool OutputSink::Write(const void* data, std::size_t size)
+{
+    const auto* p = static_cast<const unsigned char*>(data);
+    while (size > 0) {
+        ssize_t done = ::write(m_fd, p, size);
+        if (done < 0) {
+            if (errno == EINTR)
+                continue;
+            m_nError = errno;
+            return false;
+        }
+        p += done;
+        size -= static_cast<std::size_t>(done);
+    }
+    return true;
+}
+
+bool OutputSink::RewriteAt(std::uint64_t offset, const void* data, std::size_t size)
+{
+    const auto* p = static_cast<const unsigned char*>(data);
+    auto at = static_cast<off_t>(m_nStartOffset + offset);
+    while (size > 0) {
+        ssize_t done = ::pwrite(m_fd, p, size, at);
+        if (done < 0) {
+            if (errno == EINTR)
+                continue;
+            m_nError = errno;
+            return false;
+        }
+        p += done;
+        at += done;
+        size -= static_cast<std::size_t>(done);
+    }
+    return true;
+}
+
+bool OutputSink::Close()
+{
+    if (m_fd < 0)
+        return true;
+    const int fd = m_fd;
+    m_fd = -1;
+    if (m_bStdout)
+        return true;
+    if (::close(fd) != 0 && errno != EINTR) {
+        m_nError = errno;
+        return false;
+    }
+    return true;
+}
+
+void OutputSink::Discard()
+{
+    if (m_fd >= 0 && !m_bStdout)
+        ::close(m_fd);
+    m_fd = -1;
+    if (!m_bStdout && m_bRegularFile)
+        ::unlink(m_strPath.c_str());
+}
