@@ -113,7 +113,7 @@ void CModuleDoc::SetPlaying(bool playing)
     if (m_bPlaying == playing)
         return;
     m_bPlaying = playing;
-    emit playingChanged(playing);
+    Q_EMIT playingChanged(playing);
 }
 
 void CModuleDoc::DeleteModule()

@@ -121,7 +121,7 @@ public:
     // buffer already queued comes back, so the end of the song is heard in full.
     bool m_bDraining = false;
 
-signals:
+Q_SIGNALS:
     // m_bPlaying changed: the shell refreshes its command states, the terminal player its line.
     void playingChanged(bool playing);
 

@@ -1,0 +1,613 @@
+// The module document's state machine, against the scripted device: opening and streaming,
+// the end of the song, the device's failures, the commands and their clamps.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <numeric>
+
+#include "doc_fixture.h"
+#include "fake_wave_out.h"
+#include "module_file.h"
+#include "quality.h"
+
+namespace {
+
+class DocTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        view.pDoc = &doc;
+        doc.SetMainFrame(&settings);
+        doc.SetFirstView(&view);
+        doc.SetWaveOutFactory(device->Factory());
+        QObject::connect(&doc, &CModuleDoc::playingChanged, [this](bool playing) { changes.push_back(playing); });
+    }
+    void TearDown() override
+    {
+        doc.OnCloseDocument();
+        DeliverPosted();
+    }
+
+    // Opens the module and delivers the Play command that the open posts.
+    void OpenAndPlay(const modbuild::ModuleBuilder& m)
+    {
+        path = WriteModule(m);
+        ASSERT_TRUE(doc.OnOpenDocument(QString::fromStdString(path)));
+        DeliverPosted();
+    }
+    // The device plays n buffers and the view handles their completions.
+    void Play(std::uint32_t n)
+    {
+        device->Complete(n);
+        DeliverPosted();
+    }
+    // Plays until the document stops or the limit is reached; returns the buffers played.
+    std::uint32_t PlayToTheEnd(std::uint32_t limit = 10000)
+    {
+        std::uint32_t n = 0;
+        while (doc.m_bPlaying && n < limit) {
+            Play(1);
+            ++n;
+        }
+        return n;
+    }
+    std::vector<std::uint8_t> Written() const
+    {
+        std::vector<std::uint8_t> all;
+        for (const auto& w : device->written)
+            all.insert(all.end(), w.begin(), w.end());
+        return all;
+    }
+
+    std::shared_ptr<FakeWaveOutScript> device = std::make_shared<FakeWaveOutScript>();
+    TestSettings settings;
+    TestView view;
+    CModuleDoc doc;
+    std::vector<bool> changes;
+    std::string path;
+};
+
+// --- Opening the device
+
+struct OpenCase {
+    std::uint32_t refusals;
+    std::uint32_t attempts;
+    bool plays;
+};
+
+class DocOpenRetryTest : public DocTest, public testing::WithParamInterface<OpenCase> {};
+
+TEST_P(DocOpenRetryTest, AFailedOpenIsRetriedExactlyOnce)
+{
+    const OpenCase c = GetParam();
+    device->nOpensToRefuse = c.refusals;
+    OpenAndPlay(Song(4, 6));
+    EXPECT_EQ(device->nOpenAttempts, c.attempts);
+    EXPECT_EQ(doc.m_bPlaying, c.plays);
+    EXPECT_EQ(doc.m_hWaveOut != nullptr, c.plays);
+    EXPECT_EQ(doc.OnUpdateModulePlay(), !c.plays);
+    EXPECT_EQ(doc.m_nQueued, c.plays ? CModuleDoc::kMaxBuffers : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, DocOpenRetryTest,
+                         testing::Values(OpenCase{0, 1, true}, OpenCase{1, 2, true}, OpenCase{2, 2, false},
+                                         OpenCase{5, 2, false}));
+
+struct BufferCase {
+    std::uint32_t preparable;
+    std::uint32_t buffers;  // 0: the device is not used
+};
+
+class DocBufferCountTest : public DocTest, public testing::WithParamInterface<BufferCase> {};
+
+TEST_P(DocBufferCountTest, PlaysOnAsManyBuffersAsTheDevicePreparesUpToSixteen)
+{
+    const BufferCase c = GetParam();
+    device->nMaxPrepared = c.preparable;
+    OpenAndPlay(Song(4, 6));
+    EXPECT_EQ(doc.m_nBuffers, c.buffers);
+    EXPECT_EQ(doc.m_nQueued, c.buffers);
+    EXPECT_EQ(doc.m_bPlaying, c.buffers > 0);
+    EXPECT_EQ(device->written.size(), c.buffers);
+    if (c.buffers == 0) {
+        // The lone prepared buffer was released again and the device closed.
+        EXPECT_EQ(device->nPrepared, 0u);
+        EXPECT_FALSE(device->bOpen);
+        EXPECT_EQ(doc.m_hWaveOut, nullptr);
+        return;
+    }
+    // Each completion refills the buffer that came back: the ring turns.
+    for (std::uint32_t i = 0; i < 2 * c.buffers + 1; ++i) {
+        Play(1);
+        EXPECT_EQ(doc.m_nQueued, c.buffers);
+        EXPECT_EQ(doc.m_nNextBuffer, (c.buffers + i + 1) % c.buffers);
+    }
+    EXPECT_EQ(device->queue.front(), doc.m_pBuffers[doc.m_nNextBuffer]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Preparable, DocBufferCountTest,
+                         testing::Values(BufferCase{0, 0}, BufferCase{1, 0}, BufferCase{2, 2}, BufferCase{15, 15},
+                                         BufferCase{16, 16}, BufferCase{40, 16}));
+
+TEST_F(DocTest, StartRendersTheWholeRingWhileThePausedDeviceWaits)
+{
+    OpenAndPlay(Song(4, 6));
+    std::vector<std::string> expected{"open"};
+    expected.insert(expected.end(), 16, "prepare");
+    expected.push_back("pause");
+    expected.insert(expected.end(), 16, "write");
+    expected.push_back("restart");
+    EXPECT_EQ(device->calls, expected);
+    EXPECT_EQ(device->format.nSamplesPerSec, 11025u);
+    EXPECT_EQ(device->pTarget, &view);
+}
+
+// --- Refused writes
+
+TEST_F(DocTest, ARefusedFirstWriteLeavesPlaybackStoppedNotSilentlyPlaying)
+{
+    device->refusedWrites = {1};
+    OpenAndPlay(Song(4, 6));
+    EXPECT_FALSE(doc.m_bPlaying);
+    EXPECT_TRUE(doc.OnUpdateModulePlay());
+    EXPECT_EQ(doc.m_hWaveOut, nullptr);
+    EXPECT_FALSE(device->bOpen);
+    EXPECT_EQ(device->Count("restart"), 0u);
+    EXPECT_EQ(changes, (std::vector<bool>{true, false}));
+}
+
+TEST_F(DocTest, ARefusedLaterWriteIsTriedAgainAtTheSameRingPositionByTheNextCompletion)
+{
+    device->refusedWrites = {3};
+    OpenAndPlay(Song(4, 6));
+    EXPECT_TRUE(doc.m_bPlaying);
+    EXPECT_EQ(doc.m_nQueued, 2u);
+    EXPECT_EQ(doc.m_nNextBuffer, 2u);
+    EXPECT_EQ(device->Count("restart"), 1u);
+
+    Play(1);
+    ASSERT_EQ(device->queue.size(), 16u);
+    EXPECT_EQ(device->queue[1], doc.m_pBuffers[2]) << "the refused buffer is the next one written";
+    EXPECT_EQ(doc.m_nQueued, 16u);
+    EXPECT_EQ(doc.m_nNextBuffer, 1u);
+}
+
+TEST_F(DocTest, FillBuffersRefusesWithoutDeviceModuleOrPlayback)
+{
+    EXPECT_FALSE(doc.FillBuffers());
+    OpenAndPlay(Song(4, 6));
+    EXPECT_TRUE(doc.FillBuffers()) << "a full ring is success";
+    doc.OnModuleStop();
+    EXPECT_FALSE(doc.FillBuffers());
+}
+
+// --- The end of the song
+
+TEST_F(DocTest, ASongThatEndsOnTheFirstRenderStopsInsideTheStart)
+{
+    OpenAndPlay(EmptySong());
+    EXPECT_EQ(doc.m_nPosMax, 0);
+    EXPECT_FALSE(doc.m_bPlaying);
+    EXPECT_EQ(doc.m_hWaveOut, nullptr);
+    EXPECT_EQ(device->Count("write"), 0u);
+    EXPECT_EQ(device->Count("restart"), 0u) << "the device was closed before the restart";
+    EXPECT_EQ(device->Count("close"), 1u);
+    EXPECT_EQ(changes, (std::vector<bool>{true, false}));
+}
+
+TEST_F(DocTest, TheEndOfTheSongPlaysOutBeforePlaybackStops)
+{
+    // 64 rows of 20 ms: 1.28 s, less than the ring holds, so the song ends during the start.
+    OpenAndPlay(Song(1, 1));
+    const std::uint32_t queued = doc.m_nQueued;
+    ASSERT_EQ(queued, 13u) << "12 full buffers and the song's last 0.08 s";
+    EXPECT_TRUE(doc.m_bDraining);
+    EXPECT_EQ(device->Count("restart"), 1u);
+
+    Play(queued - 1);
+    EXPECT_TRUE(doc.m_bPlaying) << "the last buffer is still playing";
+    EXPECT_EQ(device->Count("reset"), 0u);
+    EXPECT_EQ(device->written.size(), queued) << "nothing is queued after the end";
+
+    Play(1);
+    EXPECT_FALSE(doc.m_bPlaying);
+    EXPECT_EQ(doc.m_hWaveOut, nullptr);
+    EXPECT_EQ(Written(), RenderDirect(path, settings.nQuality, false));
+}
+
+struct StreamCase {
+    unsigned orders;
+    std::uint8_t speed;
+    int quality;
+    std::uint32_t preparable;
+};
+
+class DocStreamTest : public DocTest, public testing::WithParamInterface<StreamCase> {};
+
+TEST_P(DocStreamTest, WhatReachesTheDeviceIsTheWholeSongRenderedInTenthsOfASecond)
+{
+    const StreamCase c = GetParam();
+    settings.nQuality = c.quality;
+    device->nMaxPrepared = c.preparable;
+    OpenAndPlay(Song(c.orders, c.speed));
+    PlayToTheEnd();
+    EXPECT_FALSE(doc.m_bPlaying);
+    const std::vector<std::uint8_t> expected = RenderDirect(path, c.quality, false);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(Written(), expected);
+    const std::uint32_t bufferBytes = QualityFormat(c.quality).nRate / 10 * QualityFormat(c.quality).nBytesPerFrame;
+    for (std::size_t i = 0; i + 1 < device->written.size(); ++i)
+        ASSERT_EQ(device->written[i].size(), bufferBytes) << "buffer " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Songs, DocStreamTest,
+                         testing::Values(StreamCase{1, 1, 0, 16}, StreamCase{3, 1, 3, 16}, StreamCase{2, 2, 7, 2},
+                                         StreamCase{2, 1, 11, 5}, StreamCase{1, 1, 8, 16}));
+
+TEST_F(DocTest, StopCutsTheEndOfTheSongShortAtOnce)
+{
+    OpenAndPlay(Song(1, 1));
+    ASSERT_TRUE(doc.m_bDraining);
+    Play(2);
+    doc.OnModuleStop();
+    EXPECT_FALSE(doc.m_bPlaying);
+    EXPECT_FALSE(doc.m_bDraining);
+    EXPECT_EQ(device->Count("reset"), 1u);
+    EXPECT_EQ(doc.m_hWaveOut, nullptr);
+}
+
+TEST_F(DocTest, ALoopingSongKeepsStreaming)
+{
+    settings.bLoop = true;
+    OpenAndPlay(Song(1, 1));
+    Play(60);  // well past the 13 buffers of one pass
+    EXPECT_TRUE(doc.m_bPlaying);
+    EXPECT_FALSE(doc.m_bDraining);
+    EXPECT_EQ(doc.m_nQueued, 16u);
+    EXPECT_EQ(Written(), RenderDirect(path, settings.nQuality, true, Written().size()));
+}
+
+TEST_F(DocTest, ASeekWhileTheEndPlaysOutBringsTheSongBack)
+{
+    OpenAndPlay(Song(1, 1));
+    ASSERT_TRUE(doc.m_bDraining);
+    doc.SetPlayPosition(0);
+    EXPECT_FALSE(doc.m_bDraining);
+    Play(13);
+    EXPECT_TRUE(doc.m_bPlaying);
+    EXPECT_GT(device->written.size(), 13u);
+}
+
+// --- Completions that come late
+
+TEST_F(DocTest, CompletionsAfterAStopQueueNothing)
+{
+    OpenAndPlay(Song(4, 6));
+    doc.OnModuleStop();
+    const std::size_t writes = device->written.size();
+    DeliverPosted();  // the 16 buffers the reset handed back
+    EXPECT_EQ(view.nDone, 16u);
+    EXPECT_EQ(device->written.size(), writes);
+    EXPECT_EQ(doc.m_nQueued, 0u);
+
+    doc.OnModulePlay();
+    EXPECT_EQ(doc.m_nQueued, 16u);
+    EXPECT_EQ(doc.m_nNextBuffer, 0u);
+}
+
+TEST_F(DocTest, CompletionsOfAClosedDeviceNeverCountAgainstTheOneOpenLater)
+{
+    OpenAndPlay(Song(4, 6));
+    doc.OnModuleStop();
+    doc.OnModulePlay();  // before the reset's completions are handled
+    ASSERT_TRUE(doc.m_bPlaying);
+    const std::size_t writes = device->written.size();
+    DeliverPosted();
+    EXPECT_EQ(view.nDone, 16u);
+    EXPECT_EQ(doc.m_nQueued, 16u);
+    EXPECT_EQ(device->written.size(), writes) << "no refill for buffers of the old device";
+
+    // The new device's own completions count as usual.
+    Play(3);
+    EXPECT_EQ(doc.m_nQueued, 16u);
+    EXPECT_EQ(device->written.size(), writes + 3);
+}
+
+TEST_F(DocTest, ACompletionNamingNoOpenDeviceChangesNothing)
+{
+    OpenAndPlay(Song(4, 6));
+    doc.OnWaveOutDone(kNoWaveOut);
+    doc.OnWaveOutDone(doc.m_hWaveOut->Id() + 1000);
+    EXPECT_EQ(doc.m_nQueued, 16u);
+    EXPECT_EQ(device->written.size(), 16u);
+}
+
+// --- Commands
+
+TEST_F(DocTest, PlayWhilePlayingAndStopWhileStoppedDoNothing)
+{
+    doc.OnModuleStop();
+    OpenAndPlay(Song(4, 6));
+    const std::vector<std::string> calls = device->calls;
+    doc.OnModulePlay();
+    EXPECT_EQ(device->calls, calls);
+    doc.OnModuleStop();
+    doc.OnModuleStop();
+    EXPECT_EQ(device->Count("reset"), 1u);
+    EXPECT_EQ(device->nOpenAttempts, 1u);
+    EXPECT_EQ(changes, (std::vector<bool>{true, false}));
+}
+
+TEST_F(DocTest, CommandStatesFollowPlayback)
+{
+    EXPECT_TRUE(doc.OnUpdateModulePlay());
+    EXPECT_FALSE(doc.OnUpdateModuleStop());
+    OpenAndPlay(Song(4, 6));
+    EXPECT_FALSE(doc.OnUpdateModulePlay());
+    EXPECT_TRUE(doc.OnUpdateModuleStop());
+}
+
+TEST_F(DocTest, PlayWithoutModuleOrMainFrameDoesNothing)
+{
+    doc.OnModulePlay();
+    EXPECT_EQ(device->nOpenAttempts, 0u);
+    OpenAndPlay(Song(4, 6));
+    doc.OnModuleStop();
+    doc.SetMainFrame(nullptr);
+    doc.OnModulePlay();
+    EXPECT_EQ(device->nOpenAttempts, 1u);
+    EXPECT_FALSE(doc.m_bPlaying);
+}
+
+TEST_F(DocTest, WithoutAViewTheDeviceIsNotOpened)
+{
+    path = WriteModule(Song(4, 6));
+    doc.SetFirstView(nullptr);
+    ASSERT_TRUE(doc.OnOpenDocument(QString::fromStdString(path)));
+    DeliverPosted();
+    EXPECT_EQ(view.nDone, 0u);
+    doc.OnModulePlay();
+    EXPECT_FALSE(doc.m_bPlaying);
+    EXPECT_EQ(device->nOpenAttempts, 0u);
+}
+
+struct ResumeCase {
+    std::int32_t pos;
+    SongPosition startsAt;
+};
+
+class DocResumeTest : public DocTest, public testing::WithParamInterface<ResumeCase> {};
+
+TEST_P(DocResumeTest, PlayGoesOnFromThePositionUnlessAtTheLastRow)
+{
+    path = WriteModule(Song(10, 6));
+    doc.SetFirstView(nullptr);  // no posted Play
+    ASSERT_TRUE(doc.OnOpenDocument(QString::fromStdString(path)));
+    doc.SetFirstView(&view);
+    ASSERT_EQ(doc.m_nPosMax, 640);
+    doc.m_nPos = GetParam().pos;
+    doc.OnModulePlay();
+    EXPECT_EQ(doc.m_nPos, static_cast<std::int32_t>(GetParam().startsAt));
+    // The first buffer was rendered from there.
+    CModuleFile direct(path.c_str(), 11025, false, false, false);
+    direct.SetSongPosition(GetParam().startsAt);
+    std::vector<std::uint8_t> first(1102);
+    ASSERT_EQ(direct.Render(first.data(), 1102), 1102u);
+    ASSERT_FALSE(device->written.empty());
+    EXPECT_EQ(device->written[0], first);
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, DocResumeTest,
+                         testing::Values(ResumeCase{0, 0}, ResumeCase{638, 638}, ResumeCase{639, 0},
+                                         ResumeCase{700, 0}, ResumeCase{130, 130}));
+
+struct SeekCase {
+    unsigned orders;
+    std::int32_t seek;
+    std::int32_t stored;
+};
+
+class DocSeekTest : public DocTest, public testing::WithParamInterface<SeekCase> {};
+
+TEST_P(DocSeekTest, SeekClampsToTheSongAndMovesTheModule)
+{
+    const SeekCase c = GetParam();
+    path = WriteModule(c.orders ? Song(c.orders, 6) : EmptySong());
+    doc.SetFirstView(nullptr);
+    ASSERT_TRUE(doc.OnOpenDocument(QString::fromStdString(path)));
+    doc.SetPlayPosition(c.seek);
+    EXPECT_EQ(doc.m_nPos, c.stored);
+    const SongPosition p = static_cast<SongPosition>(c.stored);
+    EXPECT_EQ(doc.m_pModule->m_nOrder, p / 64);
+    EXPECT_EQ(doc.m_pModule->m_nRow, p % 64 ? p % 64 - 1 : 63);
+    EXPECT_EQ(doc.m_pModule->m_nNextOrder, p % 64 ? p / 64 + 1 : p / 64);
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, DocSeekTest,
+                         testing::Values(SeekCase{10, 700, 639}, SeekCase{10, 640, 639}, SeekCase{10, -5, 0},
+                                         SeekCase{10, 130, 130}, SeekCase{10, 0, 0}, SeekCase{0, 5, 0},
+                                         SeekCase{0, -1, 0}));
+
+TEST_F(DocTest, SeekWithoutModuleOnlyStoresThePosition)
+{
+    doc.SetPlayPosition(12);
+    EXPECT_EQ(doc.m_nPos, 0) << "the empty range 0..0 holds only 0";
+}
+
+struct JumpCase {
+    bool next;
+    std::uint32_t order;
+    std::uint32_t row;
+    SongPosition target;
+};
+
+class DocJumpTest : public DocTest, public testing::WithParamInterface<JumpCase> {};
+
+TEST_P(DocJumpTest, PatternJumpsLandOnRowZeroWithinTheSong)
+{
+    const JumpCase c = GetParam();
+    path = WriteModule(Song(10, 6));
+    doc.SetFirstView(nullptr);
+    ASSERT_TRUE(doc.OnOpenDocument(QString::fromStdString(path)));
+    doc.m_pModule->m_nOrder = c.order;
+    doc.m_pModule->m_nRow = c.row;
+    c.next ? doc.OnPatternNext() : doc.OnPatternPrev();
+    EXPECT_EQ(doc.m_pModule->m_nOrder, c.target / 64);
+    EXPECT_EQ(doc.m_pModule->m_nNextOrder, c.target / 64);
+    EXPECT_EQ(doc.m_pModule->m_nRow, 63u) << "the next row read is row 0";
+    EXPECT_EQ(doc.m_nPos, 0) << "the slider follows at the next idle update";
+}
+
+INSTANTIATE_TEST_SUITE_P(Jumps, DocJumpTest,
+                         testing::Values(JumpCase{false, 3, 10, 128}, JumpCase{false, 0, 40, 0},
+                                         JumpCase{false, 1, 0, 0}, JumpCase{true, 3, 10, 256},
+                                         JumpCase{true, 9, 20, 576}, JumpCase{true, 8, 63, 576}));
+
+TEST_F(DocTest, IdleMovesTheSliderOnlyWhilePlaying)
+{
+    path = WriteModule(Song(4, 6));
+    ASSERT_TRUE(doc.OnOpenDocument(QString::fromStdString(path)));
+    doc.OnIdle();
+    EXPECT_TRUE(view.slider.empty());
+    DeliverPosted();
+    doc.OnIdle();
+    ASSERT_EQ(view.slider.size(), 1u);
+    const std::int32_t reached = static_cast<std::int32_t>(doc.m_pModule->GetSongPosition());
+    EXPECT_EQ(view.slider.back(), reached);
+    EXPECT_EQ(doc.m_nPos, reached);
+    EXPECT_GT(reached, 0) << "1.6 s rendered ahead";
+    doc.OnModuleStop();
+    doc.OnIdle();
+    EXPECT_EQ(view.slider.size(), 1u);
+    EXPECT_EQ(doc.m_nPos, reached) << "Play goes on from the last position shown";
+}
+
+// --- Documents
+
+struct QualityCase {
+    int quality;
+    std::uint32_t rate;
+    std::uint16_t bits;
+    std::uint16_t channels;
+};
+
+class DocQualityTest : public DocTest, public testing::WithParamInterface<QualityCase> {};
+
+TEST_P(DocQualityTest, TheQualitySettingSelectsTheOutputFormat)
+{
+    const QualityCase c = GetParam();
+    settings.nQuality = c.quality;
+    OpenAndPlay(Song(4, 6));
+    const std::int32_t frameBytes = c.bits / 8 * c.channels;
+    EXPECT_EQ(doc.m_nSampleRate, static_cast<std::int32_t>(c.rate));
+    EXPECT_EQ(doc.m_nBytesPerFrame, frameBytes);
+    EXPECT_EQ(doc.m_nBufferBytes, static_cast<std::int32_t>(c.rate / 10) * frameBytes);
+    EXPECT_EQ(doc.m_pModule->m_nRate, c.rate);
+    EXPECT_EQ(doc.m_pModule->m_b16Bit != 0, c.bits == 16);
+    EXPECT_EQ(doc.m_pModule->m_bStereo != 0, c.channels == 2);
+    const WaveFormat& f = device->format;
+    EXPECT_EQ(f.wFormatTag, kWaveFormatPcm);
+    EXPECT_EQ(f.nSamplesPerSec, c.rate);
+    EXPECT_EQ(f.wBitsPerSample, c.bits);
+    EXPECT_EQ(f.nChannels, c.channels);
+    EXPECT_EQ(f.nBlockAlign, frameBytes);
+    EXPECT_EQ(f.nAvgBytesPerSec, c.rate * static_cast<std::uint32_t>(frameBytes));
+    EXPECT_EQ(device->written.at(0).size(), static_cast<std::size_t>(doc.m_nBufferBytes));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Qualities, DocQualityTest,
+    testing::Values(QualityCase{0, 11025, 8, 1}, QualityCase{1, 11025, 8, 2}, QualityCase{2, 11025, 16, 1},
+                    QualityCase{3, 11025, 16, 2}, QualityCase{4, 22050, 8, 1}, QualityCase{5, 22050, 8, 2},
+                    QualityCase{6, 22050, 16, 1}, QualityCase{7, 22050, 16, 2}, QualityCase{8, 44100, 8, 1},
+                    QualityCase{9, 44100, 8, 2}, QualityCase{10, 44100, 16, 1}, QualityCase{11, 44100, 16, 2},
+                    QualityCase{12, 11025, 8, 1}, QualityCase{-1, 11025, 8, 1}, QualityCase{17, 11025, 8, 1}));
+
+TEST_F(DocTest, OpeningAFileSetsTheRangeAndStartsItOnceTheOpenHasFinished)
+{
+    path = WriteModule(Song(10, 6));
+    ASSERT_TRUE(doc.OnOpenDocument(QString::fromStdString(path)));
+    EXPECT_EQ(doc.m_nPosMin, 0);
+    EXPECT_EQ(doc.m_nPosMax, 640);
+    EXPECT_EQ(doc.m_nPos, 0);
+    EXPECT_FALSE(doc.m_bPlaying) << "Play is posted, not called";
+    DeliverPosted();
+    EXPECT_TRUE(doc.m_bPlaying);
+}
+
+TEST_F(DocTest, OpeningAnotherFileStopsTheFirstAndStartsTheNew)
+{
+    OpenAndPlay(Song(4, 6));
+    settings.nQuality = 11;
+    OpenAndPlay(Song(2, 6));
+    EXPECT_EQ(device->Count("reset"), 1u);
+    EXPECT_EQ(device->nOpenAttempts, 2u);
+    EXPECT_TRUE(doc.m_bPlaying);
+    EXPECT_EQ(doc.m_nPosMax, 128);
+    EXPECT_EQ(device->format.nSamplesPerSec, 44100u);
+}
+
+TEST_F(DocTest, AFileThatDoesNotLoadLeavesNoModuleAndSilence)
+{
+    OpenAndPlay(Song(4, 6));
+    const std::string badPath = WriteBytes({'n', 'o', 't', ' ', 'a', ' ', 'm', 'o', 'd'});
+    EXPECT_FALSE(doc.OnOpenDocument(QString::fromStdString(badPath)));
+    EXPECT_EQ(doc.m_pModule, nullptr);
+    EXPECT_FALSE(doc.m_bPlaying);
+    DeliverPosted();
+    EXPECT_FALSE(doc.m_bPlaying);
+    EXPECT_EQ(doc.m_nPosMax, 4 * 64) << "the range changes only on success";
+    EXPECT_FALSE(doc.OnOpenDocument(QString::fromStdString(testing::TempDir() + "no-such-file.mod")));
+}
+
+TEST_F(DocTest, OpeningNeedsAMainFrameAndAPath)
+{
+    path = WriteModule(Song(4, 6));
+    EXPECT_FALSE(doc.OnOpenDocument(QString()));
+    doc.SetMainFrame(nullptr);
+    EXPECT_FALSE(doc.OnOpenDocument(QString::fromStdString(path)));
+    EXPECT_EQ(doc.m_pModule, nullptr);
+}
+
+TEST_F(DocTest, NewDocumentLeavesTheModulePlaying)
+{
+    OpenAndPlay(Song(4, 6));
+    doc.SetPathName(QString::fromStdString(path));
+    EXPECT_TRUE(doc.OnNewDocument());
+    EXPECT_TRUE(doc.m_bPlaying);
+    EXPECT_NE(doc.m_pModule, nullptr);
+    EXPECT_TRUE(doc.GetPathName().isEmpty());
+}
+
+TEST_F(DocTest, SavingWritesNothingAndSucceeds)
+{
+    OpenAndPlay(Song(4, 6));
+    const std::vector<std::uint8_t> before = RenderDirect(path, 0, false);
+    EXPECT_TRUE(doc.OnSaveDocument(QString::fromStdString(path)));
+    EXPECT_EQ(RenderDirect(path, 0, false), before);
+}
+
+TEST_F(DocTest, ClosingStopsAndDeletesTheModule)
+{
+    OpenAndPlay(Song(4, 6));
+    doc.OnCloseDocument();
+    EXPECT_FALSE(doc.m_bPlaying);
+    EXPECT_EQ(doc.m_pModule, nullptr);
+    EXPECT_EQ(doc.m_hWaveOut, nullptr);
+    EXPECT_EQ(device->nPrepared, 0u);
+}
+
+TEST_F(DocTest, TheWaitCursorIsAlwaysEndedAsOftenAsBegun)
+{
+    int depth = 0, begun = 0;
+    doc.SetWaitCursorHooks([&] { ++depth, ++begun; }, [&] { --depth; });
+    OpenAndPlay(Song(4, 6));
+    EXPECT_EQ(depth, 0);
+    doc.OnModuleStop();
+    EXPECT_EQ(depth, 0);
+    EXPECT_FALSE(doc.OnOpenDocument(QString::fromStdString(testing::TempDir() + "no-such-file.mod")));
+    EXPECT_EQ(depth, 0);
+    EXPECT_GE(begun, 4);
+}
+
+}  // namespace

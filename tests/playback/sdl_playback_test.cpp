@@ -1,0 +1,165 @@
+// The whole road from a module file to the sound device: the document streaming through the SDL
+// device into SDL's disk driver. The bytes that reach the device must be exactly the song as the
+// engine renders it in tenths of a second, its end included, with only silence around them.
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "doc_fixture.h"
+#include "quality.h"
+#include "sdl_wave_out.h"
+
+namespace {
+
+// A hang guard only: each case plays a few seconds of audio and ends as soon as the song does.
+constexpr int kHangGuardMs = 60000;
+
+// A song of `orders` orders at speed 1 and tempo 255 (about 10 ms a row): short in real time.
+modbuild::ModuleBuilder QuickSong(unsigned orders)
+{
+    modbuild::ModuleBuilder m = Song(orders, 1, 4);
+    const int ramp = m.AddSample(modbuild::Sample::Ramp("ramp", 200).Loop(0, 200));
+    m.SetCell(0, 0, 1, modbuild::Note(300, static_cast<std::uint8_t>(ramp), 15, 255));
+    m.SetCell(0, 40, 2, modbuild::Note(500, static_cast<std::uint8_t>(ramp)));
+    return m;
+}
+
+struct EndToEndCase {
+    const char* name;
+    modbuild::ModuleBuilder (*song)();
+    int quality;
+    bool loop;
+    std::uint32_t stopAfterBuffers;  // 0: play until the song ends by itself
+};
+
+class SdlPlaybackTest : public testing::TestWithParam<EndToEndCase> {
+protected:
+    void SetUp() override
+    {
+        m_file = testing::TempDir() + "sdl_playback_" + GetParam().name + ".raw";
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", m_file.c_str(), 1);
+        // The disk driver sleeps this many milliseconds per callback of about 46 ms of audio:
+        // a little over twice real time, leaving the event loop 0.7 s to refill a ring of 1.6 s.
+        // Unpaced (0) the driver would outrun any refill and play gaps of silence.
+        setenv("SDL_DISKAUDIODELAY", "20", 1);
+    }
+    void TearDown() override
+    {
+        unsetenv("SDL_DISKAUDIODELAY");
+        std::remove(m_file.c_str());
+    }
+
+    std::vector<std::uint8_t> DeviceBytes() const
+    {
+        std::ifstream in(m_file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    std::string m_file;
+};
+
+std::size_t FirstNot(const std::vector<std::uint8_t>& bytes, std::size_t from, std::uint8_t value)
+{
+    while (from < bytes.size() && bytes[from] == value)
+        ++from;
+    return from;
+}
+
+TEST_P(SdlPlaybackTest, DeviceGetsExactlyTheRenderedSongWithOnlySilenceAround)
+{
+    const EndToEndCase c = GetParam();
+    const OutputFormat format = QualityFormat(c.quality);
+    const std::uint8_t silence = format.b16Bit ? 0x00 : 0x80;
+    const std::uint32_t bufferBytes = BufferFrames(format) * format.nBytesPerFrame;
+
+    TestSettings settings;
+    settings.nQuality = c.quality;
+    settings.bLoop = c.loop;
+    TestView view;
+    CModuleDoc doc;
+    view.pDoc = &doc;
+    doc.SetMainFrame(&settings);
+    doc.SetFirstView(&view);
+    doc.SetWaveOutFactory([] { return std::make_unique<CSdlWaveOut>(); });
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &doc,
+                     &CModuleDoc::OnIdle);
+
+    QEventLoop loop;
+    bool started = false;
+    QObject::connect(&doc, &CModuleDoc::playingChanged, &loop, [&](bool playing) {
+        started = started || playing;
+        if (!playing)
+            loop.quit();
+    });
+    QTimer stopper;
+    QObject::connect(&stopper, &QTimer::timeout, &doc, [&] {
+        if (c.stopAfterBuffers && view.nDone >= c.stopAfterBuffers)
+            doc.OnModuleStop();
+    });
+    stopper.start(5);
+    QTimer::singleShot(kHangGuardMs, &loop, [&] {
+        ADD_FAILURE() << "playback did not end";
+        loop.quit();
+    });
+
+    const std::string path = WriteModule(c.song());
+    ASSERT_TRUE(doc.OnOpenDocument(QString::fromStdString(path)));
+    DeliverPosted();  // the Play command the open posted
+    ASSERT_TRUE(started) << "the device did not open: " << SDL_GetError();
+    if (doc.m_bPlaying)
+        loop.exec();
+    stopper.stop();
+    doc.OnCloseDocument();
+    DeliverPosted();
+
+    const std::vector<std::uint8_t> played = DeviceBytes();
+    const std::vector<std::uint8_t> song =
+        RenderDirect(path, c.quality, c.loop, c.stopAfterBuffers ? played.size() + bufferBytes : 64u << 20);
+
+    const std::size_t songStart = FirstNot(song, 0, silence);
+    const std::size_t deviceStart = FirstNot(played, 0, silence);
+    if (songStart == song.size()) {
+        EXPECT_EQ(deviceStart, played.size()) << "a silent song plays only silence";
+        return;
+    }
+    ASSERT_LT(deviceStart, played.size()) << "nothing of the song reached the device";
+    ASSERT_GE(deviceStart, songStart);
+    const std::size_t offset = deviceStart - songStart;
+    EXPECT_EQ(offset % format.nBytesPerFrame, 0u);
+
+    std::size_t matched = 0;
+    while (offset + matched < played.size() && matched < song.size() && played[offset + matched] == song[matched])
+        ++matched;
+    if (c.stopAfterBuffers)
+        EXPECT_GE(matched, std::size_t(c.stopAfterBuffers) * bufferBytes) << "Stop cut the stream early";
+    else
+        EXPECT_EQ(matched, song.size()) << "the device's stream differs from the song at byte " << matched;
+    const std::size_t trailing = FirstNot(played, offset + matched, silence);
+    EXPECT_EQ(trailing, played.size()) << "non-silent byte " << trailing << " after the song";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Songs, SdlPlaybackTest,
+    testing::Values(
+        // 0.63 s: the song ends while the first fill is still queued.
+        EndToEndCase{"ends_while_queued_q11", [] { return QuickSong(1); }, 11, false, 0},
+        EndToEndCase{"ends_while_queued_q0", [] { return QuickSong(1); }, 0, false, 0},
+        // 2.5 s: most of it refilled by completions.
+        EndToEndCase{"refilled_q5", [] { return QuickSong(4); }, 5, false, 0},
+        EndToEndCase{"refilled_q10", [] { return QuickSong(3); }, 10, false, 0},
+        EndToEndCase{"refilled_q6", [] { return QuickSong(3); }, 6, false, 0},
+        EndToEndCase{"first_order_is_end_q7", [] { return EmptySong(); }, 7, false, 0},
+        EndToEndCase{"looping_stopped_q3", [] { return QuickSong(1); }, 3, true, 20},
+        EndToEndCase{"looping_stopped_q9", [] { return QuickSong(1); }, 9, true, 12}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
