@@ -42,8 +42,10 @@ void PrintOverview(std::FILE* out)
 
 int main(int argc, char** argv)
 {
-    // A closed pipe must come back as a write error to report, not end the program unseen.
+    // A closed pipe or a file-size limit must come back as a write error to report, not end
+    // the program unseen.
     std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
 
     if (argc < 2) {
         PrintUsageError("", "no command given");
