@@ -1,0 +1,35 @@
+#include "about_dlg.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "dialog_units.h"
+#include "resources.h"
+
+const char kAboutCredits[] = "A player for Amiga tracker modules.\n\nCopyright (C) 2026 the ZORBU authors.";
+
+CAboutDlg::CAboutDlg(QWidget* owner) : QDialog(owner)
+{
+    setWindowTitle(QStringLiteral("About ZORBU"));
+    const DialogUnits du(*this);
+
+    auto* icon = new QLabel(this);
+    const QRect iconCell = du.Rect(12, 12, 18, 20);
+    icon->setGeometry(iconCell.x(), iconCell.y(), std::max(iconCell.width(), 32), std::max(iconCell.height(), 32));
+    icon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    icon->setPixmap(resources::AppIconPixmap(32));
+    auto* name = new QLabel(QStringLiteral("ZORBU Version 1.0"), this);
+    name->setGeometry(du.Rect(40, 10, 119, 8));
+    auto* credits = new QLabel(QString::fromUtf8(kAboutCredits), this);
+    credits->setGeometry(du.Rect(40, 25, 168, 35));
+    credits->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    credits->setWordWrap(true);
+    m_pOk = new QPushButton(QStringLiteral("OK"), this);
+    m_pOk->setGeometry(du.Rect(176, 6, 32, 14));
+    m_pOk->setDefault(true);
+    m_pOk->setFocus();
+    connect(m_pOk, &QPushButton::clicked, this, &QDialog::accept);
+
+    setFixedSize(du.X(217), du.Y(63));
+    PlaceDialog(*this, owner);
+}

@@ -1,0 +1,72 @@
+// zorbu: the windowed player. `zorbu [FILE]` opens the window and plays FILE.
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "command_line.h"
+#include "main_frame.h"
+#include "mod_app.h"
+#include "sdl_wave_out.h"
+#include "session_end.h"
+#include "string_table.h"
+
+namespace {
+
+bool HasDisplay()
+{
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value && *value)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    switch (line.action) {
+    case CommandLine::Action::Help:
+        std::fputs(HelpText(), stdout);
+        return 0;
+    case CommandLine::Action::Version:
+        std::printf("zorbu %s\n", strings::kVersion);
+        return 0;
+    case CommandLine::Action::Run:
+        break;
+    }
+    // Without a display Qt would abort; say what to use instead.
+    if (!HasDisplay()) {
+        std::fputs("zorbu: there is no display to open the window on; zorbu-cli plays modules in the terminal.\n",
+                   stderr);
+        return 1;
+    }
+
+    // Qt sees the program's name only: every argument belongs to the module's path, even one
+    // that looks like one of Qt's own options.
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    QApplication qapp(qtArgc, qtArgv);
+    QApplication::setApplicationName(QStringLiteral("zorbu"));
+    QApplication::setApplicationVersion(QString::fromLatin1(strings::kVersion));
+    QGuiApplication::setDesktopFileName(QStringLiteral("zorbu"));
+
+    CModApp app({QCoreApplication::applicationFilePath(), [] { return std::make_unique<CSdlWaveOut>(); }});
+    if (!app.InitInstance(line.text))
+        return 1;
+    CloseOnSessionEnd([&app] {
+        // Dialogs first, so that a modal one does not keep the program running.
+        QApplication::closeAllWindows();
+        if (app.m_pMainWnd)
+            app.m_pMainWnd->close();
+    });
+    const int result = QApplication::exec();
+    app.ExitInstance();
+    return result;
+}

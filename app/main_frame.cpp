@@ -1,0 +1,373 @@
+#include "main_frame.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+
+#include "audio_setup_dlg.h"
+#include "command_ids.h"
+#include "mod_app.h"
+#include "mod_view.h"
+#include "module_doc.h"
+#include "profile.h"
+#include "recent_file_list.h"
+#include "resources.h"
+#include "string_table.h"
+
+namespace {
+
+constexpr char kAudioSection[] = "Audio";
+constexpr char kWindowSection[] = "Window";
+
+struct Accelerator {
+    QKeyCombination key;
+    int command;
+};
+
+// The keys of the accelerator table. The edit and pane commands have no handler in this program:
+// their keys are taken and do nothing.
+const Accelerator kAccelerators[] = {
+    {Qt::CTRL | Qt::Key_N, ID_FILE_NEW},
+    {Qt::CTRL | Qt::Key_O, ID_FILE_OPEN},
+    {Qt::CTRL | Qt::Key_C, ID_EDIT_COPY},
+    {Qt::CTRL | Qt::Key_Insert, ID_EDIT_COPY},
+    {Qt::CTRL | Qt::Key_V, ID_EDIT_PASTE},
+    {Qt::SHIFT | Qt::Key_Insert, ID_EDIT_PASTE},
+    {Qt::CTRL | Qt::Key_X, ID_EDIT_CUT},
+    {Qt::SHIFT | Qt::Key_Delete, ID_EDIT_CUT},
+    {Qt::CTRL | Qt::Key_Z, ID_EDIT_UNDO},
+    {Qt::ALT | Qt::Key_Backspace, ID_EDIT_UNDO},
+    {QKeyCombination(Qt::Key_F6), ID_NEXT_PANE},
+    {Qt::SHIFT | Qt::Key_F6, ID_PREV_PANE},
+};
+
+// The view has no panes to switch between.
+constexpr int kDisabledAcceleratorCommands[] = {ID_NEXT_PANE, ID_PREV_PANE};
+
+// Toolbar entries in order; 0 is a separator.
+constexpr int kToolbarButtons[] = {
+    ID_FILE_OPEN, 0, ID_MODULE_STOP, ID_MODULE_PLAY, ID_PATTERN_PREV, ID_PATTERN_NEXT, 0, ID_APP_ABOUT,
+};
+
+QStringList LocalFiles(const QMimeData* data)
+{
+    QStringList files;
+    if (!data || !data->hasUrls())
+        return files;
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile())
+            files.append(url.toLocalFile());
+    }
+    return files;
+}
+
+// Takes the key from a text box that would otherwise claim it for its own copy or undo, so that
+// the window's accelerator gets it first, as with every key of the table.
+class AcceleratorFirst : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            for (const Accelerator& a : kAccelerators) {
+                if (key->keyCombination() == a.key)
+                    return true;  // left unaccepted: the shortcut goes ahead
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+}  // namespace
+
+CMainFrame::CMainFrame(CModApp& app) : m_app(app)
+{
+    setWindowIcon(resources::AppIcon());
+    // The size of a new window when no stored placement applies; the window system places it.
+    resize(kDefaultWidth, kDefaultHeight);
+    // No menu of toolbars on a right click: View > Toolbar is the one switch.
+    setContextMenuPolicy(Qt::NoContextMenu);
+}
+
+QAction* CMainFrame::AddCommand(int commandId, const QString& text)
+{
+    QAction*& action = m_actions[commandId];
+    if (!action) {
+        action = new QAction(text, this);
+        action->setStatusTip(strings::CommandPrompt(commandId));
+        const QString tip = strings::CommandToolTip(commandId);
+        if (!tip.isEmpty())
+            action->setToolTip(tip);
+    }
+    return action;
+}
+
+bool CMainFrame::OnCreate(CProfile& profile)
+{
+    m_pProfile = &profile;
+    m_pView = new CModView(this);
+    setCentralWidget(m_pView);
+    m_pView->m_wndInfo->installEventFilter(new AcceleratorFirst(this));
+
+    CreateMenus();
+    CreateAccelerators();
+    if (!CreateToolBar())
+        return false;
+    ReadSettings(profile);
+    OnUpdateCmdUI();
+    return true;
+}
+
+void CMainFrame::CreateMenus()
+{
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    m_pFileMenu = file;
+    file->addAction(AddCommand(ID_FILE_OPEN, QStringLiteral("&Open...\tCtrl+O")));
+    file->addSeparator();
+    m_pRecentPlaceholder = file->addAction(QStringLiteral("Recent File"));
+    m_pRecentPlaceholder->setEnabled(false);
+    m_pRecentEnd = file->addSeparator();
+    file->addAction(AddCommand(ID_APP_EXIT, QStringLiteral("E&xit")));
+
+    QMenu* module = menuBar()->addMenu(QStringLiteral("&Module"));
+    module->addAction(AddCommand(ID_MODULE_PLAY, QStringLiteral("&Play")));
+    module->addAction(AddCommand(ID_MODULE_STOP, QStringLiteral("&Stop")));
+    module->addSeparator();
+    module->addAction(AddCommand(ID_MODULE_SETUP, QStringLiteral("Se&tup")));
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    QAction* toolbar = AddCommand(ID_VIEW_TOOLBAR, QStringLiteral("&Toolbar"));
+    toolbar->setCheckable(true);
+    view->addAction(toolbar);
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    help->addAction(AddCommand(ID_APP_ABOUT, QStringLiteral("&About ZORBU...")));
+
+    // Commands that exist on the toolbar only.
+    AddCommand(ID_PATTERN_PREV, QStringLiteral("Previous pattern"));
+    AddCommand(ID_PATTERN_NEXT, QStringLiteral("Next pattern"));
+
+    for (QMenu* menu : {file, module, view, help})
+        connect(menu, &QMenu::aboutToShow, this, &CMainFrame::OnUpdateCmdUI);
+
+    connect(Action(ID_FILE_OPEN), &QAction::triggered, &m_app, &CModApp::OnFileOpen);
+    connect(Action(ID_APP_EXIT), &QAction::triggered, this, &QWidget::close);
+    connect(Action(ID_APP_ABOUT), &QAction::triggered, &m_app, &CModApp::OnAppAbout);
+    connect(Action(ID_MODULE_SETUP), &QAction::triggered, this, &CMainFrame::OnAudioSetup);
+    connect(Action(ID_VIEW_TOOLBAR), &QAction::triggered, this, &CMainFrame::OnViewToolBar);
+    connect(Action(ID_MODULE_PLAY), &QAction::triggered, m_pView, &CModView::OnModulePlay);
+    // Commands go to the view's document, as the view would pass them on.
+    const auto toDocument = [this](void (CModuleDoc::*handler)()) {
+        return [this, handler] {
+            if (CModuleDoc* doc = m_pView->GetDocument())
+                (doc->*handler)();
+        };
+    };
+    connect(Action(ID_MODULE_STOP), &QAction::triggered, this, toDocument(&CModuleDoc::OnModuleStop));
+    connect(Action(ID_PATTERN_PREV), &QAction::triggered, this, toDocument(&CModuleDoc::OnPatternPrev));
+    connect(Action(ID_PATTERN_NEXT), &QAction::triggered, this, toDocument(&CModuleDoc::OnPatternNext));
+}
+
+void CMainFrame::CreateAccelerators()
+{
+    QMap<int, QList<QKeySequence>> keys;
+    for (const Accelerator& a : kAccelerators)
+        keys[a.command].append(QKeySequence(a.key));
+    for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
+        const bool inMenu = m_actions.contains(it.key());
+        QAction* action = AddCommand(it.key(), QString());
+        action->setShortcuts(it.value());
+        if (!inMenu)
+            addAction(action);  // reachable by its keys alone
+    }
+    for (int command : kDisabledAcceleratorCommands)
+        Action(command)->setEnabled(false);
+    connect(Action(ID_FILE_NEW), &QAction::triggered, &m_app, &CModApp::OnFileNew);
+}
+
+bool CMainFrame::CreateToolBar()
+{
+    const QList<QPixmap> images = resources::ToolbarImages();
+    if (images.size() != resources::kToolbarImageCount)
+        return false;
+    m_wndToolBar = new QToolBar(this);
+    m_wndToolBar->setObjectName(QStringLiteral("AFX_IDW_TOOLBAR"));
+    m_wndToolBar->setIconSize(QSize(resources::kToolbarImageWidth, resources::kToolbarImageHeight));
+    m_wndToolBar->setAllowedAreas(Qt::AllToolBarAreas);
+    m_wndToolBar->setMovable(true);
+    m_wndToolBar->setFloatable(true);
+    int image = 0;
+    for (int command : kToolbarButtons) {
+        if (command == 0) {
+            m_wndToolBar->addSeparator();
+            continue;
+        }
+        QAction* action = Action(command);
+        action->setIcon(QIcon(images[image++]));
+        m_wndToolBar->addAction(action);
+    }
+    // Every start docks it at the top; where the user drags it is not kept.
+    addToolBar(Qt::TopToolBarArea, m_wndToolBar);
+    return true;
+}
+
+void CMainFrame::ReadSettings(CProfile& profile)
+{
+    m_nQuality = profile.GetInt(kAudioSection, "Quality", m_nQuality);
+    m_bLoop = profile.GetInt(kAudioSection, "Loop", m_bLoop);
+    m_szAudioPath = QString::fromStdString(profile.GetString(kAudioSection, "Path", "")).left(kMaxPathChars);
+    if (profile.GetInt(kWindowSection, "RunMaximized", 0) != 0)
+        m_app.m_nCmdShow = CModApp::SW_SHOWMAXIMIZED;
+
+    const std::optional<WindowRect> stored = ParseWindowRect(profile.GetString(kWindowSection, "Position", "0 0 0 0"));
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (stored && screen && IsPlacementUsable(*stored, screen->geometry().width(), screen->geometry().height())) {
+        // The stored rectangle includes the window's frame, which the window system adds only
+        // once the window is shown; showEvent makes up for it then.
+        move(stored->left, stored->top);
+        resize(stored->right - stored->left, stored->bottom - stored->top);
+        m_placement = stored;
+    }
+
+    if (profile.GetInt(kWindowSection, "ToolBar", 1) == 0)
+        m_wndToolBar->hide();
+}
+
+void CMainFrame::WriteSettings(CProfile& profile) const
+{
+    const bool minimized = isMinimized();
+    const bool maximized = isMaximized() && !minimized;
+    if (!maximized && !minimized) {
+        const QRect frame = frameGeometry();
+        profile.WriteString(kWindowSection, "Position",
+                            FormatWindowRect({frame.x(), frame.y(), frame.x() + frame.width(), frame.y() + frame.height()}));
+    }
+    profile.WriteInt(kWindowSection, "RunMaximized", maximized ? 1 : 0);
+    profile.WriteInt(kWindowSection, "ToolBar", m_wndToolBar->isHidden() ? 0 : 1);
+    profile.WriteInt(kAudioSection, "Quality", m_nQuality);
+    profile.WriteInt(kAudioSection, "Loop", m_bLoop);
+    profile.WriteString(kAudioSection, "Path", m_szAudioPath.toStdString());
+}
+
+void CMainFrame::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_placement)
+        return;
+    const WindowRect want = *m_placement;
+    m_placement.reset();
+    QTimer::singleShot(0, this, [this, want] {
+        if (isMaximized() || isMinimized())
+            return;
+        const int extraWidth = frameGeometry().width() - width();
+        const int extraHeight = frameGeometry().height() - height();
+        if (extraWidth == 0 && extraHeight == 0)
+            return;
+        move(want.left, want.top);
+        resize(want.right - want.left - extraWidth, want.bottom - want.top - extraHeight);
+    });
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    if (m_pProfile) {
+        WriteSettings(*m_pProfile);
+        m_pProfile->Save();  // a failed write is not reported
+    }
+    m_app.OnCloseDocument();
+    event->accept();
+}
+
+void CMainFrame::OnAudioSetup()
+{
+    CAudioSetupDlg dlg(m_szAudioPath, m_nQuality, m_bLoop, this, CAudioSetupDlg::IDD);
+    if (dlg.DoModal() != QDialog::Accepted)
+        return;
+    m_nQuality = dlg.m_nQuality;
+    m_bLoop = dlg.m_bLoop;
+    m_szAudioPath = dlg.m_szAudioPath.left(kMaxPathChars);
+}
+
+void CMainFrame::OnViewToolBar()
+{
+    m_wndToolBar->setVisible(m_wndToolBar->isHidden());
+    OnUpdateCmdUI();
+}
+
+void CMainFrame::OnUpdateCmdUI()
+{
+    const CModuleDoc* doc = m_pView ? m_pView->GetDocument() : nullptr;
+    const bool canPlay = !doc || doc->OnUpdateModulePlay();
+    const bool canStop = doc && doc->OnUpdateModuleStop();
+    Action(ID_MODULE_PLAY)->setEnabled(canPlay);
+    Action(ID_MODULE_STOP)->setEnabled(canStop);
+    Action(ID_PATTERN_PREV)->setEnabled(canStop);
+    Action(ID_PATTERN_NEXT)->setEnabled(canStop);
+    if (m_wndToolBar)
+        Action(ID_VIEW_TOOLBAR)->setChecked(!m_wndToolBar->isHidden());
+}
+
+void CMainFrame::OnUpdateFrameTitle(const QString& documentTitle)
+{
+    setWindowTitle(documentTitle + QStringLiteral(" - ") + QString::fromLatin1(strings::kAppTitle));
+}
+
+void CMainFrame::UpdateRecentFileMenu(const CRecentFileList& list)
+{
+    for (QAction* action : m_recentActions) {
+        m_pFileMenu->removeAction(action);
+        delete action;
+    }
+    m_recentActions.clear();
+    m_pRecentPlaceholder->setVisible(list.GetSize() == 0);
+    const QString currentDir = QDir::currentPath();
+    for (int i = 0; i < list.GetSize(); ++i) {
+        auto* action = new QAction(list.GetMenuText(i, currentDir), this);
+        action->setStatusTip(strings::CommandPrompt(ID_FILE_MRU_FILE1));
+        action->setData(ID_FILE_MRU_FILE1 + i);
+        connect(action, &QAction::triggered, &m_app, [this, i] { m_app.OnOpenRecentFile(i); });
+        m_pFileMenu->insertAction(m_pRecentEnd, action);
+        m_recentActions.append(action);
+    }
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!LocalFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!LocalFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event)
+{
+    const QStringList files = LocalFiles(event->mimeData());
+    if (files.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // Opened once the drop has finished, so that the program the files came from is not held up
+    // by the loading (or by a message about a file that cannot be read).
+    QTimer::singleShot(0, this, [this, files] {
+        activateWindow();
+        raise();
+        for (const QString& file : files)
+            m_app.OpenDocumentFile(file);
+    });
+}

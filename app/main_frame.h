@@ -1,0 +1,84 @@
+// The main window: menu bar, dockable toolbar and the view. It holds the user's audio settings
+// for the running program, reads them with the window's placement when it is created and writes
+// them back when it is asked to close.
+#pragma once
+
+#include <QMainWindow>
+#include <QMap>
+#include <QString>
+
+#include "audio_settings.h"
+#include "window_placement.h"
+
+class CModApp;
+class CModView;
+class CProfile;
+class CRecentFileList;
+class QAction;
+class QMenu;
+class QToolBar;
+
+class CMainFrame : public QMainWindow, public IAudioSettings {
+    Q_OBJECT
+public:
+    static constexpr int kDefaultQuality = 4;  // 22050 Hz, 8 bit, mono
+    static constexpr int kMaxPathChars = 259;
+    static constexpr int kDefaultWidth = 640;  // pixels
+    static constexpr int kDefaultHeight = 480;
+
+    explicit CMainFrame(CModApp& app);
+
+    // Builds the view, menu, accelerators and toolbar, then reads the settings and places the
+    // window (it is not shown yet). False when the toolbar cannot be built.
+    bool OnCreate(CProfile& profile);
+
+    void OnAudioSetup();
+    // Enables the commands by the document's state and checks View > Toolbar; run whenever the
+    // event loop is about to wait, as often as it likes.
+    void OnUpdateCmdUI();
+    // Title "<document> - ZORBU".
+    void OnUpdateFrameTitle(const QString& documentTitle);
+    // The entries between File > Open and File > Exit.
+    void UpdateRecentFileMenu(const CRecentFileList& list);
+
+    CModView* GetActiveView() const { return m_pView; }
+    QAction* Action(int commandId) const { return m_actions.value(commandId); }
+    QList<QAction*> RecentFileActions() const { return m_recentActions; }
+    QMenu* FileMenu() const { return m_pFileMenu; }
+
+    // IAudioSettings, read by the document at each open.
+    int Quality() const override { return m_nQuality; }
+    bool Loop() const override { return m_bLoop != 0; }
+
+    QToolBar* m_wndToolBar = nullptr;
+    int m_nQuality = kDefaultQuality;
+    int m_bLoop = 0;
+    QString m_szAudioPath;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;  // OnClose
+    void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;  // OnDropFiles
+
+private:
+    QAction* AddCommand(int commandId, const QString& text);
+    void CreateMenus();
+    void CreateAccelerators();
+    bool CreateToolBar();
+    void ReadSettings(CProfile& profile);
+    void WriteSettings(CProfile& profile) const;
+    void OnViewToolBar();
+
+    CModApp& m_app;
+    CProfile* m_pProfile = nullptr;
+    CModView* m_pView = nullptr;
+    QMenu* m_pFileMenu = nullptr;
+    QAction* m_pRecentPlaceholder = nullptr;
+    QAction* m_pRecentEnd = nullptr;  // the separator before Exit
+    QList<QAction*> m_recentActions;
+    QMap<int, QAction*> m_actions;
+    // The placement read at start-up, made good once the window system has framed the window.
+    std::optional<WindowRect> m_placement;
+};

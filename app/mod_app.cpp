@@ -1,0 +1,232 @@
+#include "mod_app.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include <cstring>
+
+#include "about_dlg.h"
+#include "command_line.h"
+#include "desktop_association.h"
+#include "file.h"
+#include "main_frame.h"
+#include "mod_view.h"
+#include "module_doc.h"
+#include "profile.h"
+#include "string_table.h"
+#include "thread_priority.h"
+
+namespace {
+
+constexpr char kIconName[] = "zorbu";  // the icon the desktop entries name
+constexpr char kOpenFilterModules[] = "Modules Amiga (*.mod)";
+constexpr char kOpenFilterAll[] = "Tous les fichiers (*.*)";
+
+// Counted by Qt, so the document's own calls nest inside ours.
+void BeginWaitCursor()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void EndWaitCursor()
+{
+    QApplication::restoreOverrideCursor();
+}
+
+class WaitCursor {
+public:
+    WaitCursor() { BeginWaitCursor(); }
+    ~WaitCursor() { EndWaitCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+QString ReadErrorText(const CFileException& e)
+{
+    return QStringLiteral("An unexpected file error occurred while reading %1.\n\n%2")
+        .arg(QString::fromStdString(e.m_strFileName), QString::fromLocal8Bit(std::strerror(e.m_lOsError)));
+}
+
+}  // namespace
+
+CModApp::CModApp(Options options)
+    : m_options(std::move(options)),
+      m_pProfile(std::make_unique<CProfile>(CProfile::DefaultPath(ExeBaseName(m_options.exePath))))
+{
+}
+
+CModApp::~CModApp()
+{
+    // The document goes first, so that nothing it still plays can reach a view that is gone.
+    if (m_pFrame)
+        m_pFrame->GetActiveView()->SetDocument(nullptr);
+    m_pDocument.reset();
+    m_pFrame.reset();
+}
+
+std::string CModApp::ExeBaseName(const QString& exePath)
+{
+    return QFileInfo(exePath).completeBaseName().toStdString();
+}
+
+bool CModApp::InitInstance(const std::string& commandLine)
+{
+    // The recent-file list, from the settings file the main frame reads as well.
+    m_pProfile->Load();
+    m_recentFileList.ReadList(*m_pProfile);
+
+    m_pDocument = std::make_unique<CModuleDoc>();
+    m_pDocument->SetWaveOutFactory(m_options.waveOut);
+    m_pDocument->SetWaitCursorHooks(BeginWaitCursor, EndWaitCursor);
+
+    // Written at every start; a failure is not the user's concern.
+    RegisterDocumentType(QFileInfo(m_options.exePath).absoluteFilePath().toStdString(), kIconName);
+
+    OnFileNew();
+    if (!commandLine.empty())
+        OpenDocumentFile(QString::fromStdString(CommandLinePath(commandLine, QDir::currentPath().toStdString())));
+    if (!m_pMainWnd)
+        return false;
+
+    m_pMainWnd->setAcceptDrops(true);
+    RaiseThreadPriority();
+    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, &CModApp::OnIdle);
+    return true;
+}
+
+int CModApp::ExitInstance()
+{
+    m_recentFileList.WriteList(*m_pProfile);
+    m_pProfile->Save();
+    return 0;
+}
+
+void CModApp::WireDocument()
+{
+    CModView* view = m_pFrame->GetActiveView();
+    view->SetDocument(m_pDocument.get());
+    m_pDocument->SetMainFrame(m_pFrame.get());
+    m_pDocument->SetFirstView(view);
+    connect(m_pDocument.get(), &CModuleDoc::playingChanged, m_pFrame.get(), &CMainFrame::OnUpdateCmdUI);
+}
+
+void CModApp::InitialUpdate(const QString& documentTitle)
+{
+    m_pMainWnd->OnUpdateFrameTitle(documentTitle);
+    m_pMainWnd->GetActiveView()->OnInitialUpdate();
+    m_pMainWnd->OnUpdateCmdUI();
+}
+
+void CModApp::OnFileNew()
+{
+    if (!m_pFrame) {
+        auto frame = std::make_unique<CMainFrame>(*this);
+        if (!frame->OnCreate(*m_pProfile)) {
+            QMessageBox::critical(nullptr, QString::fromLatin1(strings::kAppTitle),
+                                  QString::fromLatin1(strings::kFailedToCreateEmptyDocument));
+            return;
+        }
+        m_pFrame = std::move(frame);
+        WireDocument();
+        m_pDocument->OnNewDocument();
+        m_pMainWnd = m_pFrame.get();
+        m_pMainWnd->UpdateRecentFileMenu(m_recentFileList);
+        InitialUpdate(QString::fromLatin1(strings::kUntitled));
+        m_nCmdShow == SW_SHOWMAXIMIZED ? m_pMainWnd->showMaximized() : m_pMainWnd->show();
+        return;
+    }
+    if (!m_pDocument->OnNewDocument())
+        return;
+    InitialUpdate(QString::fromLatin1(strings::kUntitled));
+    m_pMainWnd->activateWindow();
+}
+
+CModuleDoc* CModApp::OpenDocumentFile(const QString& path)
+{
+    if (!m_pDocument || !m_pMainWnd)
+        return nullptr;
+    const QString full = QString::fromStdString(FullPath(path.toStdString(), QDir::currentPath().toStdString()));
+    // Only a file that is loaded now counts as open: after a failed open the document holds no
+    // module, and the file it had before must load again when asked for.
+    if (m_pDocument->m_pModule && !m_pDocument->GetPathName().isEmpty() && full == m_pDocument->GetPathName()) {
+        m_pMainWnd->activateWindow();
+        m_pMainWnd->raise();
+        return m_pDocument.get();
+    }
+
+    WaitCursor wait;
+    bool opened = false;
+    try {
+        opened = m_pDocument->OnOpenDocument(full);
+    } catch (const CFileException& e) {
+        // The old module is gone by now; the program goes on without one.
+        EndWaitCursor();
+        QMessageBox::warning(m_pMainWnd, QString::fromLatin1(strings::kAppTitle), ReadErrorText(e));
+        BeginWaitCursor();
+        return nullptr;
+    }
+    if (!opened)
+        return nullptr;
+
+    m_pDocument->SetPathName(full);
+    m_recentFileList.Add(full);
+    m_pMainWnd->UpdateRecentFileMenu(m_recentFileList);
+    InitialUpdate(QFileInfo(full).fileName());
+    return m_pDocument.get();
+}
+
+void CModApp::PrepareFileOpenDialog(QFileDialog& dialog) const
+{
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({QString::fromLatin1(kOpenFilterModules), QString::fromLatin1(kOpenFilterAll)});
+    dialog.selectNameFilter(QString::fromLatin1(kOpenFilterModules));
+    const QString audioPath = m_pMainWnd ? m_pMainWnd->m_szAudioPath.left(CMainFrame::kMaxPathChars) : QString();
+    if (!audioPath.isEmpty())
+        dialog.setDirectory(audioPath);
+}
+
+void CModApp::OnFileOpen()
+{
+    QFileDialog dialog(m_pMainWnd);
+    PrepareFileOpenDialog(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    OpenDocumentFile(dialog.selectedFiles().constFirst());
+}
+
+void CModApp::OnOpenRecentFile(int index)
+{
+    if (index < 0 || index >= m_recentFileList.GetSize())
+        return;
+    const QString path = m_recentFileList[index];
+    if (OpenDocumentFile(path))
+        return;
+    m_recentFileList.Remove(m_recentFileList.Names().indexOf(path));
+    if (m_pMainWnd)
+        m_pMainWnd->UpdateRecentFileMenu(m_recentFileList);
+}
+
+void CModApp::OnAppAbout()
+{
+    CAboutDlg dlg(m_pMainWnd);
+    dlg.DoModal();
+}
+
+void CModApp::OnCloseDocument()
+{
+    if (m_pDocument)
+        m_pDocument->OnCloseDocument();
+}
+
+void CModApp::OnIdle()
+{
+    if (m_pDocument)
+        m_pDocument->OnIdle();
+    if (m_pMainWnd)
+        m_pMainWnd->OnUpdateCmdUI();
+}

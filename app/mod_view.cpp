@@ -1,0 +1,125 @@
+#include "mod_view.h"
+
+#include <QFontDatabase>
+#include <QPlainTextEdit>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QSlider>
+
+#include <algorithm>
+
+#include "module_doc.h"
+#include "song_text.h"
+
+namespace {
+
+// The slider's own page is a fifth of its range, as slider controls have always paged.
+int DefaultPageStep(int minimum, int maximum)
+{
+    return std::max(1, (maximum - minimum) / 5);
+}
+
+}  // namespace
+
+CModView::CModView(QWidget* parent) : QWidget(parent)
+{
+    m_wndSlider = new QSlider(Qt::Horizontal, this);
+    m_wndSlider->setObjectName(QStringLiteral("IDC_POSITION_SLIDER"));
+    m_wndSlider->setTickPosition(QSlider::NoTicks);
+    m_wndSlider->setFocusPolicy(Qt::ClickFocus);  // no tab stop
+    m_wndSlider->setSingleStep(1);
+    m_wndSlider->setRange(0, 0);
+    m_wndSlider->setGeometry(0, 0, 256, kSliderHeight);
+
+    m_wndInfo = new QPlainTextEdit(this);
+    m_wndInfo->setObjectName(QStringLiteral("IDC_SONG_INFO"));
+    m_wndInfo->setReadOnly(true);
+    m_wndInfo->setFrameShape(QFrame::NoFrame);
+    m_wndInfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_wndInfo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_wndInfo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_wndInfo->setFocusPolicy(Qt::ClickFocus);
+    m_wndInfo->setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+    // Files dropped anywhere on the window are the frame's to open.
+    m_wndInfo->setAcceptDrops(false);
+    m_wndInfo->viewport()->setAcceptDrops(false);
+    m_wndInfo->setGeometry(0, kSliderHeight, 256, kSliderHeight);
+
+    connect(m_wndSlider, &QSlider::actionTriggered, this, &CModView::OnSliderAction);
+    connect(m_wndSlider, &QSlider::sliderReleased, this, &CModView::OnSliderReleased);
+}
+
+void CModView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const QRect client = rect();
+    m_wndSlider->setGeometry(client.left(), client.bottom() + 1 - kSliderHeight, client.width(), kSliderHeight);
+    m_wndInfo->setGeometry(client.left(), 0, client.width(), std::max(0, client.height() - kSliderHeight));
+}
+
+bool CModView::event(QEvent* event)
+{
+    // The device's completions and the Play command posted after an open.
+    if (m_pDocument && m_pDocument->HandleViewEvent(event))
+        return true;
+    return QWidget::event(event);
+}
+
+void CModView::OnModulePlay()
+{
+    if (m_pDocument)
+        m_pDocument->OnModulePlay();
+}
+
+void CModView::SetSliderPos(int position)
+{
+    m_wndSlider->setValue(position);
+}
+
+void CModView::OnInitialUpdate()
+{
+    if (!m_pDocument)
+        return;
+    m_wndSlider->setRange(m_pDocument->m_nPosMin, m_pDocument->m_nPosMax);
+    m_wndSlider->setPageStep(DefaultPageStep(m_pDocument->m_nPosMin, m_pDocument->m_nPosMax));
+    m_wndSlider->setValue(m_pDocument->m_nPos);
+    if (!m_pDocument->m_pModule)
+        return;
+    m_wndInfo->setPlainText(BuildSongText(*m_pDocument->m_pModule));
+}
+
+// The slider has already taken its own step when it reports an action; the view adds one row for
+// an arrow key and 16 for a page on top of it, and seeks to where the slider then stands. A drag
+// seeks on every movement. Home and End move the slider only.
+void CModView::OnSliderAction(int action)
+{
+    if (!m_pDocument)
+        return;
+    int step = 0;
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepSub: step = -kLineStep; break;
+    case QAbstractSlider::SliderSingleStepAdd: step = kLineStep; break;
+    case QAbstractSlider::SliderPageStepSub: step = -kPageStep; break;
+    case QAbstractSlider::SliderPageStepAdd: step = kPageStep; break;
+    case QAbstractSlider::SliderMove:
+        Seek(m_wndSlider->sliderPosition());
+        return;
+    default:
+        return;
+    }
+    // The slider keeps the new place within its range; the seek takes it from there.
+    m_wndSlider->setSliderPosition(m_wndSlider->sliderPosition() + step);
+    Seek(m_wndSlider->sliderPosition());
+}
+
+void CModView::OnSliderReleased()
+{
+    if (!m_pDocument)
+        return;
+    Seek(m_wndSlider->sliderPosition());
+}
+
+void CModView::Seek(int position)
+{
+    m_pDocument->SetPlayPosition(position);
+}
