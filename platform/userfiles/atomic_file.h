@@ -1,0 +1,27 @@
+// Reading a small per-user file whole, and replacing it so that a crash or a full disk at any
+// moment leaves either the old contents or the new ones on disk, never a mixture.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+enum class ReadOutcome {
+    read,     // contents holds the file's bytes
+    missing,  // no such file (or a folder on its way does not exist); contents is empty
+    failed,   // it exists but cannot be read as a regular file
+};
+
+// Refuses anything but a regular file (a folder, a pipe, a device) without reading from it.
+ReadOutcome ReadWholeFile(const std::string& path, std::string& contents);
+
+// Creates the folder and the missing folders above it, each with mode 0700 as the XDG rules ask
+// of per-user folders. True when the folder exists afterwards.
+bool CreateFolders(const std::string& folder);
+
+// Writes contents to a fresh file beside the target, flushes it to the disk and renames it over
+// the target. The target's folder is created when missing. A symbolic link is followed, so that
+// the file it points to is the one replaced and the link survives; an existing file's mode is
+// kept. On failure the target is untouched, the temporary file is removed and the result is
+// false. A process killed in the middle can leave a stray temporary file ("<name>.tmp-…") beside
+// the target; it is never read.
+bool ReplaceFileAtomically(const std::string& path, std::string_view contents);
