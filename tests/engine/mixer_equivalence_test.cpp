@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "mix_cpu.h"
 #include "module_builder.h"
 #include "module_file.h"
 #include "reference_mixer.h"
@@ -173,7 +174,15 @@ ModuleBuilder RandomModule(std::mt19937& rng, unsigned channels, unsigned patter
     return m;
 }
 
-TEST(MixerEquivalence, EveryChannelCountAndFormatMatchesTheReference)
+// Every case runs twice: with the vector loops the processor allows, and with the baseline
+// loops alone (the same as on a processor without vector extensions).
+class MixerEquivalence : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { mix::AllowVectorInstructions(GetParam()); }
+    void TearDown() override { mix::AllowVectorInstructions(true); }
+};
+
+TEST_P(MixerEquivalence, EveryChannelCountAndFormatMatchesTheReference)
 {
     for (unsigned channels = 1; channels <= CModuleFile::kMaxChannels; ++channels) {
         for (const Format& format : kFormats) {
@@ -192,7 +201,7 @@ struct RandomCase {
     std::vector<std::uint32_t> sizes;  // bytes per Render call, cycled
 };
 
-TEST(MixerEquivalence, RandomSongsMatchTheReference)
+TEST_P(MixerEquivalence, RandomSongsMatchTheReference)
 {
     const RandomCase cases[] = {
         {1, 4, false, {17640}},
@@ -229,7 +238,7 @@ struct CraftedCase {
     std::vector<std::uint32_t> sizes;
 };
 
-TEST(MixerEquivalence, CraftedEdgesMatchTheReference)
+TEST_P(MixerEquivalence, CraftedEdgesMatchTheReference)
 {
     const CraftedCase cases[] = {
         // A step of several points on a loop of 6: wraps on nearly every frame.
@@ -266,7 +275,7 @@ TEST(MixerEquivalence, CraftedEdgesMatchTheReference)
     }
 }
 
-TEST(MixerEquivalence, LoopingSongRestartsIdentically)
+TEST_P(MixerEquivalence, LoopingSongRestartsIdentically)
 {
     std::mt19937 rng(99);
     const ModuleBuilder m = RandomModule(rng, 4, 1);
@@ -274,7 +283,7 @@ TEST(MixerEquivalence, LoopingSongRestartsIdentically)
     EXPECT_GE(frames, 44100u * 30);
 }
 
-TEST(MixerEquivalence, RefusalsMatchTheReference)
+TEST_P(MixerEquivalence, RefusalsMatchTheReference)
 {
     const ModuleBuilder m = EveryChannelSounding(4);
     TempModule file(m, "refusals");
@@ -290,7 +299,6 @@ TEST(MixerEquivalence, RefusalsMatchTheReference)
     EXPECT_TRUE(SameMixerState(fast, ref));
 }
 
-}  // namespace
 
 // Channel states the sequencer does not make but the records can hold: positions already past
 // the end, no step at all, and steps that carry the 32-bit position round past zero.
@@ -299,7 +307,7 @@ struct PositionCase {
     std::uint32_t pos, step, end, loopStart, loopEnd;
 };
 
-TEST(MixerEquivalence, PositionsOutsideTheUsualRangeMatchTheReference)
+TEST_P(MixerEquivalence, PositionsOutsideTheUsualRangeMatchTheReference)
 {
     constexpr std::uint32_t kPoint = 1024;
     const PositionCase cases[] = {
@@ -341,3 +349,8 @@ TEST(MixerEquivalence, PositionsOutsideTheUsualRangeMatchTheReference)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Loops, MixerEquivalence, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Vector" : "Baseline"; });
+
+}  // namespace
