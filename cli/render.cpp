@@ -197,6 +197,92 @@ void ReportWriteFailure(const OutputSink& sink)
     PrintError(sink.Name(), "write failed: " + OsErrorText(sink.Error()));
 }
 
+void ReportTooLong(const OutputSink& sink)
+{
+    PrintError(sink.Name(), "the song is too long for a WAV file (4 GiB); use --raw");
+}
+
+// Frames the song yields for this request, from a copy of the module of its own: the engine is
+// deterministic, so the real pass gives the same count. Nothing when the copy does not load.
+std::optional<std::uint64_t> CountFrames(const RenderRequest& request)
+{
+    std::unique_ptr<CModuleFile> counter = LoadModuleOrReport(request.input, request.format, request.bLoop);
+    if (!counter)
+        return std::nullopt;
+    return StreamSong(*counter, request, [](const std::uint8_t*, std::size_t, std::uint64_t) { return true; });
+}
+
+// Header (unless raw), then the PCM. Prints what went wrong; the caller discards the output on
+// failure.
+int WriteOutput(const RenderRequest& request, CModuleFile& module, OutputSink& sink)
+{
+    const OutputFormat& format = request.format;
+    const bool bWav = !request.bRaw;
+
+    // The header holds the data's size. Where it cannot be written again at the end (a pipe),
+    // the frames are counted first.
+    std::optional<std::uint64_t> countedFrames;
+    if (bWav && !sink.CanRewrite()) {
+        countedFrames = CountFrames(request);
+        if (!countedFrames)
+            return kExitLoadFailure;
+        if (*countedFrames * format.nBytesPerFrame > kMaxWavDataBytes) {
+            ReportTooLong(sink);
+            return kExitWriteFailure;
+        }
+    }
+    if (bWav) {
+        const std::uint64_t dataBytes = countedFrames ? *countedFrames * format.nBytesPerFrame : 0;
+        const auto header = WavHeader(format, static_cast<std::uint32_t>(dataBytes));
+        if (!sink.Write(header.data(), header.size())) {
+            ReportWriteFailure(sink);
+            return kExitWriteFailure;
+        }
+    }
+
+    const std::uint64_t expectedFrames = countedFrames ? *countedFrames
+                                         : request.limitMilliseconds
+                                             ? LimitFrames(request)
+                                             : std::uint64_t(module.GetSongDuration()) * format.nRate;
+    Progress progress("rendering", expectedFrames, format.nRate);
+    bool bWriteFailed = false;
+    bool bTooLong = false;
+    std::uint64_t dataBytes = 0;
+    const std::uint64_t frames =
+        StreamSong(module, request, [&](const std::uint8_t* data, std::size_t size, std::uint64_t total) {
+            if (bWav && dataBytes + size > kMaxWavDataBytes) {
+                bTooLong = true;
+                return false;
+            }
+            if (!sink.Write(data, size)) {
+                bWriteFailed = true;
+                return false;
+            }
+            dataBytes += size;
+            progress.Update(total);
+            return true;
+        });
+    progress.Complete(frames);
+
+    if (bTooLong) {
+        ReportTooLong(sink);
+        return kExitWriteFailure;
+    }
+    if (!bWriteFailed && countedFrames && *countedFrames != frames) {
+        PrintError(request.input, "changed while it was rendered");
+        return kExitLoadFailure;
+    }
+    if (!bWriteFailed && bWav && !countedFrames) {
+        const auto header = WavHeader(format, static_cast<std::uint32_t>(dataBytes));
+        bWriteFailed = !sink.RewriteAt(0, header.data(), header.size());
+    }
+    if (bWriteFailed || !sink.Close()) {
+        ReportWriteFailure(sink);
+        return kExitWriteFailure;
+    }
+    return kExitOk;
+}
+
 }  // namespace
 
 int RunRender(const CommandArgs& args)
@@ -215,6 +301,7 @@ int RunRender(const CommandArgs& args)
     if (!request)
         return kExitUsage;
 
+    // Loaded before the output is created, so that a module that does not load leaves no file.
     std::unique_ptr<CModuleFile> module = LoadModuleOrReport(request->input, request->format, request->bLoop);
     if (!module)
         return kExitLoadFailure;
@@ -224,78 +311,8 @@ int RunRender(const CommandArgs& args)
         PrintError(request->output, "cannot create: " + OsErrorText(sink.Error()));
         return kExitWriteFailure;
     }
-
-    // The header holds the data's size. Where it cannot be written again at the end (a pipe),
-    // a first pass over a second copy of the module counts the frames; the engine is
-    // deterministic, so the real pass gives the same count.
-    const std::uint32_t bytesPerFrame = request->format.nBytesPerFrame;
-    std::optional<std::uint64_t> countedFrames;
-    if (!request->bRaw && !sink.CanRewrite()) {
-        std::unique_ptr<CModuleFile> counter = LoadModuleOrReport(request->input, request->format, request->bLoop);
-        if (!counter)
-            return kExitLoadFailure;
-        countedFrames = StreamSong(*counter, *request, [](const std::uint8_t*, std::size_t, std::uint64_t) {
-            return true;
-        });
-    }
-
-    const std::uint64_t expectedFrames = countedFrames          ? *countedFrames
-                                         : request->limitMilliseconds ? LimitFrames(*request)
-                                                                      : std::uint64_t(module->GetSongDuration()) * request->format.nRate;
-    Progress progress("rendering", expectedFrames, request->format.nRate);
-
-    if (!request->bRaw) {
-        const std::uint64_t headerBytes = countedFrames ? *countedFrames * bytesPerFrame : 0;
-        if (headerBytes > kMaxWavDataBytes) {
-            PrintError(sink.Name(), "the song is too long for a WAV file (4 GiB); use --raw");
-            sink.Discard();
-            return kExitWriteFailure;
-        }
-        const auto header = WavHeader(request->format, static_cast<std::uint32_t>(headerBytes));
-        if (!sink.Write(header.data(), header.size())) {
-            ReportWriteFailure(sink);
-            sink.Discard();
-            return kExitWriteFailure;
-        }
-    }
-
-    bool bFailed = false;
-    bool bTooLong = false;
-    std::uint64_t dataBytes = 0;
-    const std::uint64_t frames =
-        StreamSong(*module, *request, [&](const std::uint8_t* data, std::size_t size, std::uint64_t total) {
-            if (!request->bRaw && dataBytes + size > kMaxWavDataBytes) {
-                bTooLong = true;
-                return false;
-            }
-            if (!sink.Write(data, size)) {
-                bFailed = true;
-                return false;
-            }
-            dataBytes += size;
-            progress.Update(total);
-            return true;
-        });
-    progress.Complete(frames);
-
-    if (bTooLong) {
-        PrintError(sink.Name(), "the song is too long for a WAV file (4 GiB); use --raw");
+    const int status = WriteOutput(*request, *module, sink);
+    if (status != kExitOk)
         sink.Discard();
-        return kExitWriteFailure;
-    }
-    if (!bFailed && !request->bRaw && countedFrames && *countedFrames != frames) {
-        PrintError(request->input, "changed while it was rendered");
-        sink.Discard();
-        return kExitLoadFailure;
-    }
-    if (!bFailed && !request->bRaw && !countedFrames) {
-        const auto header = WavHeader(request->format, static_cast<std::uint32_t>(dataBytes));
-        bFailed = !sink.RewriteAt(0, header.data(), header.size());
-    }
-    if (bFailed || !sink.Close()) {
-        ReportWriteFailure(sink);
-        sink.Discard();
-        return kExitWriteFailure;
-    }
-    return kExitOk;
+    return status;
 }
