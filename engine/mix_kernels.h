@@ -21,8 +21,8 @@ struct Voice {
 
 // Adds `frames` frames of the voice to sums[0..frames), moving its position and wrapping it
 // exactly as the frame-by-frame mixer does. A voice silent for the whole block adds its held
-// value to `held` instead of to every sum.
-void AddVoice(Voice& voice, std::int32_t* sums, std::uint32_t frames, std::int32_t& held);
+// value to `held` instead of to every sum. avx2: the processor has it (see mix_cpu.h).
+void AddVoice(Voice& voice, std::int32_t* sums, std::uint32_t frames, std::int32_t& held, bool avx2);
 
 // Writes `frames` frames in the module's output format. In stereo `a` and `b` are the group
 // sums; in mono `a` holds both groups and `b` is unused. heldA/heldB are added to every frame.

@@ -1,9 +1,13 @@
 // Group sums to PCM, one loop per output format. The channel count is a template argument so
-// that the divisions by n and 8 x n become multiplications; the loops have no branches on the
-// format and vectorise.
-#include <array>
+// that the divisions by n and 8 x n become multiplications, and the loops have no branches on
+// the format. Each loop is built twice: for the baseline instruction set and, picked at run
+// time where the processor has it, for AVX2, whose 32-bit multiplies make the divisions
+// vectorise.
+#include <bit>
+#include <cstring>
 #include <utility>
 
+#include "mix_cpu.h"
 #include "mix_kernels.h"
 
 namespace mix {
@@ -15,70 +19,96 @@ namespace {
 constexpr std::int32_t kNearWeight = 13;
 constexpr std::int32_t kFarWeight = 3;
 
+#define ZORBU_MIX_INLINE [[gnu::always_inline]] inline
+
 // An odd channel count can push a stereo sample past 16 bits at full scale.
-inline std::int32_t Clamp16(std::int32_t v)
+ZORBU_MIX_INLINE std::int32_t Clamp16(std::int32_t v)
 {
     return v < -32768 ? -32768 : v > 32767 ? 32767 : v;
 }
 
-inline void Put16(std::uint8_t* out, std::int32_t v)
-{
-    const auto u = static_cast<std::uint16_t>(v);
-    out[0] = static_cast<std::uint8_t>(u & 0xFF);
-    out[1] = static_cast<std::uint8_t>(u >> 8);
-}
-
 // The high byte of the 16-bit value, made unsigned.
-inline std::uint8_t To8(std::int32_t v)
+ZORBU_MIX_INLINE std::uint8_t To8(std::int32_t v)
 {
     return static_cast<std::uint8_t>(((v >> 8) + 128) & 0xFF);
 }
 
+// 16-bit samples are little-endian: on such a host the values are stored as they are.
+ZORBU_MIX_INLINE void Store16(std::uint8_t* out, const std::int16_t* values, std::uint32_t count)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, values, count * sizeof(std::int16_t));
+    } else {
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const auto u = static_cast<std::uint16_t>(values[i]);
+            out[2 * i] = static_cast<std::uint8_t>(u & 0xFF);
+            out[2 * i + 1] = static_cast<std::uint8_t>(u >> 8);
+        }
+    }
+}
+
 // kChannels 0 = a count outside the table, divided at run time.
 template <std::uint32_t kChannels>
-inline std::int32_t Divisor(std::uint32_t channels)
+ZORBU_MIX_INLINE std::int32_t Divisor(std::uint32_t channels)
 {
     return std::int32_t(kChannels != 0 ? kChannels : channels);
 }
 
+// Both samples of every frame, clamped to 16 bits, interleaved. Computed side by side and
+// interleaved after: each of the two loops vectorises, a single one would not.
 template <std::uint32_t kChannels>
-void WriteStereo16(std::uint8_t* out, const std::int32_t* a, const std::int32_t* b, std::int32_t heldA,
-                   std::int32_t heldB, std::uint32_t frames, std::uint32_t channels)
+ZORBU_MIX_INLINE void StereoValues(std::int16_t* values, const std::int32_t* a, const std::int32_t* b,
+                                   std::int32_t heldA, std::int32_t heldB, std::uint32_t frames, std::uint32_t channels)
 {
     const std::int32_t d = 8 * Divisor<kChannels>(channels);
+    std::int16_t first[kBlockFrames], second[kBlockFrames];
     for (std::uint32_t k = 0; k < frames; ++k) {
         const std::int32_t A = a[k] + heldA, B = b[k] + heldB;
-        Put16(out + 4 * k, Clamp16((kNearWeight * A + kFarWeight * B) / d));
-        Put16(out + 4 * k + 2, Clamp16((kNearWeight * B + kFarWeight * A) / d));
+        first[k] = static_cast<std::int16_t>(Clamp16((kNearWeight * A + kFarWeight * B) / d));
+        second[k] = static_cast<std::int16_t>(Clamp16((kNearWeight * B + kFarWeight * A) / d));
+    }
+    for (std::uint32_t k = 0; k < frames; ++k) {
+        values[2 * k] = first[k];
+        values[2 * k + 1] = second[k];
     }
 }
 
 template <std::uint32_t kChannels>
-void WriteStereo8(std::uint8_t* out, const std::int32_t* a, const std::int32_t* b, std::int32_t heldA,
-                  std::int32_t heldB, std::uint32_t frames, std::uint32_t channels)
+ZORBU_MIX_INLINE void Stereo16(std::uint8_t* out, const std::int32_t* a, const std::int32_t* b, std::int32_t heldA,
+                               std::int32_t heldB, std::uint32_t frames, std::uint32_t channels)
 {
-    const std::int32_t d = 8 * Divisor<kChannels>(channels);
-    for (std::uint32_t k = 0; k < frames; ++k) {
-        const std::int32_t A = a[k] + heldA, B = b[k] + heldB;
-        out[2 * k] = To8(Clamp16((kNearWeight * A + kFarWeight * B) / d));
-        out[2 * k + 1] = To8(Clamp16((kNearWeight * B + kFarWeight * A) / d));
-    }
+    std::int16_t values[2 * kBlockFrames];
+    StereoValues<kChannels>(values, a, b, heldA, heldB, frames, channels);
+    Store16(out, values, 2 * frames);
+}
+
+// Through 16-bit values first: two plain loops vectorise where one interleaving bytes does not.
+template <std::uint32_t kChannels>
+ZORBU_MIX_INLINE void Stereo8(std::uint8_t* out, const std::int32_t* a, const std::int32_t* b, std::int32_t heldA,
+                              std::int32_t heldB, std::uint32_t frames, std::uint32_t channels)
+{
+    std::int16_t values[2 * kBlockFrames];
+    StereoValues<kChannels>(values, a, b, heldA, heldB, frames, channels);
+    for (std::uint32_t i = 0; i < 2 * frames; ++i)
+        out[i] = To8(values[i]);
 }
 
 // In mono every output fits 16 bits: no clamp.
 template <std::uint32_t kChannels>
-void WriteMono16(std::uint8_t* out, const std::int32_t* a, const std::int32_t*, std::int32_t heldA, std::int32_t heldB,
-                 std::uint32_t frames, std::uint32_t channels)
+ZORBU_MIX_INLINE void Mono16(std::uint8_t* out, const std::int32_t* a, const std::int32_t*, std::int32_t heldA,
+                             std::int32_t heldB, std::uint32_t frames, std::uint32_t channels)
 {
     const std::int32_t d = Divisor<kChannels>(channels);
     const std::int32_t held = heldA + heldB;
+    std::int16_t values[kBlockFrames];
     for (std::uint32_t k = 0; k < frames; ++k)
-        Put16(out + 2 * k, (a[k] + held) / d);
+        values[k] = static_cast<std::int16_t>((a[k] + held) / d);
+    Store16(out, values, frames);
 }
 
 template <std::uint32_t kChannels>
-void WriteMono8(std::uint8_t* out, const std::int32_t* a, const std::int32_t*, std::int32_t heldA, std::int32_t heldB,
-                std::uint32_t frames, std::uint32_t channels)
+ZORBU_MIX_INLINE void Mono8(std::uint8_t* out, const std::int32_t* a, const std::int32_t*, std::int32_t heldA,
+                            std::int32_t heldB, std::uint32_t frames, std::uint32_t channels)
 {
     const std::int32_t d = Divisor<kChannels>(channels);
     const std::int32_t held = heldA + heldB;
@@ -86,29 +116,66 @@ void WriteMono8(std::uint8_t* out, const std::int32_t* a, const std::int32_t*, s
         out[k] = To8((a[k] + held) / d);
 }
 
-constexpr std::uint32_t kTableChannels = CModuleFile::kMaxChannels;
-using WriterTable = std::array<std::array<FrameWriter, kTableChannels + 1>, 4>;
+#define ZORBU_MIX_WRITER(name, loop, ...)                                                                       \
+    template <std::uint32_t kChannels>                                                                          \
+    __VA_ARGS__ void name(std::uint8_t* out, const std::int32_t* a, const std::int32_t* b, std::int32_t heldA,  \
+                          std::int32_t heldB, std::uint32_t frames, std::uint32_t channels)                     \
+    {                                                                                                           \
+        loop<kChannels>(out, a, b, heldA, heldB, frames, channels);                                             \
+    }
 
+ZORBU_MIX_WRITER(WriteStereo16, Stereo16)
+ZORBU_MIX_WRITER(WriteStereo8, Stereo8)
+ZORBU_MIX_WRITER(WriteMono16, Mono16)
+ZORBU_MIX_WRITER(WriteMono8, Mono8)
+#if ZORBU_MIX_X86
+ZORBU_MIX_WRITER(WriteStereo16Avx2, Stereo16, [[gnu::target("avx2")]])
+ZORBU_MIX_WRITER(WriteStereo8Avx2, Stereo8, [[gnu::target("avx2")]])
+ZORBU_MIX_WRITER(WriteMono16Avx2, Mono16, [[gnu::target("avx2")]])
+ZORBU_MIX_WRITER(WriteMono8Avx2, Mono8, [[gnu::target("avx2")]])
+#endif
+
+constexpr std::uint32_t kTableChannels = CModuleFile::kMaxChannels;
 // Row: format (bit 1 = 16-bit, bit 0 = stereo); column: channel count, 0 = any other.
+using WriterTable = FrameWriter[4][kTableChannels + 1];
+
 template <std::size_t... kCounts>
-constexpr WriterTable MakeTable(std::index_sequence<kCounts...>)
-{
-    return {{
+struct Tables {
+    static constexpr WriterTable kBaseline = {
         {&WriteMono8<kCounts>...},
         {&WriteStereo8<kCounts>...},
         {&WriteMono16<kCounts>...},
         {&WriteStereo16<kCounts>...},
-    }};
+    };
+#if ZORBU_MIX_X86
+    static constexpr WriterTable kAvx2 = {
+        {&WriteMono8Avx2<kCounts>...},
+        {&WriteStereo8Avx2<kCounts>...},
+        {&WriteMono16Avx2<kCounts>...},
+        {&WriteStereo16Avx2<kCounts>...},
+    };
+#endif
+};
+
+template <std::size_t... kCounts>
+constexpr auto MakeTables(std::index_sequence<kCounts...>) -> Tables<kCounts...>
+{
+    return {};
 }
 
-constexpr WriterTable kWriters = MakeTable(std::make_index_sequence<kTableChannels + 1>());
+using AllTables = decltype(MakeTables(std::make_index_sequence<kTableChannels + 1>()));
 
 }  // namespace
 
 FrameWriter WriterFor(bool b16Bit, bool bStereo, std::uint32_t channels)
 {
     const std::size_t format = (b16Bit ? 2u : 0u) | (bStereo ? 1u : 0u);
-    return kWriters[format][channels <= kTableChannels ? channels : 0];
+    const std::size_t column = channels <= kTableChannels ? channels : 0;
+#if ZORBU_MIX_X86
+    if (HasAvx2())
+        return AllTables::kAvx2[format][column];
+#endif
+    return AllTables::kBaseline[format][column];
 }
 
 }  // namespace mix

@@ -2,24 +2,32 @@
 // a few integer operations with no test inside.
 #include <algorithm>
 
+#include "mix_cpu.h"
 #include "mix_kernels.h"
+#include "mix_voice_avx2.h"
 
 namespace mix {
 
 namespace {
 
 constexpr std::uint64_t kPositionLimit = std::uint64_t(1) << 32;
+constexpr std::uint32_t kPoint = 1024;  // one sample point in position units
 
-// One frame taken the plain way, for the positions where a run cannot be counted ahead (the
-// 32-bit position would wrap around before reaching the end).
+// The value of one frame at a position: linear interpolation with a 10-bit fraction.
+inline std::int32_t Interpolate(const std::int8_t* data, std::uint32_t pos, std::int32_t volume)
+{
+    const std::uint32_t i = pos >> 10;
+    const std::int32_t f = std::int32_t(pos & 1023);
+    const std::int32_t s0 = data[i];
+    const std::int32_t s1 = data[i + 1];
+    return (s0 + (((s1 - s0) * f) >> 10)) * volume;
+}
+
+// One frame taken the plain way, for the positions where a run cannot be counted ahead.
 void StepOneFrame(Voice& voice, std::int32_t& sum)
 {
     ChannelState& ch = *voice.channel;
-    const std::uint32_t i = ch.nPos >> 10;
-    const std::int32_t f = std::int32_t(ch.nPos & 1023);
-    const std::int32_t s0 = voice.data[i];
-    const std::int32_t s1 = voice.data[i + 1];
-    const std::int32_t v = (s0 + (((s1 - s0) * f) >> 10)) * voice.volume;
+    const std::int32_t v = Interpolate(voice.data, ch.nPos, voice.volume);
     ch.nLastOut = v;
     sum += v;
     ch.nPos += ch.nStep;
@@ -32,7 +40,8 @@ void StepOneFrame(Voice& voice, std::int32_t& sum)
 }
 
 // Frames from `pos` until the one whose step reaches `end` (that frame included), or 0 when
-// the position would pass 32 bits first. kPositionLimit stands for "never" (no step).
+// that cannot be counted ahead: the position would pass 32 bits first, or it stands at the end
+// without a step. kPositionLimit stands for "never" (no step, before the end).
 std::uint64_t FramesToEnd(std::uint32_t pos, std::uint32_t step, std::uint32_t end)
 {
     if (step == 0)
@@ -44,26 +53,29 @@ std::uint64_t FramesToEnd(std::uint32_t pos, std::uint32_t step, std::uint32_t e
 // The interpolating loop: `frames` frames from `pos`, none of them reaching the end. Returns
 // the value of the last frame.
 std::int32_t AddRun(const std::int8_t* data, std::uint32_t& pos, std::uint32_t step, std::int32_t volume,
-                    std::int32_t* sums, std::uint32_t frames)
+                    std::int32_t* sums, std::uint32_t frames, bool avx2)
 {
     std::uint32_t p = pos;
-    std::int32_t v = 0;
-    for (std::uint32_t k = 0; k < frames; ++k) {
-        const std::uint32_t i = p >> 10;
-        const std::int32_t f = std::int32_t(p & 1023);
-        const std::int32_t s0 = data[i];
-        const std::int32_t s1 = data[i + 1];
-        v = (s0 + (((s1 - s0) * f) >> 10)) * volume;
-        sums[k] += v;
+    std::uint32_t k = 0;
+#if ZORBU_MIX_X86
+    if (avx2 && step < kPoint && frames >= 16) {
+        k = AddRunAvx2(data, p, step, volume, sums, frames);
+        p += k * step;
+    }
+#else
+    (void)avx2;
+#endif
+    for (; k < frames; ++k) {
+        sums[k] += Interpolate(data, p, volume);
         p += step;
     }
     pos = p;
-    return v;
+    return Interpolate(data, p - step, volume);
 }
 
 }  // namespace
 
-void AddVoice(Voice& voice, std::int32_t* sums, std::uint32_t frames, std::int32_t& held)
+void AddVoice(Voice& voice, std::int32_t* sums, std::uint32_t frames, std::int32_t& held, bool avx2)
 {
     ChannelState& ch = *voice.channel;
     std::uint32_t k = 0;
@@ -91,7 +103,7 @@ void AddVoice(Voice& voice, std::int32_t* sums, std::uint32_t frames, std::int32
             pos += run * ch.nStep;
             ch.nLastOut = 0;
         } else {
-            ch.nLastOut = AddRun(voice.data, pos, ch.nStep, voice.volume, sums + k, run);
+            ch.nLastOut = AddRun(voice.data, pos, ch.nStep, voice.volume, sums + k, run, avx2);
         }
         k += run;
         ch.nPos = pos;

@@ -4,6 +4,7 @@
 // tick are mixed a channel at a time rather than a frame at a time: each channel's run goes
 // into 32-bit sums per group (integer sums do not depend on their order), and the sums are
 // written out once per block. The bytes are the same as mixing frame by frame.
+#include "mix_cpu.h"
 #include "mix_kernels.h"
 #include "module_file.h"
 
@@ -48,6 +49,7 @@ std::uint32_t CModuleFile::Render(std::uint8_t* buffer, std::uint32_t size)
         return 0;
 
     const mix::FrameWriter write = mix::WriterFor(m_b16Bit != 0, m_bStereo != 0, n);
+    const bool avx2 = mix::HasAvx2();
     // In mono the groups are simply added, so every channel goes into one set of sums.
     const bool stereo = m_bStereo != 0;
     std::int32_t sumsA[mix::kBlockFrames];
@@ -81,7 +83,7 @@ std::uint32_t CModuleFile::Render(std::uint8_t* buffer, std::uint32_t size)
             }
             for (std::uint32_t c = 0; c < n; ++c) {
                 const bool a = groupA[c] || !stereo;
-                mix::AddVoice(voices[c], a ? sumsA : sumsB, block, a ? heldA : heldB);
+                mix::AddVoice(voices[c], a ? sumsA : sumsB, block, a ? heldA : heldB, avx2);
             }
             write(out, sumsA, sumsB, heldA, heldB, block, n);
             out += block * frameBytes;

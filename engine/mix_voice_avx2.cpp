@@ -1,0 +1,48 @@
+// The interpolating loop eight frames at a time with AVX2, for steps below one sample point per
+// frame (every usual pitch at 44.1 kHz). With such a step the eight frames read at most nine
+// consecutive points, so two 8-byte loads and a lane permutation stand in for a gather.
+#include "mix_cpu.h"
+#include "mix_voice_avx2.h"
+
+#if ZORBU_MIX_X86
+#include <immintrin.h>
+
+namespace mix {
+
+[[gnu::target("avx2")]] std::uint32_t AddRunAvx2(const std::int8_t* data, std::uint32_t pos, std::uint32_t step,
+                                                 std::int32_t volume, std::int32_t* sums, std::uint32_t frames)
+{
+    // The last point the run reads; every point up to it is read by some frame, since no step
+    // skips one. A group of eight is taken only if its nine points lie at or before it, so no
+    // byte is read that the frame-by-frame loop would not read as well.
+    const std::uint32_t lastPoint = ((pos + (frames - 1) * step) >> 10) + 1;
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i fractionMask = _mm256_set1_epi32(1023);
+    const __m256i vol = _mm256_set1_epi32(volume);
+    __m256i p = _mm256_add_epi32(_mm256_set1_epi32(std::int32_t(pos)), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(std::int32_t(step))));
+    const __m256i groupStep = _mm256_set1_epi32(std::int32_t(8 * step));
+
+    std::uint32_t k = 0;
+    for (; k + 8 <= frames; k += 8) {
+        const std::uint32_t first = pos >> 10;
+        if (first + 8 > lastPoint)
+            break;
+        const __m256i here = _mm256_cvtepi8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(data + first)));
+        const __m256i next = _mm256_cvtepi8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(data + first + 1)));
+        const __m256i offset = _mm256_sub_epi32(_mm256_srli_epi32(p, 10), _mm256_set1_epi32(std::int32_t(first)));
+        const __m256i s0 = _mm256_permutevar8x32_epi32(here, offset);
+        const __m256i s1 = _mm256_permutevar8x32_epi32(next, offset);
+        const __m256i f = _mm256_and_si256(p, fractionMask);
+        const __m256i delta = _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(s1, s0), f), 10);
+        const __m256i v = _mm256_mullo_epi32(_mm256_add_epi32(s0, delta), vol);
+        __m256i* out = reinterpret_cast<__m256i*>(sums + k);
+        _mm256_storeu_si256(out, _mm256_add_epi32(_mm256_loadu_si256(out), v));
+        p = _mm256_add_epi32(p, groupStep);
+        pos += 8 * step;
+    }
+    return k;
+}
+
+}  // namespace mix
+
+#endif
