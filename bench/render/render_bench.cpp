@@ -1,0 +1,63 @@
+// Render at 44.1 kHz on stress songs (every channel sounding on looping samples), 4, 8 and 16
+// channels in each output format; and the load of a 1 MiB module.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "bench_songs.h"
+#include "module_file.h"
+
+namespace {
+
+constexpr std::uint32_t kRate = 44100;
+constexpr std::uint32_t kBufferFrames = kRate / 10;  // the player's 100 ms buffers
+
+// range(0): channels; range(1): format, bit 1 = 16-bit, bit 0 = stereo.
+void BM_Render(benchmark::State& state)
+{
+    const auto channels = static_cast<unsigned>(state.range(0));
+    const bool b16Bit = (state.range(1) & 2) != 0;
+    const bool bStereo = (state.range(1) & 1) != 0;
+    benchsongs::TempModuleFile file(benchsongs::StressSong(channels), "zorbu-bench-render");
+    // Looping, so the song never runs out however long the benchmark takes.
+    CModuleFile module(file.Path().c_str(), kRate, b16Bit, bStereo, true);
+    if (module.m_nLoadState != 2) {
+        state.SkipWithError("the stress song did not load");
+        return;
+    }
+    module.SetSongPosition(0);
+    std::vector<std::uint8_t> buffer(kBufferFrames * module.BytesPerFrame());
+    std::uint64_t frames = 0;
+    for (auto _ : state) {
+        frames += module.Render(buffer.data(), std::uint32_t(buffer.size()));
+        benchmark::DoNotOptimize(buffer.data());
+        benchmark::ClobberMemory();
+    }
+    const auto f = static_cast<double>(frames);
+    state.counters["frames/s"] = benchmark::Counter(f, benchmark::Counter::kIsRate);
+    state.counters["x_realtime"] = benchmark::Counter(f / kRate, benchmark::Counter::kIsRate);
+    state.counters["channel_frames/s"] = benchmark::Counter(f * channels, benchmark::Counter::kIsRate);
+    state.SetLabel(std::string(b16Bit ? "16-bit " : "8-bit ") + (bStereo ? "stereo" : "mono"));
+}
+BENCHMARK(BM_Render)->ArgNames({"channels", "format"})->ArgsProduct({{4, 8, 16}, {3, 2, 1, 0}});
+
+void BM_LoadMegabyteModule(benchmark::State& state)
+{
+    benchsongs::TempModuleFile file(benchsongs::MegabyteSong(), "zorbu-bench-load");
+    std::uint32_t loadState = 0;
+    for (auto _ : state) {
+        auto module = std::make_unique<CModuleFile>(file.Path().c_str(), kRate, true, true, false);
+        loadState = module->m_nLoadState;
+        benchmark::DoNotOptimize(module.get());
+    }
+    if (loadState != 2)
+        state.SkipWithError("the module did not load");
+    state.counters["file_bytes"] = double(std::filesystem::file_size(file.Path()));
+}
+BENCHMARK(BM_LoadMegabyteModule)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
