@@ -79,7 +79,8 @@ std::string AsText(const ModuleInfo& info)
 {
     std::string out;
     char line[160];
-    out += "Title:        " + info.title + "\n";
+    // An untitled song leaves no trailing blanks.
+    out += info.title.empty() ? "Title:\n" : "Title:        " + info.title + "\n";
     if (info.signature.empty())
         out += "Kind:         15 samples (no signature)\n";
     else

@@ -76,6 +76,9 @@ CliResult RunCli(const std::vector<std::string>& args, const CliOptions& options
             const rlimit limit{static_cast<rlim_t>(options.fileSizeLimit), static_cast<rlim_t>(options.fileSizeLimit)};
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }
+        if (options.userId >= 0 && (::setgid(static_cast<gid_t>(options.userId)) != 0 ||
+                                     ::setuid(static_cast<uid_t>(options.userId)) != 0))
+            ::_exit(126);
         ::dup2(outFd, STDOUT_FILENO);
         ::dup2(errFd, STDERR_FILENO);
         if (pipeFds[0] >= 0)

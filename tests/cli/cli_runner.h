@@ -21,6 +21,7 @@ struct CliOptions {
     std::string workingDirectory;  // empty = the test's own
     StdoutMode stdoutMode = StdoutMode::kCapture;
     long fileSizeLimit = -1;  // bytes a file may grow to (RLIMIT_FSIZE); -1 = no limit
+    int userId = -1;          // run as this user and group (needs the superuser); -1 = as we are
 };
 
 CliResult RunCli(const std::vector<std::string>& args, const CliOptions& options = {});

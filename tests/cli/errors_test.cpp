@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -181,6 +182,24 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"InfoToClosedPipe", GoodSong, {"info", "{in}", "--json"}, kWrite,
                   {"standard output: write failed"}, false, StdoutMode::kClosedPipe}),
     [](const testing::TestParamInfo<ErrorCase>& info) { return info.param.name; });
+
+TEST(RefusedLoad, UnreadableFileSaysPermissionDenied)
+{
+    // Permissions do not bind the superuser, so as root the program runs as "nobody".
+    constexpr int kNobody = 65534;
+    ScratchDir dir;
+    const std::string song = GoodSong(dir);
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(song.c_str(), 0), 0);
+    CliOptions options;
+    if (::geteuid() == 0)
+        options.userId = kNobody;
+    const CliResult r = RunCli({"info", song}, options);
+    if (r.exitCode == 126 || r.exitCode == 127)
+        GTEST_SKIP() << "cannot run the program as another user here";
+    EXPECT_EQ(r.exitCode, kLoad);
+    EXPECT_EQ(r.err, "zorbu-cli: " + song + ": cannot open: Permission denied\n");
+}
 
 TEST(RefusedRender, CreatesNoOutputWhenTheModuleDoesNotLoad)
 {

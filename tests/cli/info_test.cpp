@@ -124,6 +124,14 @@ TEST_F(InfoTest, FifteenSampleKindHasNoSignature)
     EXPECT_EQ(json.out.find("{\"number\": 16, "), std::string::npos);
 }
 
+TEST_F(InfoTest, UntitledSongHasABareTitleLine)
+{
+    modbuild::ModuleBuilder m(4);
+    const CliResult r = RunCli({"info", Write(m)});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("Title:\nKind:", 0), 0u) << r.out;
+}
+
 struct SignatureCase {
     const char* signature;
     unsigned channels;

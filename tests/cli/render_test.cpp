@@ -88,6 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
         RawCase{"StartAtPosition", {"--start", "70"}, {11, false, 70}},
         RawCase{"StartAsOrderAndRow", {"--start", "1:6", "--quality", "2"}, {2, false, 70}},
         RawCase{"StartAtRowZeroOfOrder1", {"--start", "64"}, {11, false, 64}},
+        RawCase{"StartBeyondTheOrderListGoesStraightToTheEngine", {"--start", "8197"}, {11, false, 8197}},
         RawCase{"StartInsideFirstPattern", {"--start", "0:20", "--loop", "--seconds", "3"},
                 {11, true, 20, 3 * kFrames44k}},
         RawCase{"SecondsShorterThanTheSong", {"--seconds", "1", "--quality", "1"}, {1, false, 0, kFrames11k}},
