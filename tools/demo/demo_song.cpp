@@ -55,7 +55,7 @@ enum Effect : std::uint8_t {
 };
 constexpr std::uint8_t NoteCut(std::uint8_t tick) { return 0xC0 | tick; }
 
-enum Channel : unsigned { kBass = 0, kDrums = 1, kLead = 2, kHats = 3 };
+enum Channel : unsigned { kBass = 0, kDrums = 1, kHats = 2, kLead = 3 };
 
 // Samples, in the order they are added.
 enum Instrument : std::uint8_t { kBassSample = 1, kKick, kSnare, kHat, kLeadSample, kPluck };
@@ -126,7 +126,7 @@ void DrumBar(ModuleBuilder& m, unsigned pattern, unsigned bar)
 void HatBar(ModuleBuilder& m, unsigned pattern, unsigned bar)
 {
     for (unsigned i = 0; i < kBarRows; i += 2) {
-        const std::uint8_t volume = (i % 4 == 0) ? 40 : 24;
+        const std::uint8_t volume = (i % 4 == 0) ? 48 : 32;
         m.SetCell(pattern, bar * kBarRows + i, kHats, Cell{Period("A-3"), kHat, kSetVolume, volume});
     }
 }

@@ -21,7 +21,7 @@ Sample Named(const char* name, std::uint8_t volume)
 Sample BassSample()
 {
     constexpr std::uint32_t kCycle = 64, kLength = 512;
-    Sample s = Named("zorbu bass", 60);
+    Sample s = Named("zorbu bass", 48);
     for (std::uint32_t i = 0; i < kLength; ++i)
         s.data.push_back(Clip8((Saw(i, kCycle, 110) + Triangle(i, kCycle, 110)) / 2));
     return s.Loop(0, kLength);
@@ -48,7 +48,7 @@ Sample KickSample()
 Sample SnareSample()
 {
     constexpr std::uint32_t kLength = 2400;
-    Sample s = Named("snare", 56);
+    Sample s = Named("snare", 64);
     Noise noise(0x5EED5u);
     Decay noiseLevel(420);
     Decay toneLevel(250);
@@ -82,7 +82,7 @@ Sample LeadSample()
     constexpr std::int32_t kAmp = 64;
     // A narrow pulse is not centred on 0; taking its mean out keeps the mix free of an offset.
     constexpr std::int32_t kMean = kAmp * (2 * std::int32_t(kHigh) - std::int32_t(kCycle)) / std::int32_t(kCycle);
-    Sample s = Named("lead", 48);
+    Sample s = Named("lead", 28);
     for (std::uint32_t i = 0; i < kLength; ++i)
         s.data.push_back(Clip8(Pulse(i, kCycle, kHigh, kAmp) - kMean + Triangle(i, kCycle, 56)));
     return s.Loop(0, kLength);
