@@ -42,13 +42,23 @@ TEST_F(ProfileAtomicSave, KilledMidSaveLeavesTheOldOrTheNewFile)
 {
     const std::string folder = ConfigHome() + "/zorbu";
     const std::string path = folder + "/zorbu.INI";
-    const std::string textNew = SavedText(folder + "/new.INI", 1);
-    std::filesystem::remove(folder + "/new.INI");
+    const std::string scratch = folder + "/new.INI";
+    const std::string textNew = SavedText(scratch, 1);
     const std::string textOld = SavedText(path, 0);
     ASSERT_NE(textOld, textNew);
 
+    // Kills are spread over a few save cycles of this build (sanitizers make them much slower).
+    auto cycleStart = std::chrono::steady_clock::now();
+    {
+        CProfile timing(scratch);
+        timing.WriteInt("Audio", "Quality", 0);
+        ASSERT_TRUE(timing.Save());
+    }
+    const auto cycleMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - cycleStart);
+    std::filesystem::remove(scratch);
+
     std::mt19937 random(20240229);  // fixed, so that a failure can be repeated
-    std::uniform_int_distribution<int> delayMs(0, 400);
+    std::uniform_int_distribution<long> delayMs(0, 3 * cycleMs.count() + 20);
     int rounds = 0, killedMidWrite = 0, sawOld = 0, sawNew = 0;
     for (; rounds < 120 && (killedMidWrite < 5 || sawOld == 0 || sawNew == 0); ++rounds) {
         pid_t child = ::fork();

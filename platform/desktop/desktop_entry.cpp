@@ -1,0 +1,126 @@
+// The desktop entry of the document type, and the quoting of its Exec value by the rules of the
+// Desktop Entry Specification.
+#include "desktop_association.h"
+
+namespace {
+
+bool IsValidUtf8(std::string_view text)
+{
+    std::size_t at = 0;
+    while (at < text.size()) {
+        auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+        unsigned char lead = byte(at);
+        std::size_t length;
+        char32_t codePoint;
+        char32_t smallest;  // below this the sequence is an overlong form
+        if (lead < 0x80) {
+            ++at;
+            continue;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2, codePoint = lead & 0x1F, smallest = 0x80;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3, codePoint = lead & 0x0F, smallest = 0x800;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4, codePoint = lead & 0x07, smallest = 0x10000;
+        } else {
+            return false;
+        }
+        if (text.size() - at < length)
+            return false;
+        for (std::size_t i = 1; i < length; ++i) {
+            if ((byte(at + i) & 0xC0) != 0x80)
+                return false;
+            codePoint = (codePoint << 6) | (byte(at + i) & 0x3F);
+        }
+        if (codePoint < smallest || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+            return false;
+        at += length;
+    }
+    return true;
+}
+
+// ASCII control characters; tab, line feed and carriage return only where allowWhiteSpace, as
+// they have escapes in string values.
+bool HasControlCharacter(std::string_view text, bool allowWhiteSpace)
+{
+    for (char c : text) {
+        auto u = static_cast<unsigned char>(c);
+        if (allowWhiteSpace && (c == '\t' || c == '\n' || c == '\r'))
+            continue;
+        if (u < 0x20 || u == 0x7F)
+            return true;
+    }
+    return false;
+}
+
+// The escapes of the "string" value type, applied after any quoting of the Exec value.
+std::string EscapeStringValue(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (char c : text) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\t': out += "\\t"; break;
+        case '\r': out += "\\r"; break;
+        default: out += c; break;
+        }
+    }
+    // A reader drops blanks after the '='.
+    if (!out.empty() && out.front() == ' ')
+        out.replace(0, 1, "\\s");
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::string> QuoteExecArgument(std::string_view argument)
+{
+    if (!IsValidUtf8(argument) || HasControlCharacter(argument, /*allowWhiteSpace=*/true))
+        return std::nullopt;
+    // Always quoted: simpler than deciding which reserved character forces it, and always valid.
+    std::string quoted = "\"";
+    for (char c : argument) {
+        switch (c) {
+        case '"':
+        case '`':
+        case '$':
+        case '\\':
+            quoted += '\\';
+            quoted += c;
+            break;
+        case '%':
+            quoted += "%%";  // field codes are expanded after the quotes are removed
+            break;
+        default:
+            quoted += c;
+            break;
+        }
+    }
+    quoted += '"';
+    return EscapeStringValue(quoted);
+}
+
+std::optional<std::string> BuildDocumentTypeEntry(const std::string& exePath, const std::string& iconName)
+{
+    if (exePath.empty() || exePath.front() != '/')
+        return std::nullopt;
+    std::optional<std::string> program = QuoteExecArgument(exePath);
+    if (!program)
+        return std::nullopt;
+    if (!IsValidUtf8(iconName) || HasControlCharacter(iconName, /*allowWhiteSpace=*/false))
+        return std::nullopt;
+
+    std::string entry =
+        "[Desktop Entry]\n"
+        "Type=Application\n"
+        "Name=Module Document\n"
+        "Exec=" + *program + " %f\n"
+        "MimeType=" + std::string(kModuleMimeType) + ";\n"
+        // The document type is a handler, not something to start from a menu.
+        "NoDisplay=true\n";
+    if (!iconName.empty())
+        entry += "Icon=" + EscapeStringValue(iconName) + "\n";
+    return entry;
+}
