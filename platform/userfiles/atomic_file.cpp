@@ -76,6 +76,10 @@ ReadOutcome ReadWholeFile(const std::string& path, std::string& contents)
         ::close(fd);
         return ReadOutcome::failed;
     }
+    if (st.st_size > static_cast<off_t>(kMaxWholeFileBytes)) {
+        ::close(fd);
+        return ReadOutcome::failed;
+    }
     if (st.st_size > 0)
         contents.reserve(static_cast<std::size_t>(st.st_size));
     char buffer[65536];
@@ -90,6 +94,12 @@ ReadOutcome ReadWholeFile(const std::string& path, std::string& contents)
         }
         if (got == 0)
             break;
+        if (contents.size() + static_cast<std::size_t>(got) > kMaxWholeFileBytes) {
+            // It grew past the bound while being read.
+            ::close(fd);
+            contents.clear();
+            return ReadOutcome::failed;
+        }
         contents.append(buffer, static_cast<std::size_t>(got));
     }
     ::close(fd);

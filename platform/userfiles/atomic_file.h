@@ -2,14 +2,20 @@
 // moment leaves either the old contents or the new ones on disk, never a mixture.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 enum class ReadOutcome {
     read,     // contents holds the file's bytes
     missing,  // no such file (or a folder on its way does not exist); contents is empty
-    failed,   // it exists but cannot be read as a regular file
+    failed,   // it exists but cannot be read as a regular file, or is larger than kMaxWholeFileBytes
 };
+
+// Our per-user files hold a few kilobytes. A file far larger is not one of them, and reading it
+// whole could take all the memory and minutes (a sparse file of many gigabytes costs nothing to
+// make), so it is refused like a file that cannot be read.
+inline constexpr std::size_t kMaxWholeFileBytes = std::size_t(32) << 20;
 
 // Refuses anything but a regular file (a folder, a pipe, a device) without reading from it.
 ReadOutcome ReadWholeFile(const std::string& path, std::string& contents);
