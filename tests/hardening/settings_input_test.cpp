@@ -1,0 +1,123 @@
+// Settings files a user, another program or a broken disk can leave behind: whatever is there,
+// reading gives the defaults for what cannot be read, never blocks or takes the machine's
+// memory, and a file that could not be read is never replaced by our own.
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "hardening_fixture.h"
+#include "profile.h"
+
+using hardening::ScratchDir;
+
+namespace {
+
+long PeakResidentKiB()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+off_t FileSize(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_size : -1;
+}
+
+TEST(HugeSettingsFile, SparseFileOfGigabytesIsRefusedWithoutReadingItAndKept)
+{
+    ScratchDir dir;
+    const std::string path = dir / "zorbu.INI";
+    ASSERT_TRUE(hardening::WriteText(path, "[Audio]\nQuality=7\n"));
+    constexpr off_t kSize = off_t(6) << 30;
+    if (::truncate(path.c_str(), kSize) != 0)
+        GTEST_SKIP() << "no sparse file of 6 GiB here: " << std::strerror(errno);
+
+    const long before = PeakResidentKiB();
+    CProfile profile(path);
+    EXPECT_FALSE(profile.Load());
+    EXPECT_LT(PeakResidentKiB() - before, 256 * 1024);
+    EXPECT_EQ(profile.GetInt("Audio", "Quality", 4), 4);
+    profile.WriteInt("Audio", "Quality", 9);
+    EXPECT_FALSE(profile.Save());
+    EXPECT_EQ(FileSize(path), kSize);
+}
+
+TEST(HugeSettingsFile, FileOfLongLinesBelowTheBoundIsStillRead)
+{
+    ScratchDir dir;
+    const std::string path = dir / "zorbu.INI";
+    std::string text;
+    for (int i = 0; i < 5; ++i)
+        text += std::string(2 << 20, static_cast<char>('a' + i)) + "\n";
+    text += "[Audio]\nQuality=7\nPath=" + std::string(1 << 20, 'p') + "\n";
+    ASSERT_TRUE(hardening::WriteText(path, text));
+    CProfile profile(path);
+    ASSERT_TRUE(profile.Load());
+    EXPECT_EQ(profile.GetInt("Audio", "Quality", 4), 7);
+    EXPECT_EQ(profile.GetString("Audio", "Path", ""), std::string(CProfile::kMaxValueChars, 'p'));
+}
+
+// Something other than a regular file where the settings file should be.
+struct NotASettingsFile {
+    const char* what;
+    std::function<void(const std::string&)> make;
+};
+
+const NotASettingsFile kNotSettings[] = {
+    {"FifoWithoutWriter", [](const std::string& p) { ::mkfifo(p.c_str(), 0644); }},
+    {"LinkToDevZero", [](const std::string& p) { ::symlink("/dev/zero", p.c_str()); }},
+    {"LinkToDevUrandom", [](const std::string& p) { ::symlink("/dev/urandom", p.c_str()); }},
+    {"Directory", [](const std::string& p) { ::mkdir(p.c_str(), 0755); }},
+    {"LinkLoop", [](const std::string& p) { ::symlink(p.c_str(), p.c_str()); }},
+};
+
+class NotASettingsFileTest : public testing::TestWithParam<NotASettingsFile> {};
+
+TEST_P(NotASettingsFileTest, GivesDefaultsAtOnceAndIsNotReplaced)
+{
+    ScratchDir dir;
+    const std::string path = dir / "zorbu.INI";
+    GetParam().make(path);
+    struct stat before {};
+    ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+
+    CProfile profile(path);
+    EXPECT_FALSE(profile.Load());
+    EXPECT_EQ(profile.GetInt("Audio", "Quality", 4), 4);
+    EXPECT_EQ(profile.GetString("Window", "Position", "0 0 0 0"), "0 0 0 0");
+    profile.WriteInt("Audio", "Quality", 9);
+    EXPECT_FALSE(profile.Save());
+
+    struct stat after {};
+    ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, NotASettingsFileTest, testing::ValuesIn(kNotSettings),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+// Where the configuration folder cannot be made: its parent is a regular file. This holds for
+// root too, unlike a folder's permission bits.
+TEST(SettingsFolder, FolderThatCannotBeCreatedFailsTheSaveAndKeepsTheWritesInMemory)
+{
+    ScratchDir dir;
+    ASSERT_TRUE(hardening::WriteText(dir / "config", "a file, not a folder"));
+    const std::string path = dir / "config/zorbu/zorbu.INI";
+    CProfile profile(path);
+    EXPECT_TRUE(profile.Load());  // nothing there yet: an empty profile
+    profile.WriteInt("Audio", "Quality", 9);
+    EXPECT_FALSE(profile.Save());
+    EXPECT_EQ(profile.GetInt("Audio", "Quality", 4), 9);
+    EXPECT_EQ(hardening::ReadText(dir / "config"), "a file, not a folder");
+}
+
+}  // namespace
