@@ -47,8 +47,17 @@ CliResult RunCli(const std::vector<std::string>& args, const CliOptions& options
     const int errFd = TempFile();
     int outFd = -1;
     int pipeFds[2] = {-1, -1};
-    if (options.stdoutMode == StdoutMode::kCapture) {
+    const bool bFile = options.stdoutMode == StdoutMode::kCapture || options.stdoutMode == StdoutMode::kAfterText ||
+                       options.stdoutMode == StdoutMode::kAppending;
+    if (bFile) {
         outFd = TempFile();
+        if (options.stdoutMode != StdoutMode::kCapture && outFd >= 0) {
+            const std::string earlier = kEarlierOutput;
+            if (::write(outFd, earlier.data(), earlier.size()) != static_cast<ssize_t>(earlier.size()))
+                return result;
+            if (options.stdoutMode == StdoutMode::kAppending)
+                ::fcntl(outFd, F_SETFL, ::fcntl(outFd, F_GETFL) | O_APPEND);
+        }
     } else {
         if (::pipe(pipeFds) != 0)
             return result;
@@ -86,7 +95,7 @@ CliResult RunCli(const std::vector<std::string>& args, const CliOptions& options
         ::execv(cargv[0], cargv.data());
         ::_exit(127);
     }
-    if (options.stdoutMode != StdoutMode::kCapture) {
+    if (!bFile) {
         ::close(pipeFds[1]);
         if (pipeFds[0] >= 0) {
             char buf[65536];
@@ -105,7 +114,7 @@ CliResult RunCli(const std::vector<std::string>& args, const CliOptions& options
         result.exitCode = WEXITSTATUS(status);
     if (WIFSIGNALED(status))
         result.signal = WTERMSIG(status);
-    if (options.stdoutMode == StdoutMode::kCapture) {
+    if (bFile) {
         result.out = ReadWhole(outFd);
         ::close(outFd);
     }

@@ -15,7 +15,12 @@ enum class StdoutMode {
     kCapture,     // a file the runner reads back
     kPipe,        // a pipe the runner drains, so the output cannot be rewritten in place
     kClosedPipe,  // a pipe whose reading end is already closed
+    kAfterText,   // a file that already holds kEarlierOutput, positioned after it
+    kAppending,   // the same, opened for appending (every write goes to the end)
 };
+
+// What a kAfterText or kAppending standard output holds before the program starts.
+inline constexpr const char* kEarlierOutput = "earlier output\n";
 
 struct CliOptions {
     std::string workingDirectory;  // empty = the test's own

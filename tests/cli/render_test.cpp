@@ -258,6 +258,19 @@ TEST_F(RenderTest, DashOWritesTheSameWavToStandardOutput)
     EXPECT_TRUE(Bytes(toPipe.out) == file);
 }
 
+TEST_F(RenderTest, StandardOutputThatAlreadyHoldsTextKeepsItAndGetsAWholeWav)
+{
+    const std::string wav = dir.File("out.wav");
+    ASSERT_EQ(RunCli({"render", song, "-o", wav, "--quality", "5"}).exitCode, 0);
+    const std::vector<std::uint8_t> file = ReadFileBytes(wav);
+    const std::string expected = kEarlierOutput + std::string(file.begin(), file.end());
+    for (StdoutMode mode : {StdoutMode::kAfterText, StdoutMode::kAppending}) {
+        const CliResult r = RunCli({"render", song, "-o", "-", "--quality", "5"}, {"", mode});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_TRUE(r.out == expected) << (mode == StdoutMode::kAppending ? "appending" : "after text");
+    }
+}
+
 TEST_F(RenderTest, RawToAPipeIsTheSameAsRawToAFile)
 {
     const std::string raw = dir.File("out.pcm");
