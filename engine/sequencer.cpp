@@ -95,8 +95,10 @@ bool CModuleFile::StartRow()
     // when it loops, rather than reading a pattern that does not exist.
     const bool restarts = m_bLoop && m_Order[0] < kEndMarker;
     if (HasEnded() && !restarts) {
-        // Already at the end. Walking on would leave the order list after 64 more rows, or
-        // resume with the orders behind the end marker.
+        // Already at the end: the row goes on counting, but the order stays. Taking the next
+        // order would leave the order list after enough rows, or resume with the orders
+        // behind the end marker.
+        m_nRow = (m_nRow + 1) & 63;
         m_nSpeed = kDefaultSpeed;
         m_nTempo = kDefaultTempo;
         return false;

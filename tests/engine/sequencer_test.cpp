@@ -313,6 +313,43 @@ TEST(SongEnd, NonLoopingEndNeverLeavesOrderListOrResumes)
     EXPECT_EQ(Describe(mod->m_Channels[0]), held);
 }
 
+TEST(SongEnd, RowsGoOnAdvancingAfterTheEnd)
+{
+    ModuleBuilder m(4);
+    m.SetOrders({0});
+    auto mod = Load(m);
+    Ticks(*mod, 64 * 6 + 1);
+    ASSERT_TRUE(mod->HasEnded());
+    EXPECT_EQ(mod->GetSongPosition(), 64u);
+    for (std::uint32_t k = 1; k < 64; ++k) {
+        Ticks(*mod, 1);
+        ASSERT_EQ(mod->GetSongPosition(), 64u + k) << "tick " << k << " after the end";
+        ASSERT_TRUE(mod->HasEnded());
+        ASSERT_EQ(mod->m_nSpeed, 6u);
+        ASSERT_EQ(mod->m_nTicksLeft, 0u);
+    }
+}
+
+TEST(SongEnd, PositionedOntoEndMarkerAdvancesRowAndEnds)
+{
+    ModuleBuilder m(4);
+    m.SetOrders({0, 1});
+    m.SetCell(0, 0, 0, Fx(0xF, 3));
+    m.SetCell(0, 0, 1, Fx(0xF, 0x60));
+    auto mod = Load(m, Format{22050, true, true, false});
+    Ticks(*mod, 1);
+    mod->SetSongPosition(2 * 64 + 5);
+    Ticks(*mod, 2);  // what is left of row 0
+    EXPECT_EQ(mod->m_nRow, 4u);
+    Ticks(*mod, 1);
+    EXPECT_TRUE(mod->HasEnded());
+    EXPECT_EQ(mod->m_nRow, 5u);
+    EXPECT_EQ(mod->m_nOrder, 2u);
+    EXPECT_EQ(mod->m_nSpeed, 6u);
+    EXPECT_EQ(mod->m_nTempo, 125u);
+    EXPECT_EQ(mod->m_nTickFrames, 22050u / 50);
+}
+
 TEST(SongEnd, LoopRestartOntoEndMarkerAtOrderZeroEnds)
 {
     ModuleBuilder m = SequencerSong();
