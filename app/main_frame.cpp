@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
+#include <QWindow>
 
 #include "audio_setup_dlg.h"
 #include "command_ids.h"
@@ -235,10 +236,10 @@ void CMainFrame::ReadSettings(CProfile& profile)
     const std::optional<WindowRect> stored = ParseWindowRect(profile.GetString(kWindowSection, "Position", "0 0 0 0"));
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (stored && screen && IsPlacementUsable(*stored, screen->geometry().width(), screen->geometry().height())) {
-        // The stored rectangle includes the window's frame, which the window system adds only
-        // once the window is shown; showEvent makes up for it then.
-        move(stored->left, stored->top);
-        resize(stored->right - stored->left, stored->bottom - stored->top);
+        // The window system's frame is part of the stored rectangle; where it is known only once
+        // the window shows, showEvent makes up for it then.
+        winId();
+        ApplyPlacement(*stored);
         m_placement = stored;
     }
 
@@ -262,6 +263,13 @@ void CMainFrame::WriteSettings(CProfile& profile) const
     profile.WriteString(kAudioSection, "Path", m_szAudioPath.toStdString());
 }
 
+void CMainFrame::ApplyPlacement(const WindowRect& rect)
+{
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    resize(rect.right - rect.left - frame.left() - frame.right(), rect.bottom - rect.top - frame.top() - frame.bottom());
+    move(rect.left, rect.top);  // the position of the frame's corner
+}
+
 void CMainFrame::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
@@ -270,14 +278,10 @@ void CMainFrame::showEvent(QShowEvent* event)
     const WindowRect want = *m_placement;
     m_placement.reset();
     QTimer::singleShot(0, this, [this, want] {
-        if (isMaximized() || isMinimized())
-            return;
-        const int extraWidth = frameGeometry().width() - width();
-        const int extraHeight = frameGeometry().height() - height();
-        if (extraWidth == 0 && extraHeight == 0)
-            return;
-        move(want.left, want.top);
-        resize(want.right - want.left - extraWidth, want.bottom - want.top - extraHeight);
+        const QRect frame = frameGeometry();
+        const QRect stored(want.left, want.top, want.right - want.left, want.bottom - want.top);
+        if (!isMaximized() && !isMinimized() && frame != stored)
+            ApplyPlacement(want);
     });
 }
 

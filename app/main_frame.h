@@ -68,6 +68,7 @@ private:
     void CreateAccelerators();
     bool CreateToolBar();
     void ReadSettings(CProfile& profile);
+    void ApplyPlacement(const WindowRect& rect);
     void WriteSettings(CProfile& profile) const;
     void OnViewToolBar();
 

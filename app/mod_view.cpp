@@ -1,6 +1,7 @@
 #include "mod_view.h"
 
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -45,6 +46,7 @@ CModView::CModView(QWidget* parent) : QWidget(parent)
     m_wndInfo->viewport()->setAcceptDrops(false);
     m_wndInfo->setGeometry(0, kSliderHeight, 256, kSliderHeight);
 
+    m_wndSlider->installEventFilter(this);
     connect(m_wndSlider, &QSlider::actionTriggered, this, &CModView::OnSliderAction);
     connect(m_wndSlider, &QSlider::sliderReleased, this, &CModView::OnSliderReleased);
 }
@@ -55,6 +57,29 @@ void CModView::resizeEvent(QResizeEvent* event)
     const QRect client = rect();
     m_wndSlider->setGeometry(client.left(), client.bottom() + 1 - kSliderHeight, client.width(), kSliderHeight);
     m_wndInfo->setGeometry(client.left(), 0, client.width(), std::max(0, client.height() - kSliderHeight));
+}
+
+// Up and Page Up move towards the start of the song, Down and Page Down towards its end, as on the
+// horizontal position sliders the player has always had (the toolkit's own slider takes "up" as
+// "more").
+bool CModView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_wndSlider && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        QAbstractSlider::SliderAction action = QAbstractSlider::SliderNoAction;
+        switch (key->key()) {
+        case Qt::Key_Up: action = QAbstractSlider::SliderSingleStepSub; break;
+        case Qt::Key_Down: action = QAbstractSlider::SliderSingleStepAdd; break;
+        case Qt::Key_PageUp: action = QAbstractSlider::SliderPageStepSub; break;
+        case Qt::Key_PageDown: action = QAbstractSlider::SliderPageStepAdd; break;
+        default: break;
+        }
+        if (action != QAbstractSlider::SliderNoAction && key->modifiers() == Qt::NoModifier) {
+            m_wndSlider->triggerAction(action);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 bool CModView::event(QEvent* event)

@@ -1,0 +1,62 @@
+// What the window tests share: a fresh application per test with its own settings and data
+// folders and a scripted sound device, modules built in code, and a way to drive modal dialogs.
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "fake_wave_out.h"
+#include "mod_app.h"
+#include "module_builder.h"
+
+class CMainFrame;
+class CModView;
+class CModuleDoc;
+
+class AppTest : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts the program as the desktop would, with the text after the program's name.
+    CModApp& Start(const std::string& commandLine = "");
+    // Closes the main window (settings written) and ends the program (recent files written).
+    void Quit();
+
+    CMainFrame& Frame() const;
+    CModView& View() const;
+    CModuleDoc& Doc() const;
+
+    // The settings file of a program named zorbu, and its contents.
+    std::string SettingsPath() const;
+    void WriteSettings(const std::string& text) const;
+    std::string Setting(const std::string& section, const std::string& key) const;  // "<absent>" if missing
+
+    // A module file in the test's folder.
+    QString WriteModule(const std::string& name, const modbuild::ModuleBuilder& module) const;
+    QString Folder() const { return m_dir.path(); }
+
+    std::shared_ptr<FakeWaveOutScript> m_script;
+    std::unique_ptr<CModApp> m_app;
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_oldConfig, m_oldData;
+    int m_nNice = 0;
+};
+
+// A song of `orders` orders of pattern 0 at speed 6, one note on channel 0, and named samples.
+modbuild::ModuleBuilder Song(unsigned orders, const std::string& title = "song");
+
+// Runs open(), which starts a modal dialog, and calls drive() with that dialog once it shows;
+// drive must end the dialog. Fails the test if no modal dialog appears.
+void WithModal(const std::function<void()>& open, const std::function<void(QWidget*)>& drive);
+
+// Delivers the posted events (the device's completions, the Play command, queued calls).
+void Deliver();

@@ -1,0 +1,221 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "about_dlg.h"
+#include "app_fixture.h"
+#include "audio_setup_dlg.h"
+#include "command_ids.h"
+#include "main_frame.h"
+
+namespace {
+
+const char* const kQualityTexts[] = {
+    "11025 Hz; 8 Bit; Mono",  "11025 Hz; 8 Bit; Stereo",  "11025 Hz; 16 Bit; Mono",  "11025 Hz; 16 Bit; Stereo",
+    "22050 Hz; 8 Bit; Mono",  "22050 Hz; 8 Bit; Stereo",  "22050 Hz; 16 Bit; Mono",  "22050 Hz; 16 Bit; Stereo",
+    "44100 Hz; 8 Bit; Mono",  "44100 Hz; 8 Bit; Stereo",  "44100 Hz; 16 Bit; Mono",  "44100 Hz; 16 Bit; Stereo",
+};
+
+TEST(AudioSetupDlg, ListsTheTwelveFormatsInQualityOrder)
+{
+    CAudioSetupDlg dlg(QString(), 0, 0, nullptr);
+    ASSERT_EQ(dlg.QualityBox()->count(), 12);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(dlg.QualityBox()->itemText(i).toStdString(), kQualityTexts[i]) << i;
+    EXPECT_EQ(dlg.windowTitle().toStdString(), "Audio Setup");
+}
+
+struct OpenCase {
+    int quality;
+    int loop;
+    const char* path;
+    int selected;   // -1: no entry
+    bool checked;
+};
+
+class AudioSetupOpenTest : public testing::TestWithParam<OpenCase> {};
+
+TEST_P(AudioSetupOpenTest, ShowsTheSettingsItWasGiven)
+{
+    const OpenCase& c = GetParam();
+    CAudioSetupDlg dlg(QString::fromLatin1(c.path), c.quality, c.loop, nullptr);
+    EXPECT_EQ(dlg.QualityBox()->currentIndex(), c.selected);
+    EXPECT_EQ(dlg.QualityBox()->currentText().isEmpty(), c.selected < 0);
+    EXPECT_EQ(dlg.PathEdit()->text().toStdString(), c.path);
+    EXPECT_EQ(dlg.LoopBox()->isChecked(), c.checked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AudioSetupOpenTest,
+                         testing::Values(OpenCase{4, 0, "", 4, false}, OpenCase{11, 1, "/music", 11, true},
+                                         OpenCase{0, 0, "rel", 0, false}, OpenCase{17, 0, "", -1, false},
+                                         OpenCase{-1, 1, "", -1, true}, OpenCase{12, 0, "", -1, false}));
+
+struct OkCase {
+    const char* what;
+    int quality;
+    int loop;
+    std::function<void(CAudioSetupDlg&)> change;
+    int expectQuality;
+    int expectLoop;
+    std::string expectPath;
+};
+
+class AudioSetupOkTest : public testing::TestWithParam<OkCase> {};
+
+TEST_P(AudioSetupOkTest, OkReturnsWhatTheControlsHold)
+{
+    const OkCase& c = GetParam();
+    CAudioSetupDlg dlg(QStringLiteral("/start"), c.quality, c.loop, nullptr);
+    c.change(dlg);
+    dlg.OnOK();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted) << c.what;
+    EXPECT_EQ(dlg.m_nQuality, c.expectQuality) << c.what;
+    EXPECT_EQ(dlg.m_bLoop, c.expectLoop) << c.what;
+    EXPECT_EQ(dlg.m_szAudioPath.toStdString(), c.expectPath) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AudioSetupOkTest,
+    testing::Values(
+        OkCase{"nothing changed", 4, 0, [](CAudioSetupDlg&) {}, 4, 0, "/start"},
+        OkCase{"highest quality chosen", 4, 0, [](CAudioSetupDlg& d) { d.QualityBox()->setCurrentIndex(11); }, 11, 0,
+               "/start"},
+        OkCase{"no entry selected keeps the quality", 17, 0, [](CAudioSetupDlg&) {}, 17, 0, "/start"},
+        OkCase{"box set", 4, 0, [](CAudioSetupDlg& d) { d.LoopBox()->setChecked(true); }, 4, 1, "/start"},
+        OkCase{"box cleared", 4, 1, [](CAudioSetupDlg& d) { d.LoopBox()->setChecked(false); }, 4, 0, "/start"},
+        OkCase{"a loop value of 2 comes back as 1", 4, 2, [](CAudioSetupDlg&) {}, 4, 1, "/start"},
+        OkCase{"a path of 300 characters keeps its first 259", 4, 0,
+               [](CAudioSetupDlg& d) {
+                   d.PathEdit()->clear();
+                   QTest::keyClicks(d.PathEdit(), QString(300, QLatin1Char('p')));
+               },
+               4, 0, std::string(259, 'p')},
+        OkCase{"any text is a path", 4, 0, [](CAudioSetupDlg& d) { d.PathEdit()->setText(QStringLiteral("no such")); },
+               4, 0, "no such"}));
+
+TEST(AudioSetupDlg, TheKeyboardStartsOnOkAndGoesThroughTheControlsInOrder)
+{
+    CAudioSetupDlg dlg(QString(), 4, 0, nullptr);
+    dlg.show();
+    dlg.OkButton()->setFocus();
+    QApplication::setActiveWindow(&dlg);
+    QList<QWidget*> order;
+    QWidget* w = dlg.OkButton();
+    for (int i = 0; i < 5; ++i) {
+        order.append(w);
+        w = w->nextInFocusChain();
+        while (!(w->focusPolicy() & Qt::TabFocus))
+            w = w->nextInFocusChain();
+    }
+    EXPECT_EQ(order, (QList<QWidget*>{dlg.OkButton(), dlg.CancelButton(), dlg.QualityBox(), dlg.PathEdit(),
+                                      dlg.LoopBox()}));
+    EXPECT_TRUE(dlg.OkButton()->isDefault());
+}
+
+class SetupCommandTest : public AppTest {};
+
+TEST_F(SetupCommandTest, CancelLeavesTheFrameSettingsAsTheyWere)
+{
+    Start();
+    Frame().m_szAudioPath = QStringLiteral("/music");
+    WithModal([&] { Frame().Action(ID_MODULE_SETUP)->trigger(); },
+              [](QWidget* modal) {
+                  auto* dlg = qobject_cast<CAudioSetupDlg*>(modal);
+                  ASSERT_NE(dlg, nullptr);
+                  dlg->QualityBox()->setCurrentIndex(11);
+                  dlg->LoopBox()->setChecked(true);
+                  dlg->PathEdit()->setText(QStringLiteral("/elsewhere"));
+                  QTest::keyClick(dlg, Qt::Key_Escape);
+              });
+    EXPECT_EQ(Frame().m_nQuality, 4);
+    EXPECT_EQ(Frame().m_bLoop, 0);
+    EXPECT_EQ(Frame().m_szAudioPath.toStdString(), "/music");
+}
+
+TEST_F(SetupCommandTest, OkChangesTheFrameSettingsAndTheFileGetsThemAtClose)
+{
+    Start();
+    WithModal([&] { Frame().Action(ID_MODULE_SETUP)->trigger(); },
+              [](QWidget* modal) {
+                  auto* dlg = qobject_cast<CAudioSetupDlg*>(modal);
+                  ASSERT_NE(dlg, nullptr);
+                  EXPECT_EQ(dlg->QualityBox()->currentText().toStdString(), "22050 Hz; 8 Bit; Mono");
+                  EXPECT_TRUE(dlg->PathEdit()->text().isEmpty());
+                  EXPECT_FALSE(dlg->LoopBox()->isChecked());
+                  EXPECT_EQ(QApplication::focusWidget(), dlg->OkButton());
+                  dlg->QualityBox()->setCurrentIndex(11);
+                  dlg->LoopBox()->setChecked(true);
+                  dlg->PathEdit()->setText(QStringLiteral("/mods"));
+                  QTest::keyClick(dlg, Qt::Key_Return);
+              });
+    EXPECT_EQ(Frame().m_nQuality, 11);
+    EXPECT_EQ(Frame().m_bLoop, 1);
+    EXPECT_EQ(Frame().m_szAudioPath.toStdString(), "/mods");
+    EXPECT_EQ(Setting("Audio", "Quality"), "<absent>");  // not before the window closes
+    Quit();
+    EXPECT_EQ(Setting("Audio", "Quality"), "11");
+    EXPECT_EQ(Setting("Audio", "Loop"), "1");
+    EXPECT_EQ(Setting("Audio", "Path"), "/mods");
+}
+
+TEST_F(SetupCommandTest, ANewQualityTakesEffectWithTheNextFileOpened)
+{
+    Start();
+    const QString first = WriteModule("first.mod", Song(2));
+    const QString second = WriteModule("second.mod", Song(2));
+    ASSERT_NE(m_app->OpenDocumentFile(first), nullptr);
+    Deliver();
+    EXPECT_EQ(m_script->format.nSamplesPerSec, 22050u);
+    Frame().m_nQuality = 11;
+    EXPECT_EQ(m_script->format.nSamplesPerSec, 22050u);
+    ASSERT_NE(m_app->OpenDocumentFile(second), nullptr);
+    Deliver();
+    EXPECT_EQ(m_script->format.nSamplesPerSec, 44100u);
+    EXPECT_EQ(m_script->format.nChannels, 2u);
+    EXPECT_EQ(m_script->format.wBitsPerSample, 16u);
+}
+
+TEST(AboutDlg, ShowsTheNameVersionIconAndCredits)
+{
+    CAboutDlg dlg;
+    EXPECT_EQ(dlg.windowTitle().toStdString(), "About ZORBU");
+    QStringList texts;
+    bool icon = false;
+    for (QLabel* label : dlg.findChildren<QLabel*>()) {
+        texts.append(label->text());
+        icon = icon || !label->pixmap().isNull();
+    }
+    EXPECT_TRUE(texts.contains(QStringLiteral("ZORBU Version 1.0")));
+    EXPECT_TRUE(texts.contains(QString::fromUtf8(kAboutCredits)));
+    EXPECT_EQ(QString::fromUtf8(kAboutCredits).split(QLatin1Char('\n')).size(), 3);
+    EXPECT_TRUE(QString::fromUtf8(kAboutCredits).split(QLatin1Char('\n'))[1].isEmpty());
+    EXPECT_TRUE(icon);
+    EXPECT_EQ(dlg.OkButton()->text().toStdString(), "OK");
+}
+
+class AboutCommandTest : public AppTest {};
+
+TEST_F(AboutCommandTest, HelpAboutAndTheToolbarButtonRunTheAboutBoxUntilOkOrEscape)
+{
+    Start();
+    WithModal([&] { Frame().Action(ID_APP_ABOUT)->trigger(); },
+              [](QWidget* modal) {
+                  auto* dlg = qobject_cast<CAboutDlg*>(modal);
+                  ASSERT_NE(dlg, nullptr);
+                  QTest::mouseClick(dlg->OkButton(), Qt::LeftButton);
+              });
+    WithModal([&] { m_app->OnAppAbout(); },
+              [](QWidget* modal) {
+                  ASSERT_NE(qobject_cast<CAboutDlg*>(modal), nullptr);
+                  QTest::keyClick(modal, Qt::Key_Escape);
+              });
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+}  // namespace

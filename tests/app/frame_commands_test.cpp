@@ -1,0 +1,221 @@
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include "app_fixture.h"
+#include "command_ids.h"
+#include "main_frame.h"
+#include "mod_view.h"
+#include "module_doc.h"
+#include "module_file.h"
+
+namespace {
+
+class FrameCommandsTest : public AppTest {
+protected:
+    // The menu as text: "-" for a separator, a trailing "(disabled)" for a greyed item.
+    static QStringList Items(const QMenu* menu)
+    {
+        QStringList items;
+        for (const QAction* a : menu->actions()) {
+            if (!a->isVisible())
+                continue;
+            items.append(a->isSeparator() ? QStringLiteral("-")
+                                          : a->text() + (a->isEnabled() ? QString() : QStringLiteral(" (disabled)")));
+        }
+        return items;
+    }
+    QMenu* Menu(int index) const { return Frame().menuBar()->actions().at(index)->menu(); }
+};
+
+TEST_F(FrameCommandsTest, TheMenuBarHasTheFourMenusWithTheirItemsAndSeparators)
+{
+    Start();
+    QStringList titles;
+    for (const QAction* a : Frame().menuBar()->actions())
+        titles.append(a->text());
+    EXPECT_EQ(titles, (QStringList{"&File", "&Module", "&View", "&Help"}));
+    EXPECT_EQ(Items(Menu(0)), (QStringList{"&Open...\tCtrl+O", "-", "Recent File (disabled)", "-", "E&xit"}));
+    EXPECT_EQ(Items(Menu(1)), (QStringList{"&Play", "&Stop (disabled)", "-", "Se&tup"}));
+    EXPECT_EQ(Items(Menu(2)), (QStringList{"&Toolbar"}));
+    EXPECT_TRUE(Menu(2)->actions().at(0)->isCheckable());
+    EXPECT_EQ(Items(Menu(3)), (QStringList{"&About ZORBU..."}));
+}
+
+TEST_F(FrameCommandsTest, TheToolbarHasItsEightEntriesInOrderWithTheirToolTips)
+{
+    Start();
+    QStringList entries;
+    for (const QAction* a : Frame().m_wndToolBar->actions())
+        entries.append(a->isSeparator() ? QStringLiteral("-") : a->toolTip());
+    EXPECT_EQ(entries, (QStringList{"Open", "-", "Stop", "Play", "Previous pattern", "Next pattern", "-", "About"}));
+    for (const QAction* a : Frame().m_wndToolBar->actions())
+        EXPECT_TRUE(a->isSeparator() || !a->icon().isNull());
+    EXPECT_EQ(Frame().m_wndToolBar->iconSize(), QSize(16, 15));
+    EXPECT_EQ(Frame().m_wndToolBar->allowedAreas(), Qt::AllToolBarAreas);
+    EXPECT_TRUE(Frame().m_wndToolBar->isMovable());
+    EXPECT_TRUE(Frame().m_wndToolBar->isFloatable());
+}
+
+TEST_F(FrameCommandsTest, TheToolbarDocksAtAnyEdgeAndViewToolbarShowsAndHidesIt)
+{
+    Start();
+    for (Qt::ToolBarArea area : {Qt::LeftToolBarArea, Qt::BottomToolBarArea, Qt::RightToolBarArea, Qt::TopToolBarArea}) {
+        Frame().addToolBar(area, Frame().m_wndToolBar);
+        EXPECT_EQ(Frame().toolBarArea(Frame().m_wndToolBar), area);
+    }
+    QAction* toggle = Frame().Action(ID_VIEW_TOOLBAR);
+    toggle->trigger();
+    EXPECT_TRUE(Frame().m_wndToolBar->isHidden());
+    EXPECT_FALSE(toggle->isChecked());
+    toggle->trigger();
+    EXPECT_FALSE(Frame().m_wndToolBar->isHidden());
+    EXPECT_TRUE(toggle->isChecked());
+}
+
+struct AcceleratorCase {
+    QKeyCombination key;
+    int command;
+    bool enabled;
+};
+
+class AcceleratorTest : public FrameCommandsTest, public testing::WithParamInterface<AcceleratorCase> {};
+
+TEST_P(AcceleratorTest, EachKeyBelongsToItsCommand)
+{
+    Start();
+    QAction* action = Frame().Action(GetParam().command);
+    ASSERT_NE(action, nullptr);
+    EXPECT_TRUE(action->shortcuts().contains(QKeySequence(GetParam().key)));
+    EXPECT_EQ(action->isEnabled(), GetParam().enabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AcceleratorTest,
+                         testing::Values(AcceleratorCase{Qt::CTRL | Qt::Key_N, ID_FILE_NEW, true},
+                                         AcceleratorCase{Qt::CTRL | Qt::Key_O, ID_FILE_OPEN, true},
+                                         AcceleratorCase{Qt::CTRL | Qt::Key_C, ID_EDIT_COPY, true},
+                                         AcceleratorCase{Qt::CTRL | Qt::Key_Insert, ID_EDIT_COPY, true},
+                                         AcceleratorCase{Qt::CTRL | Qt::Key_V, ID_EDIT_PASTE, true},
+                                         AcceleratorCase{Qt::SHIFT | Qt::Key_Insert, ID_EDIT_PASTE, true},
+                                         AcceleratorCase{Qt::CTRL | Qt::Key_X, ID_EDIT_CUT, true},
+                                         AcceleratorCase{Qt::SHIFT | Qt::Key_Delete, ID_EDIT_CUT, true},
+                                         AcceleratorCase{Qt::CTRL | Qt::Key_Z, ID_EDIT_UNDO, true},
+                                         AcceleratorCase{Qt::ALT | Qt::Key_Backspace, ID_EDIT_UNDO, true},
+                                         AcceleratorCase{QKeyCombination(Qt::Key_F6), ID_NEXT_PANE, false},
+                                         AcceleratorCase{Qt::SHIFT | Qt::Key_F6, ID_PREV_PANE, false}));
+
+TEST_F(FrameCommandsTest, CopyInTheSongTextDoesNothingBecauseTheAcceleratorTakesTheKey)
+{
+    Start();
+    const QString path = WriteModule("copy.mod", Song(1, "copy me"));
+    ASSERT_NE(m_app->OpenDocumentFile(path), nullptr);
+    Frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+    QPlainTextEdit* info = View().m_wndInfo;
+    info->setFocus();
+    info->selectAll();
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    int copies = 0;
+    QObject::connect(Frame().Action(ID_EDIT_COPY), &QAction::triggered, [&] { ++copies; });
+    QTest::keyClick(info, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(copies, 1);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "before");
+}
+
+TEST_F(FrameCommandsTest, TheTitleNamesTheDocument)
+{
+    Start();
+    EXPECT_EQ(Frame().windowTitle().toStdString(), "Untitled - ZORBU");
+    const QString path = WriteModule("title test.mod", Song(1));
+    ASSERT_NE(m_app->OpenDocumentFile(path), nullptr);
+    EXPECT_EQ(Frame().windowTitle().toStdString(), "title test.mod - ZORBU");
+    Frame().Action(ID_FILE_NEW)->trigger();
+    EXPECT_EQ(Frame().windowTitle().toStdString(), "Untitled - ZORBU");
+}
+
+TEST_F(FrameCommandsTest, CommandStatesFollowThePlayingFlag)
+{
+    Start();
+    const auto states = [&] {
+        Frame().OnUpdateCmdUI();
+        return std::vector<bool>{Frame().Action(ID_MODULE_PLAY)->isEnabled(), Frame().Action(ID_MODULE_STOP)->isEnabled(),
+                                 Frame().Action(ID_PATTERN_PREV)->isEnabled(),
+                                 Frame().Action(ID_PATTERN_NEXT)->isEnabled()};
+    };
+    EXPECT_EQ(states(), (std::vector<bool>{true, false, false, false}));  // nothing loaded
+
+    ASSERT_NE(m_app->OpenDocumentFile(WriteModule("states.mod", Song(4))), nullptr);
+    Deliver();  // the posted Play
+    ASSERT_TRUE(Doc().m_bPlaying);
+    EXPECT_EQ(states(), (std::vector<bool>{false, true, true, true}));
+    EXPECT_FALSE(Frame().Action(ID_MODULE_PLAY)->isEnabled());
+
+    Frame().Action(ID_MODULE_STOP)->trigger();
+    EXPECT_FALSE(Doc().m_bPlaying);
+    EXPECT_EQ(states(), (std::vector<bool>{true, false, false, false}));
+
+    Frame().Action(ID_MODULE_PLAY)->trigger();
+    EXPECT_TRUE(Doc().m_bPlaying);
+    // The commands always enabled.
+    for (int id : {ID_FILE_OPEN, ID_APP_EXIT, ID_MODULE_SETUP, ID_APP_ABOUT, ID_VIEW_TOOLBAR, ID_FILE_NEW})
+        EXPECT_TRUE(Frame().Action(id)->isEnabled()) << id;
+}
+
+TEST_F(FrameCommandsTest, PatternButtonsJumpWhilePlaying)
+{
+    Start();
+    ASSERT_NE(m_app->OpenDocumentFile(WriteModule("jumps.mod", Song(10))), nullptr);
+    Deliver();
+    ASSERT_TRUE(Doc().m_bPlaying);
+    // Where the module stands once placed on a row, however it keeps that internally.
+    CModuleFile& module = *Doc().m_pModule;
+    const auto placedOn = [&](SongPosition row) {
+        module.SetSongPosition(row);
+        return module.GetSongPosition();
+    };
+    const SongPosition order4 = placedOn(4 * 64), order3 = placedOn(3 * 64);
+    Doc().SetPlayPosition(3 * 64 + 10);
+    Frame().Action(ID_PATTERN_NEXT)->trigger();
+    EXPECT_EQ(module.GetSongPosition(), order4);
+    Doc().SetPlayPosition(4 * 64 + 10);
+    Frame().Action(ID_PATTERN_PREV)->trigger();
+    EXPECT_EQ(module.GetSongPosition(), order3);
+}
+
+TEST_F(FrameCommandsTest, FileNewKeepsAPlayingModulePlaying)
+{
+    Start();
+    ASSERT_NE(m_app->OpenDocumentFile(WriteModule("keeps.mod", Song(4))), nullptr);
+    Deliver();
+    ASSERT_TRUE(Doc().m_bPlaying);
+    const CModuleFile* module = Doc().m_pModule;
+    Frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+    QTest::keyClick(&Frame(), Qt::Key_N, Qt::ControlModifier);
+    EXPECT_TRUE(Doc().m_bPlaying);
+    EXPECT_EQ(Doc().m_pModule, module);
+    EXPECT_TRUE(Doc().GetPathName().isEmpty());
+}
+
+TEST_F(FrameCommandsTest, ExitClosesTheWindowAndStopsPlayback)
+{
+    Start();
+    ASSERT_NE(m_app->OpenDocumentFile(WriteModule("exit.mod", Song(4))), nullptr);
+    Deliver();
+    ASSERT_TRUE(Doc().m_bPlaying);
+    Frame().Action(ID_APP_EXIT)->trigger();
+    EXPECT_FALSE(Frame().isVisible());
+    EXPECT_FALSE(Doc().m_bPlaying);
+    EXPECT_EQ(Doc().m_pModule, nullptr);
+    EXPECT_FALSE(m_script->bOpen);
+    EXPECT_EQ(Setting("Audio", "Quality"), "4");
+}
+
+}  // namespace

@@ -1,0 +1,179 @@
+#include <QGuiApplication>
+#include <QScreen>
+#include <QToolBar>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include "app_fixture.h"
+#include "command_ids.h"
+#include "main_frame.h"
+
+namespace {
+
+class FrameSettingsTest : public AppTest {
+protected:
+    QSize Screen() const { return QGuiApplication::primaryScreen()->geometry().size(); }
+};
+
+TEST_F(FrameSettingsTest, FirstStartWithoutAFileUsesTheDefaults)
+{
+    Start();
+    EXPECT_EQ(Frame().m_nQuality, 4);
+    EXPECT_EQ(Frame().m_bLoop, 0);
+    EXPECT_TRUE(Frame().m_szAudioPath.isEmpty());
+    EXPECT_EQ(m_app->m_nCmdShow, CModApp::SW_SHOWNORMAL);
+    EXPECT_FALSE(Frame().isMaximized());
+    EXPECT_EQ(Frame().size(), QSize(CMainFrame::kDefaultWidth, CMainFrame::kDefaultHeight));
+    EXPECT_FALSE(Frame().m_wndToolBar->isHidden());
+    EXPECT_EQ(Frame().toolBarArea(Frame().m_wndToolBar), Qt::TopToolBarArea);
+    EXPECT_TRUE(Frame().Action(ID_VIEW_TOOLBAR)->isChecked());
+}
+
+TEST_F(FrameSettingsTest, SettingsReadAtStartAreWrittenBackUnchangedKeepingWhatIsNotOurs)
+{
+    WriteSettings("; kept\n[Other]\nKey=value\n\n[Audio]\nQuality=17\nLoop=1\nPath=/music/mods\n\n"
+                  "[Window]\nRunMaximized=0\nPosition=100 50 500 400\nToolBar=0\n");
+    Start();
+    EXPECT_EQ(Frame().m_nQuality, 17);
+    EXPECT_EQ(Frame().m_bLoop, 1);
+    EXPECT_EQ(Frame().m_szAudioPath.toStdString(), "/music/mods");
+    EXPECT_EQ(Frame().frameGeometry(), QRect(100, 50, 400, 350));
+    EXPECT_TRUE(Frame().m_wndToolBar->isHidden());
+    Frame().OnUpdateCmdUI();
+    EXPECT_FALSE(Frame().Action(ID_VIEW_TOOLBAR)->isChecked());
+    Quit();
+    EXPECT_EQ(Setting("Audio", "Quality"), "17");
+    EXPECT_EQ(Setting("Audio", "Loop"), "1");
+    EXPECT_EQ(Setting("Audio", "Path"), "/music/mods");
+    EXPECT_EQ(Setting("Window", "RunMaximized"), "0");
+    EXPECT_EQ(Setting("Window", "Position"), "100 50 500 400");
+    EXPECT_EQ(Setting("Window", "ToolBar"), "0");
+    EXPECT_EQ(Setting("Other", "Key"), "value");
+}
+
+TEST_F(FrameSettingsTest, CloseWritesEveryKeyInItsForm)
+{
+    Start();
+    Frame().move(30, 40);
+    Frame().resize(300, 200);
+    const QRect frame = Frame().frameGeometry();  // the window with the frame the system gives it
+    ASSERT_EQ(frame.topLeft(), QPoint(30, 40));
+    Quit();
+    EXPECT_EQ(Setting("Window", "Position"),
+              "30 40 " + std::to_string(30 + frame.width()) + " " + std::to_string(40 + frame.height()));
+    EXPECT_EQ(Setting("Window", "RunMaximized"), "0");
+    EXPECT_EQ(Setting("Window", "ToolBar"), "1");
+    EXPECT_EQ(Setting("Audio", "Quality"), "4");
+    EXPECT_EQ(Setting("Audio", "Loop"), "0");
+    EXPECT_EQ(Setting("Audio", "Path"), "");
+    for (const char* key : {"File1", "File2", "File3", "File4"})
+        EXPECT_EQ(Setting("Recent File List", key), "") << key;
+}
+
+TEST_F(FrameSettingsTest, AMaximizedWindowWritesRunMaximizedAndLeavesPositionAsItWas)
+{
+    WriteSettings("[Window]\nPosition=10 20 410 320\n");
+    Start();
+    Frame().showMaximized();
+    Deliver();
+    ASSERT_TRUE(Frame().isMaximized());
+    Quit();
+    EXPECT_EQ(Setting("Window", "RunMaximized"), "1");
+    EXPECT_EQ(Setting("Window", "Position"), "10 20 410 320");
+}
+
+TEST_F(FrameSettingsTest, RunMaximizedStartsMaximizedAndKeepsTheStoredRectangleForRestoring)
+{
+    WriteSettings("[Window]\nRunMaximized=1\nPosition=10 20 410 320\n");
+    Start();
+    EXPECT_EQ(m_app->m_nCmdShow, CModApp::SW_SHOWMAXIMIZED);
+    EXPECT_TRUE(Frame().isMaximized());
+    // The rectangle the window returns to, less the frame the system draws around it.
+    const QMargins frame = Frame().windowHandle()->frameMargins();
+    EXPECT_EQ(Frame().normalGeometry(), QRect(10 + frame.left(), 20 + frame.top(), 400 - frame.left() - frame.right(),
+                                              300 - frame.top() - frame.bottom()));
+}
+
+TEST_F(FrameSettingsTest, AMinimizedWindowWritesRunMaximizedZeroAndLeavesPositionAsItWas)
+{
+    WriteSettings("[Window]\nRunMaximized=1\nPosition=10 20 410 320\n");
+    Start();
+    Frame().showMinimized();
+    Deliver();
+    ASSERT_TRUE(Frame().isMinimized());
+    Quit();
+    EXPECT_EQ(Setting("Window", "RunMaximized"), "0");
+    EXPECT_EQ(Setting("Window", "Position"), "10 20 410 320");
+}
+
+TEST_F(FrameSettingsTest, ClosingWithTheToolbarHiddenWritesZero)
+{
+    Start();
+    Frame().Action(ID_VIEW_TOOLBAR)->trigger();
+    EXPECT_TRUE(Frame().m_wndToolBar->isHidden());
+    EXPECT_FALSE(Frame().Action(ID_VIEW_TOOLBAR)->isChecked());
+    Quit();
+    EXPECT_EQ(Setting("Window", "ToolBar"), "0");
+}
+
+struct PositionCase {
+    const char* what;
+    std::string position;  // %W and %H stand for the screen's width and height
+    bool used;
+};
+
+class PositionRuleTest : public FrameSettingsTest, public testing::WithParamInterface<PositionCase> {};
+
+std::string Expand(std::string text, QSize screen)
+{
+    for (auto [mark, value] : {std::pair{"%W", screen.width()}, std::pair{"%H", screen.height()}}) {
+        for (std::size_t at; (at = text.find(mark)) != std::string::npos;)
+            text.replace(at, 2, std::to_string(value));
+    }
+    return text;
+}
+
+TEST_F(FrameSettingsTest, APositionPartlyLeftOfAndAboveTheScreenIsUsed)
+{
+    WriteSettings("[Window]\nPosition=-100 -50 200 300\n");
+    Start();
+    // Offscreen, the window system keeps a window's frame on the screen; the window has still
+    // been placed there rather than where a new window goes.
+    EXPECT_LT(Frame().geometry().left(), 0);
+    EXPECT_LT(Frame().geometry().top(), 0);
+    EXPECT_EQ(Frame().frameGeometry().size(), QSize(300, 350));
+}
+
+TEST_P(PositionRuleTest, AStoredPositionIsUsedOnlyWhenItReachesIntoThePrimaryScreen)
+{
+    const std::string position = Expand(GetParam().position, Screen());
+    WriteSettings("[Window]\nPosition=" + position + "\n");
+    Start();
+    const std::optional<WindowRect> r = ParseWindowRect(position);
+    if (GetParam().used) {
+        ASSERT_TRUE(r);
+        EXPECT_EQ(Frame().frameGeometry(), QRect(r->left, r->top, r->right - r->left, r->bottom - r->top))
+            << GetParam().what;
+    } else {
+        EXPECT_EQ(Frame().size(), QSize(CMainFrame::kDefaultWidth, CMainFrame::kDefaultHeight)) << GetParam().what;
+        if (r) {
+            EXPECT_NE(Frame().pos(), QPoint(r->left, r->top)) << GetParam().what;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, PositionRuleTest,
+    testing::Values(PositionCase{"on the screen", "50 60 350 260", true},
+                    PositionCase{"partly off the right and bottom", "500 400 1500 1200", true},
+                    PositionCase{"entirely left", "-300 10 0 200", false},
+                    PositionCase{"entirely above", "10 -300 200 0", false},
+                    PositionCase{"starting at the right edge", "%W 10 3000 200", false},
+                    PositionCase{"starting at the bottom edge", "10 %H 200 3000", false},
+                    PositionCase{"empty width", "50 60 50 260", false},
+                    PositionCase{"empty height", "50 60 350 60", false},
+                    PositionCase{"three numbers", "50 60 350", false},
+                    PositionCase{"not numbers", "left top right bottom", false}));
+
+}  // namespace
