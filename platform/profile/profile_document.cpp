@@ -61,6 +61,29 @@ private:
     int m_nBreaksInARow = 0;
 };
 
+// A line that opens a section name and does not close it is skipped by the parser, which yet
+// goes on pointing at that line's text as the current section's name: the next key then lands
+// in a section named by the broken line and everything up to that key's '=', and every save
+// writes the file back one line longer. A line of blanks in its place is skipped for good.
+void BlankUnclosedSectionLines(std::string& text)
+{
+    std::size_t lineStart = 0;
+    while (lineStart < text.size()) {
+        std::size_t lineEnd = lineStart;
+        while (lineEnd < text.size() && !IsLineBreak(text[lineEnd]))
+            ++lineEnd;
+        std::size_t at = lineStart;
+        while (at < lineEnd && (text[at] == ' ' || text[at] == '\t'))
+            ++at;
+        if (at < lineEnd && text[at] == '[' &&
+            std::find(text.begin() + static_cast<std::ptrdiff_t>(at), text.begin() + static_cast<std::ptrdiff_t>(lineEnd),
+                      ']') == text.begin() + static_cast<std::ptrdiff_t>(lineEnd))
+            std::fill(text.begin() + static_cast<std::ptrdiff_t>(lineStart),
+                      text.begin() + static_cast<std::ptrdiff_t>(lineEnd), ' ');
+        lineStart = lineEnd + 1;
+    }
+}
+
 }  // namespace
 
 CProfile::Document::Document()
@@ -78,6 +101,7 @@ std::unique_ptr<CProfile::Document> CProfile::Document::Parse(std::string text)
     // The parser works on terminated strings and would stop at the first NUL byte, dropping the
     // rest of the file on the next save; a NUL reads as a blank instead.
     std::replace(text.begin(), text.end(), '\0', ' ');
+    BlankUnclosedSectionLines(text);
 
     auto doc = std::make_unique<Document>();
     std::size_t tailStart = TailStart(text);
