@@ -216,6 +216,12 @@ INSTANTIATE_TEST_SUITE_P(Arpeggio, ChannelAfterTicksTest, testing::Values(
              {{"nPeriod", 207}}, 1},
     TickCase{"SpeedOneReturnLandsRowAfter",
              {{0, Note(200, kRamp, 0, 0x37)}, {1, Note(300)}, {2, Note(400)}}, 3, {{"nPeriod", 200}}, 1},
+    // A note cut takes over the first timer, but the arpeggio's return still fires after it.
+    TickCase{"NoteCutThenArpeggioReturn", {{0, Note(200, kRamp, 0, 0x37)}, {1, Fx(0xE, 0xC0)}}, 2,
+             {{"nPeriod", 0}, {"nEnd", 0}, {"nArpTicks2", 1}}, 1},
+    TickCase{"ArpeggioReturnAfterCutRestoresPeriodOnly",
+             {{0, Note(200, kRamp, 0, 0x37)}, {1, Fx(0xE, 0xC0)}}, 3,
+             {{"nPeriod", 200}, {"nEnd", 0}, {"nStep", StepFor(8363, 44100, 200)}}, 1},
     TickCase{"SpeedOneFourthRowNoteStands",
              {{0, Note(200, kRamp, 0, 0x37)}, {1, Note(300)}, {2, Note(400)}, {3, Note(500)}}, 4,
              {{"nPeriod", 500}}, 1}),
@@ -314,6 +320,24 @@ TEST(TonePorta, Effect5RestartsSampleFromItsBeginning)
     Ticks(*mod, 1);
     EXPECT_EQ(mod->m_Channels[0].nPos, 0u);
     EXPECT_EQ(mod->m_Channels[0].nPeriod, 428);  // no speed given yet: it stays at the old pitch
+}
+
+TEST(TonePorta, RunOutChannelStaysSilentUnderTonePorta)
+{
+    ModuleBuilder m = SequencerSong();
+    m.SetCell(0, 0, 0, Note(428, kFlat));
+    m.SetCell(0, 1, 0, Note(300, 0, 3, 4));
+    m.SetCell(0, 2, 0, Note(300, kRamp, 3, 4));
+    auto mod = Load(m);
+    Ticks(*mod, 6);
+    ChannelState& ch = mod->m_Channels[0];
+    ch.nEnd = 0;  // as the mixer leaves a sample that has run out
+    Ticks(*mod, 1);
+    EXPECT_EQ(ch.nEnd, 0u);
+    EXPECT_EQ(ch.nPeriod, 424);
+    Ticks(*mod, 6);
+    EXPECT_EQ(ch.nEnd, 2048u << 10);  // a sample number reloads it
+    EXPECT_EQ(ch.nPos, 0u);
 }
 
 TEST(SampleOffset, IgnoredPastLoopEndOnceWrapped)

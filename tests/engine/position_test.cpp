@@ -205,6 +205,7 @@ INSTANTIATE_TEST_SUITE_P(Position, DurationTest, testing::Values(
     DurationCase{"EndMarkerFirst", {255, 0}, {}, 0},
     // 10 rows of order 0, then order 2: 74 x 120 ms = 8880 ms.
     DurationCase{"JumpForward", {0, 1, 2}, {C{0, 9, 0, Fx(0xB, 2)}}, 9},
+    DurationCase{"BreakAndJumpInOneRow", {0, 1, 2}, {C{0, 9, 0, Fx(0xD, 0)}, C{0, 9, 1, Fx(0xB, 2)}}, 9},
     DurationCase{"JumpForwardMasksTopBit", {0, 1, 2}, {C{0, 9, 0, Fx(0xB, 0x82)}}, 9},
     // Order 0 whole, then 31 rows of order 1; the row with the jump is not counted: 95 x 120 ms.
     DurationCase{"JumpBackFromLaterOrder", {0, 1}, {C{1, 31, 3, Fx(0xB, 0)}}, 11},

@@ -242,6 +242,23 @@ TEST(SongEnd, JumpToEndMarkerEndsSong)
     EXPECT_TRUE(mod->HasEnded());
 }
 
+TEST(SongEnd, JumpToEndMarkerRestartsLoopingSong)
+{
+    ModuleBuilder m(4);
+    m.SetOrders({1, 0});
+    m.SetCell(0, 3, 1, Fx(0xB, 9));
+    m.SetCell(1, 0, 0, Fx(0xB, 1));
+    auto mod = Load(m, Format{44100, true, true, true});
+    Ticks(*mod, 6 + 4 * 6 + 1);  // order 0 jumps at once; order 1 plays rows 0..3
+    EXPECT_FALSE(mod->HasEnded());
+    EXPECT_EQ(mod->m_nOrder, 0u);
+    EXPECT_EQ(mod->m_nPattern, 1u);
+    EXPECT_EQ(mod->m_nSpeed, 6u);
+    // Row 0 of order 0 was read again, and its jump is in force.
+    EXPECT_EQ(mod->m_nRow, 63u);
+    EXPECT_EQ(mod->m_nNextOrder, 1u);
+}
+
 TEST(SongEnd, LoopRestartsAtOrderZeroWithDefaultTimingAndCarriesNotes)
 {
     ModuleBuilder m = SequencerSong();
