@@ -4,6 +4,8 @@
 // tick are mixed a channel at a time rather than a frame at a time: each channel's run goes
 // into 32-bit sums per group (integer sums do not depend on their order), and the sums are
 // written out once per block. The bytes are the same as mixing frame by frame.
+#include <cstring>
+
 #include "mix_cpu.h"
 #include "mix_kernels.h"
 #include "module_file.h"
@@ -16,6 +18,50 @@ bool InGroupA(std::uint32_t channel, std::uint32_t channels)
     if (channels == 4)
         return channel == 1 || channel == 2;
     return (channel & 1) == 0;
+}
+
+// Fills the block with copies of its first frame, doubling the copied part each time.
+void RepeatFirstFrame(std::uint8_t* out, std::uint32_t frameBytes, std::uint32_t frames)
+{
+    const std::size_t total = std::size_t(frames) * frameBytes;
+    for (std::size_t filled = frameBytes; filled < total;) {
+        const std::size_t count = filled < total - filled ? filled : total - filled;
+        std::memcpy(out + filled, out, count);
+        filled += count;
+    }
+}
+
+// Sums of a group in which no channel sounds: only held values, which go in apart.
+constexpr std::int32_t kNoSums[mix::kBlockFrames] = {};
+
+// One block of frames between ticks: every channel into its group's sums, then the sums out.
+void MixBlock(mix::Voice* voices, const bool* groupA, std::uint32_t n, bool stereo, bool avx2, mix::FrameWriter write,
+              std::uint8_t* out, std::uint32_t frameBytes, std::uint32_t frames)
+{
+    // A channel silent as the block starts stays silent to its end, so a group without a
+    // sounding channel needs no sums, and a block without any is one frame repeated.
+    bool soundingA = false, soundingB = false;
+    for (std::uint32_t c = 0; c < n; ++c) {
+        if (voices[c].data != nullptr)
+            (groupA[c] || !stereo ? soundingA : soundingB) = true;
+    }
+    std::int32_t sumsA[mix::kBlockFrames];
+    std::int32_t sumsB[mix::kBlockFrames];
+    std::int32_t heldA = 0, heldB = 0;
+    if (soundingA)
+        std::memset(sumsA, 0, frames * sizeof sumsA[0]);
+    if (soundingB)
+        std::memset(sumsB, 0, frames * sizeof sumsB[0]);
+    for (std::uint32_t c = 0; c < n; ++c) {
+        const bool a = groupA[c] || !stereo;
+        mix::AddVoice(voices[c], a ? sumsA : sumsB, frames, a ? heldA : heldB, avx2);
+    }
+    if (soundingA || soundingB) {
+        write(out, soundingA ? sumsA : kNoSums, soundingB ? sumsB : kNoSums, heldA, heldB, frames, n);
+        return;
+    }
+    write(out, kNoSums, kNoSums, heldA, heldB, 1, n);
+    RepeatFirstFrame(out, frameBytes, frames);
 }
 
 }  // namespace
@@ -52,9 +98,6 @@ std::uint32_t CModuleFile::Render(std::uint8_t* buffer, std::uint32_t size)
     const bool avx2 = mix::HasAvx2();
     // In mono the groups are simply added, so every channel goes into one set of sums.
     const bool stereo = m_bStereo != 0;
-    std::int32_t sumsA[mix::kBlockFrames];
-    std::int32_t sumsB[mix::kBlockFrames];
-
     std::uint8_t* out = buffer;
     std::uint32_t left = frames;
     while (left > 0) {
@@ -74,18 +117,7 @@ std::uint32_t CModuleFile::Render(std::uint8_t* buffer, std::uint32_t size)
 
         while (run > 0) {
             const std::uint32_t block = run < mix::kBlockFrames ? run : mix::kBlockFrames;
-            std::int32_t heldA = 0, heldB = 0;
-            for (std::uint32_t k = 0; k < block; ++k)
-                sumsA[k] = 0;
-            if (stereo) {
-                for (std::uint32_t k = 0; k < block; ++k)
-                    sumsB[k] = 0;
-            }
-            for (std::uint32_t c = 0; c < n; ++c) {
-                const bool a = groupA[c] || !stereo;
-                mix::AddVoice(voices[c], a ? sumsA : sumsB, block, a ? heldA : heldB, avx2);
-            }
-            write(out, sumsA, sumsB, heldA, heldB, block, n);
+            MixBlock(voices, groupA, n, stereo, avx2, write, out, frameBytes, block);
             out += block * frameBytes;
             run -= block;
         }
