@@ -169,6 +169,9 @@ std::vector<std::uint8_t> TwoPatternSong()
 
 INSTANTIATE_TEST_SUITE_P(Loader, LoadStateTest, testing::Values(
     LoadStateCase{"EmptyFile", [] { return std::vector<std::uint8_t>{}; }, 1},
+    LoadStateCase{"CutInsideTitle", [] { return Cut(ModuleBuilder(4).Bytes(), 10); }, 1},
+    LoadStateCase{"CutInsideSampleHeaders", [] { return Cut(ModuleBuilder(4).Bytes(), 500); }, 1},
+    LoadStateCase{"CutInsideSongLengthPair15", [] { return Cut(ModuleBuilder::FifteenSample().Bytes(), 471); }, 1},
     LoadStateCase{"OrderListIncomplete15", [] { return Cut(ModuleBuilder::FifteenSample().Bytes(), 599); }, 1},
     LoadStateCase{"OrderListComplete15NoPattern", [] { return Cut(ModuleBuilder::FifteenSample().Bytes(), 600); }, 1},
     LoadStateCase{"OnePatternByte15", [] { return Cut(ModuleBuilder::FifteenSample().Bytes(), 601); }, 2},
