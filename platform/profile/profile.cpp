@@ -124,6 +124,8 @@ bool CProfile::Save()
         ReadOutcome outcome = ReadWholeFile(m_strPath, onDisk);
         if (outcome == ReadOutcome::failed)
             return false;
+        if (outcome == ReadOutcome::missing && m_pendingWrites.empty())
+            return true;  // nothing to keep and nothing to write: no empty file appears
         std::unique_ptr<Document> doc =
             outcome == ReadOutcome::read ? Document::Parse(onDisk) : std::make_unique<Document>();
         if (!doc)

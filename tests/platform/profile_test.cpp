@@ -57,6 +57,55 @@ TEST_F(ProfileTest, SettingsWrittenAreReadBackAfterARestart)
     EXPECT_EQ(restarted.GetString("Recent File List", "File1", ""), "/home/user/Modules/space debris.mod");
 }
 
+struct ValueCase {
+    const char* name;
+    std::string written;
+    std::string readBack;
+};
+
+const ValueCase kValueCases[] = {
+    {"Empty", "", ""},
+    {"EqualsSign", "/music/a=b.mod", "/music/a=b.mod"},
+    {"SectionLike", "[Audio]", "[Audio]"},
+    {"CommentCharacters", "/music/#1; best.mod", "/music/#1; best.mod"},
+    {"StartsWithCommentCharacter", ";not a comment", ";not a comment"},
+    {"MultiLineMarker", "<<<END", "<<<END"},
+    {"Quoted", "\"/music/q.mod\"", "\"/music/q.mod\""},
+    {"Backslashes", "C:\\MODS\\A.MOD", "C:\\MODS\\A.MOD"},
+    {"Utf8", "/music/j\xC3\xBCrgen/\xF0\x9F\x8E\xB5.mod", "/music/j\xC3\xBCrgen/\xF0\x9F\x8E\xB5.mod"},
+    {"Latin1Bytes", "/music/j\xFCrgen.mod", "/music/j\xFCrgen.mod"},
+    {"Exactly259", "/" + std::string(258, 'x'), "/" + std::string(258, 'x')},
+    {"BlanksAtTheEnds", "  /music/padded.mod \t", "/music/padded.mod"},
+};
+
+class ProfileValueRoundTrip : public ProfileTest, public testing::WithParamInterface<ValueCase> {};
+
+TEST_P(ProfileValueRoundTrip, ReadsBackAfterARestart)
+{
+    {
+        CProfile profile(IniPath());
+        profile.WriteString("Recent File List", "File1", GetParam().written);
+        profile.WriteString("Recent File List", "File2", "/music/next.mod");
+        ASSERT_TRUE(profile.Save());
+    }
+    CProfile reread(IniPath());
+    ASSERT_TRUE(reread.Load());
+    EXPECT_EQ(reread.GetString("Recent File List", "File1", "absent"), GetParam().readBack);
+    EXPECT_EQ(reread.GetString("Recent File List", "File2", "absent"), "/music/next.mod");
+    EXPECT_EQ(reread.GetString("Audio", "Quality", "absent"), "absent");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ProfileValueRoundTrip, testing::ValuesIn(kValueCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProfileTest, SaveWithNothingToWriteCreatesNoFile)
+{
+    CProfile profile(IniPath());
+    ASSERT_TRUE(profile.Load());
+    ASSERT_TRUE(profile.Save());
+    EXPECT_FALSE(Exists(IniPath()));
+}
+
 TEST_F(ProfileTest, FirstStartWithoutAFileGivesEveryDefault)
 {
     CProfile profile(IniPath());
