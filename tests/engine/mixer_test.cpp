@@ -414,6 +414,24 @@ TEST(Mixer, TicksFollowTheRate)
     }
 }
 
+TEST(Mixer, NoteAtPeriod428AdvancesRampByStep193)
+{
+    // Ramp point i is i AND 127: between two points below 127 the value is the whole part of
+    // the position; from 127 to the 0 after it the value falls.
+    ModuleBuilder m = SequencerSong();
+    m.SetCell(0, 0, 0, Note(428, 1));
+    auto mod = Load(m, kStereo16);
+    const std::vector<std::int16_t> s = Samples16(RenderFrames(*mod, 6 * 883));
+    for (std::uint32_t k = 0; k < 6 * 883; ++k) {
+        const std::uint32_t pos = 193 * k;
+        const std::int32_t s0 = std::int32_t((pos >> 10) & 127), s1 = std::int32_t(((pos >> 10) + 1) & 127);
+        const std::int32_t v = (s0 + (((s1 - s0) * std::int32_t(pos & 1023)) >> 10)) * 192;
+        ASSERT_EQ(s[2 * k], 3 * v / 32) << "frame " << k;
+        ASSERT_EQ(s[2 * k + 1], 13 * v / 32) << "frame " << k;
+    }
+    EXPECT_EQ(mod->m_Channels[0].nPos, 193u * 6 * 883);
+}
+
 // ---- End of the song ----------------------------------------------------------------------------------
 
 // One pattern at speed 1: the song ends on tick 65, at frame 64 x 883.
