@@ -459,6 +459,23 @@ TEST(Mixer, CallDuringWhichSongEndsIsFullThenZero)
     EXPECT_TRUE(std::all_of(buf.begin(), buf.end(), [](std::uint8_t b) { return b == kFill; }));
 }
 
+TEST(Mixer, PositioningAfterTheEndPlaysAgain)
+{
+    auto mod = Load(ShortSong(), kMono16);
+    std::uint32_t n = 0;
+    RenderFrames(*mod, 100000, &n);
+    ASSERT_EQ(RenderFrames(*mod, 10, &n).size(), 20u);
+    ASSERT_EQ(n, 0u);
+    mod->SetSongPosition(5);
+    RenderFrames(*mod, 1, &n);
+    EXPECT_EQ(n, 1u);
+    EXPECT_EQ(mod->m_nOrder, 0u);
+    EXPECT_EQ(mod->m_nRow, 5u);
+    // The end left speed 6 and nothing sets it again from row 5 on.
+    EXPECT_EQ(mod->m_nSpeed, 6u);
+    EXPECT_EQ(mod->m_nTicksLeft, 5u);
+}
+
 TEST(Mixer, HugeBufferPastEndNeverResumes)
 {
     // Row 0 plays +100, row 1 switches to -50; a resumed song would bring +100 back.
