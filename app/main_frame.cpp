@@ -218,6 +218,7 @@ bool CMainFrame::CreateToolBar()
         }
         QAction* action = Action(command);
         action->setIcon(QIcon(images[image++]));
+        action->setIconVisibleInMenu(false);  // the pictures belong to the toolbar
         m_wndToolBar->addAction(action);
     }
     // Every start docks it at the top; where the user drags it is not kept.

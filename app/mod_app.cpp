@@ -17,6 +17,7 @@
 #include "mod_view.h"
 #include "module_doc.h"
 #include "profile.h"
+#include "resources.h"
 #include "string_table.h"
 #include "thread_priority.h"
 
@@ -75,6 +76,7 @@ std::string CModApp::ExeBaseName(const QString& exePath)
 
 bool CModApp::InitInstance(const std::string& commandLine)
 {
+    QApplication::setWindowIcon(resources::AppIcon());  // the main window's and its dialogs'
     // The recent-file list, from the settings file the main frame reads as well.
     m_pProfile->Load();
     m_recentFileList.ReadList(*m_pProfile);
@@ -137,6 +139,8 @@ void CModApp::OnFileNew()
         m_pMainWnd->UpdateRecentFileMenu(m_recentFileList);
         InitialUpdate(QString::fromLatin1(strings::kUntitled));
         m_nCmdShow == SW_SHOWMAXIMIZED ? m_pMainWnd->showMaximized() : m_pMainWnd->show();
+        // A program just started takes the keyboard, also where no window manager hands it over.
+        m_pMainWnd->activateWindow();
         return;
     }
     if (!m_pDocument->OnNewDocument())

@@ -56,8 +56,10 @@ TEST_F(FrameCommandsTest, TheToolbarHasItsEightEntriesInOrderWithTheirToolTips)
     for (const QAction* a : Frame().m_wndToolBar->actions())
         entries.append(a->isSeparator() ? QStringLiteral("-") : a->toolTip());
     EXPECT_EQ(entries, (QStringList{"Open", "-", "Stop", "Play", "Previous pattern", "Next pattern", "-", "About"}));
-    for (const QAction* a : Frame().m_wndToolBar->actions())
+    for (const QAction* a : Frame().m_wndToolBar->actions()) {
         EXPECT_TRUE(a->isSeparator() || !a->icon().isNull());
+        EXPECT_FALSE(!a->isSeparator() && a->isIconVisibleInMenu());
+    }
     EXPECT_EQ(Frame().m_wndToolBar->iconSize(), QSize(16, 15));
     EXPECT_EQ(Frame().m_wndToolBar->allowedAreas(), Qt::AllToolBarAreas);
     EXPECT_TRUE(Frame().m_wndToolBar->isMovable());
