@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <functional>
 
@@ -207,6 +208,19 @@ TEST(Loader, FolderIsRefusedInStateZero)
     CModuleFile mod(dir.c_str(), 44100, true, true, false);
     EXPECT_EQ(mod.m_nLoadState, 0u);
     ::rmdir(dir.c_str());
+}
+
+TEST(Loader, SystemReadErrorLeavesTheConstructorAsFileException)
+{
+    // A regular file whose reads fail: the unmapped first page of this process.
+    try {
+        CModuleFile mod("/proc/self/mem", 44100, true, true, false);
+        ADD_FAILURE() << "no exception, load state " << mod.m_nLoadState;
+    } catch (const CFileException& e) {
+        EXPECT_EQ(e.m_lOsError, EIO);
+        EXPECT_EQ(e.m_strOperation, "read");
+        EXPECT_EQ(e.m_strFileName, "/proc/self/mem");
+    }
 }
 
 TEST(Loader, KeepsFormatAndSetsSequencerStartValues)
