@@ -171,7 +171,8 @@ TEST(EndToEnd, PlaysTheModuleOnItsCommandLineToTheEndAndKeepsItsSettingsWhenClos
     std::map<std::string, std::string> env = DesktopEnvironment(dir);
     env["SDL_AUDIODRIVER"] = "disk";
     env["SDL_DISKAUDIOFILE"] = raw.string();
-    env["SDL_DISKAUDIODELAY"] = "10";  // ms per callback of about 46 ms of audio: faster than real time
+    // The driver keeps real time, so the player has its whole ring of buffers as a lead even on a
+    // busy machine: a refill that came late would put silence into the middle of the song.
 
     Child child = Spawn({module.string()}, env);
     ASSERT_GT(child.pid, 0);
@@ -195,7 +196,7 @@ TEST(EndToEnd, PlaysTheModuleOnItsCommandLineToTheEndAndKeepsItsSettingsWhenClos
         if (size != lastSize) {
             lastSize = size;
             stableSince = std::chrono::steady_clock::now();
-        } else if (size >= expected.size() && std::chrono::steady_clock::now() - stableSince > 1500ms) {
+        } else if (size >= expected.size() && std::chrono::steady_clock::now() - stableSince > 2500ms) {
             ended = true;
             break;
         }
