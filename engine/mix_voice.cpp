@@ -58,7 +58,7 @@ std::int32_t AddRun(const std::int8_t* data, std::uint32_t& pos, std::uint32_t s
     std::uint32_t p = pos;
     std::uint32_t k = 0;
 #if ZORBU_MIX_X86
-    if (avx2 && step < kPoint && frames >= 16) {
+    if (avx2 && step < kPoint && frames >= 8) {
         k = AddRunAvx2(data, p, step, volume, sums, frames);
         p += k * step;
     }

@@ -12,9 +12,10 @@ namespace mix {
 [[gnu::target("avx2")]] std::uint32_t AddRunAvx2(const std::int8_t* data, std::uint32_t pos, std::uint32_t step,
                                                  std::int32_t volume, std::int32_t* sums, std::uint32_t frames)
 {
-    // The last point the run reads; every point up to it is read by some frame, since no step
-    // skips one. A group of eight is taken only if its nine points lie at or before it, so no
-    // byte is read that the frame-by-frame loop would not read as well.
+    // The run reads every point from its first to its last, since no step skips one. A group
+    // reads nine points from its own first; near the end of the run the nine end at the run's
+    // last point instead, so that no byte is read that the frame-by-frame loop would not read.
+    const std::uint32_t firstPoint = pos >> 10;
     const std::uint32_t lastPoint = ((pos + (frames - 1) * step) >> 10) + 1;
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i fractionMask = _mm256_set1_epi32(1023);
@@ -24,12 +25,16 @@ namespace mix {
 
     std::uint32_t k = 0;
     for (; k + 8 <= frames; k += 8) {
-        const std::uint32_t first = pos >> 10;
-        if (first + 8 > lastPoint)
-            break;
-        const __m256i here = _mm256_cvtepi8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(data + first)));
-        const __m256i next = _mm256_cvtepi8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(data + first + 1)));
-        const __m256i offset = _mm256_sub_epi32(_mm256_srli_epi32(p, 10), _mm256_set1_epi32(std::int32_t(first)));
+        std::uint32_t window = pos >> 10;
+        if (window + 8 > lastPoint) {
+            if (lastPoint < firstPoint + 8)
+                break;  // a run of fewer than nine points: left to the plain loop
+            window = lastPoint - 8;
+        }
+        const std::int8_t* points = data + window;
+        const __m256i here = _mm256_cvtepi8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(points)));
+        const __m256i next = _mm256_cvtepi8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(points + 1)));
+        const __m256i offset = _mm256_sub_epi32(_mm256_srli_epi32(p, 10), _mm256_set1_epi32(std::int32_t(window)));
         const __m256i s0 = _mm256_permutevar8x32_epi32(here, offset);
         const __m256i s1 = _mm256_permutevar8x32_epi32(next, offset);
         const __m256i f = _mm256_and_si256(p, fractionMask);
