@@ -4,10 +4,10 @@
 //
 // Measures the built-in 1 MiB module and the stress songs, then every module given. Each one
 // is measured in a fresh process of this program, so that memory freed earlier and kept by the
-// allocator cannot hide what the module needs; the figure is the growth of the peak resident
-// set (getrusage) from just before the load to after the last frame.
+// allocator cannot hide what the module needs; the figure is the growth of the process's peak
+// resident set (VmHWM) from just before the load to after the last frame. (getrusage's
+// ru_maxrss would not do: it carries the peak of the process image before exec over.)
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <cinttypes>
@@ -31,9 +31,17 @@ constexpr std::uint64_t kAllowanceBytes = 2u << 20;
 
 long PeakResidentKiB()
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr)
+        return -1;
+    char line[256];
+    long kib = -1;
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1)
+            break;
+    }
+    std::fclose(status);
+    return kib;
 }
 
 // In the fresh process: load, play one pass in 100 ms buffers, print one line of figures.
