@@ -163,12 +163,20 @@ TEST(EndToEnd, PlaysTheModuleOnItsCommandLineToTheEndAndKeepsItsSettingsWhenClos
     // 11025 Hz, 16-bit stereo, and a folder for File > Open, as a user left them last time, in
     // the settings file of a program named zorbu under the configuration folder given below.
     constexpr int kQuality = 3;
-    fs::create_directories(dir / "config" / "zorbu");
-    const fs::path ini = dir / "config" / "zorbu" / "zorbu.INI";
+    std::map<std::string, std::string> env = DesktopEnvironment(dir);
+    const char* ownConfig = std::getenv("XDG_CONFIG_HOME");
+    const std::string savedConfig = ownConfig ? ownConfig : "";
+    setenv("XDG_CONFIG_HOME", env["XDG_CONFIG_HOME"].c_str(), 1);
+    const fs::path ini = CProfile::DefaultPath("zorbu");  // where the program will look
+    if (ownConfig)
+        setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+    ASSERT_EQ(ini.string().rfind(env["XDG_CONFIG_HOME"], 0), 0u) << ini;
+    fs::create_directories(ini.parent_path());
     std::ofstream(ini) << "[Audio]\nQuality=" << kQuality << "\nLoop=0\nPath=/srv/music\n[Other]\nKept=yes\n";
 
     const fs::path raw = dir / "audio.raw";
-    std::map<std::string, std::string> env = DesktopEnvironment(dir);
     env["SDL_AUDIODRIVER"] = "disk";
     env["SDL_DISKAUDIOFILE"] = raw.string();
     // The driver keeps real time, so the player has its whole ring of buffers as a lead even on a
