@@ -9,7 +9,9 @@ using CommandArgs = std::vector<std::string>;
 
 int RunInfo(const CommandArgs& args);
 int RunRender(const CommandArgs& args);
+int RunPlay(const CommandArgs& args);
 
 // What `zorbu-cli COMMAND --help` prints.
 extern const char* const kInfoHelp;
 extern const char* const kRenderHelp;
+extern const char* const kPlayHelp;

@@ -21,6 +21,7 @@ constexpr Command kCommands[] = {
     {"info", "FILE [--json]", "show a module's title, layout, duration and samples", RunInfo},
     {"render", "FILE [-o OUT] [--quality N] [--loop] [--seconds S] [--start POS] [--raw]",
      "render the song to a WAV file or raw PCM, as the player streams it", RunRender},
+    {"play", "FILE [--quality N] [--loop]", "play the song on the sound device, with a status line", RunPlay},
 };
 
 void PrintOverview(std::FILE* out)
@@ -34,7 +35,8 @@ void PrintOverview(std::FILE* out)
                "  0  success\n"
                "  2  usage error (unknown command or option, missing or bad value)\n"
                "  3  the module could not be loaded (missing, unreadable, not a module or damaged)\n"
-               "  4  the output could not be written\n",
+               "  4  the output could not be written\n"
+               "  5  there is no sound device to play on (render writes a file instead)\n",
                out);
 }
 

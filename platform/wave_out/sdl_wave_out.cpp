@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace {
@@ -16,6 +17,9 @@ bool IsPlayableFormat(const WaveFormat& f)
 
 // Frames per callback: the largest power of two within a twentieth of a second, so that a 100 ms
 // buffer spans about two callbacks at every rate (512 at 11025 Hz, 2048 at 44100 Hz).
+// How long the audio thread waits for a refill when the queue runs dry in mid-stream.
+constexpr auto kRefillWait = std::chrono::milliseconds(250);
+
 Uint16 CallbackFrames(std::uint32_t rate)
 {
     Uint16 frames = 256;
@@ -107,6 +111,9 @@ bool CSdlWaveOut::Write(WaveHeader* header)
         return false;
     header->dwFlags = (header->dwFlags | kWaveHeaderInQueue) & ~kWaveHeaderDone;
     Append(m_pQueueHead, m_pQueueTail, header);
+    m_bStreaming = true;
+    m_bStarved = false;
+    m_written.notify_all();
     return true;
 }
 
@@ -136,6 +143,8 @@ void CSdlWaveOut::Reset()
     WaveHeader* all = m_pQueueHead;
     m_pQueueHead = m_pQueueTail = nullptr;
     m_nPlayed = 0;
+    m_bStreaming = false;
+    m_written.notify_all();
     ReportDone(all);
 }
 
@@ -159,11 +168,28 @@ void SDLCALL CSdlWaveOut::AudioCallback(void* self, Uint8* stream, int len)
 
 void CSdlWaveOut::Pull(Uint8* stream, std::uint32_t len)
 {
-    std::lock_guard guard(m_lock);
+    std::unique_lock guard(m_lock);
     WaveHeader* finished = m_pDoneHead;
     m_pDoneHead = m_pDoneTail = nullptr;
     ReportDone(finished);
 
+    for (;;) {
+        Copy(stream, len);
+        if (len == 0 || !m_bStreaming || m_bStarved)
+            break;
+        // Dry in mid-stream: the owner refills what it has been told is done, so tell it now.
+        finished = m_pDoneHead;
+        m_pDoneHead = m_pDoneTail = nullptr;
+        ReportDone(finished);
+        if (!m_written.wait_for(guard, kRefillWait, [this] { return m_pQueueHead || !m_bStreaming; }))
+            m_bStarved = true;
+    }
+    if (len > 0)
+        std::memset(stream, m_nSilence, len);
+}
+
+void CSdlWaveOut::Copy(Uint8*& stream, std::uint32_t& len)
+{
     while (len > 0 && m_pQueueHead) {
         WaveHeader* front = m_pQueueHead;
         const std::uint32_t left = front->dwBufferLength - m_nPlayed;
@@ -181,8 +207,6 @@ void CSdlWaveOut::Pull(Uint8* stream, std::uint32_t len)
             Append(m_pDoneHead, m_pDoneTail, front);
         }
     }
-    if (len > 0)
-        std::memset(stream, m_nSilence, len);
 }
 
 void CSdlWaveOut::Append(WaveHeader*& head, WaveHeader*& tail, WaveHeader* header)

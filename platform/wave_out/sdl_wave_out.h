@@ -4,10 +4,17 @@
 // SDL's audio thread pulls the queued buffers through a callback. The only lock is between that
 // callback and the queue; the callback posts one WaveOutDoneEvent per buffer and touches nothing
 // else of the program.
+//
+// When the queue runs dry in the middle of a stream, the callback waits a moment for the owner's
+// next buffer before it plays silence. A sound card would have played the gap either way; an
+// output that is not paced by hardware (SDL's disk driver unpaced, for instance) would otherwise
+// fill every refill's latency with silence. At the real end of a stream the wait runs out once,
+// and the device plays silence from then on without waiting until something is written again.
 #pragma once
 
 #include <SDL.h>
 
+#include <condition_variable>
 #include <mutex>
 #include <string>
 
@@ -35,7 +42,8 @@ public:
 private:
     static void SDLCALL AudioCallback(void* self, Uint8* stream, int len);
     void Pull(Uint8* stream, std::uint32_t len);
-    // Both with m_lock held.
+    // These with m_lock held. Copy moves queued bytes to the stream, as many as there are.
+    void Copy(Uint8*& stream, std::uint32_t& len);
     void Append(WaveHeader*& head, WaveHeader*& tail, WaveHeader* header);
     void ReportDone(WaveHeader* list);
 
@@ -45,6 +53,9 @@ private:
     std::string m_strError;
 
     std::mutex m_lock;
+    std::condition_variable m_written;  // a Write or a Reset happened
+    bool m_bStreaming = false;          // written to since the last reset
+    bool m_bStarved = false;            // waited in vain since the last write
     std::uint8_t m_nSilence = 0;
     // Written and not yet played through, in order; m_nPlayed bytes of the first one are out.
     WaveHeader* m_pQueueHead = nullptr;

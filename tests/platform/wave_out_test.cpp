@@ -233,6 +233,42 @@ TEST_F(SdlWaveOutTest, CloseHandsBackEveryBufferOnceAndNothingComesAfter)
         EXPECT_EQ(m_target.done[i].header, &buffers[i].header) << "event " << i;
 }
 
+TEST_F(SdlWaveOutTest, AnUnpacedOutputWaitsForALateRefillInsteadOfPlayingAGap)
+{
+    // Unpaced, the driver asks for audio as fast as it can write its file: a refill that comes
+    // after the event for the previous buffer is always late.
+    setenv("SDL_DISKAUDIODELAY", "0", 1);
+    const WaveFormat format = Format(22050, 8, 2);
+    Buffer a(2205 * 2, 6), b(2205 * 2, 7);
+    CSdlWaveOut device;
+    ASSERT_TRUE(device.Open(format, &m_target)) << device.LastError();
+    ASSERT_TRUE(device.PrepareHeader(&a.header));
+    ASSERT_TRUE(device.PrepareHeader(&b.header));
+    ASSERT_TRUE(device.Write(&a.header));
+    ASSERT_TRUE(WaitUntil([&] { return m_target.done.size() == 1; }));
+    ProcessEventsFor(30);
+    ASSERT_TRUE(device.Write(&b.header));
+    ASSERT_TRUE(WaitUntil([&] { return m_target.done.size() == 2; }));
+    // Nothing more comes: after its wait the device plays silence, and keeps running.
+    ProcessEventsFor(400);
+    device.Close();
+    unsetenv("SDL_DISKAUDIODELAY");
+
+    std::vector<std::uint8_t> expected(a.data);
+    expected.insert(expected.end(), b.data.begin(), b.data.end());
+    const std::vector<std::uint8_t> bytes = DeviceBytes();
+    std::size_t start = 0;
+    while (start < bytes.size() && bytes[start] == 0x80)
+        ++start;
+    ASSERT_GE(bytes.size(), start + expected.size());
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), bytes.begin() + static_cast<std::ptrdiff_t>(start)))
+        << "a gap or other bytes between the two buffers";
+    const std::size_t after = start + expected.size();
+    EXPECT_GT(bytes.size(), after) << "silence goes on after the stream has run dry";
+    for (std::size_t i = after; i < bytes.size(); ++i)
+        ASSERT_EQ(bytes[i], 0x80) << "byte " << i << " after the stream";
+}
+
 TEST_F(SdlWaveOutTest, EachOpenHasItsOwnId)
 {
     CSdlWaveOut device;

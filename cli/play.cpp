@@ -1,0 +1,381 @@
+// `zorbu-cli play`: plays a module on the sound device through the same document and device as
+// the window, with a status line and a few keys in the terminal.
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "arguments.h"
+#include "audio_settings.h"
+#include "commands.h"
+#include "exit_codes.h"
+#include "messages.h"
+#include "module_doc.h"
+#include "module_file.h"
+#include "module_loading.h"
+#include "module_view.h"
+#include "quality.h"
+#include "quality_arg.h"
+#include "sdl_wave_out.h"
+#include "terminal_keys.h"
+#include "terminal_signals.h"
+#include "terminal_status.h"
+
+const char* const kPlayHelp =
+    "Usage: zorbu-cli play FILE [--quality N] [--loop]\n"
+    "\n"
+    "Plays the song on the default sound device, from the start to its end, with a status\n"
+    "line: time played and the song's length, order and row, and the place in the song.\n"
+    "\n"
+    "  --quality N  output format 0-11 (default 11); any other number counts as 0:\n"
+    "%s"
+    "  --loop       the song restarts at its end and plays until stopped\n"
+    "  -h, --help   this text\n"
+    "\n"
+    "Keys, when standard input is a terminal: space stops and plays again, ',' and '.' jump a\n"
+    "pattern back and forward, 'q' quits. Ctrl+C also stops and quits.\n"
+    "\n"
+    "The sound device is SDL's default output (SDL_AUDIODRIVER chooses the driver). Without\n"
+    "one the command says so and exits with status 5: 'zorbu-cli render' writes a WAV file\n"
+    "instead. Ended by a signal, it exits with 128 + the signal's number.\n";
+
+namespace {
+
+constexpr std::array<OptionSpec, 3> kOptions{{
+    {"quality", 'q', true},
+    {"loop", 0, false},
+    {"help", 'h', false},
+}};
+
+constexpr int kExitBySignal = 128;  // + the signal's number, as shells report it
+constexpr int kDefaultWidth = 80;
+
+// Standard error sent to /dev/null while it lives.
+class QuietStandardError {
+public:
+    QuietStandardError()
+    {
+        std::fflush(stderr);
+        m_nSaved = ::dup(STDERR_FILENO);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (m_nSaved >= 0 && null >= 0)
+            ::dup2(null, STDERR_FILENO);
+        if (null >= 0)
+            ::close(null);
+    }
+    ~QuietStandardError()
+    {
+        if (m_nSaved < 0)
+            return;
+        ::dup2(m_nSaved, STDERR_FILENO);
+        ::close(m_nSaved);
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+private:
+    int m_nSaved = -1;
+};
+
+// The SDL device, remembering why its last open failed: the document fails silently, and the
+// terminal player wants to say what is missing.
+class ReportingWaveOut final : public IWaveOut {
+public:
+    explicit ReportingWaveOut(std::string& lastError) : m_lastError(lastError) {}
+
+    bool Open(const WaveFormat& format, QObject* target) override
+    {
+        // Sound libraries below SDL print pages of diagnostics while they look for a device that
+        // is not there; the one line that matters is SDL's error, said once below.
+        QuietStandardError quiet;
+        if (m_device.Open(format, target))
+            return true;
+        m_lastError = m_device.LastError();
+        return false;
+    }
+    WaveOutId Id() const override { return m_device.Id(); }
+    std::string LastError() const override { return m_device.LastError(); }
+    bool PrepareHeader(WaveHeader* header) override { return m_device.PrepareHeader(header); }
+    bool UnprepareHeader(WaveHeader* header) override { return m_device.UnprepareHeader(header); }
+    bool Write(WaveHeader* header) override { return m_device.Write(header); }
+    void Pause() override { m_device.Pause(); }
+    void Restart() override { m_device.Restart(); }
+    void Reset() override { m_device.Reset(); }
+    void Close() override { m_device.Close(); }
+
+private:
+    CSdlWaveOut m_device;
+    std::string& m_lastError;
+};
+
+// The document's view and main frame in the terminal: it takes the device's events, shows the
+// status line in place of the slider, and turns keys and signals into commands.
+class TerminalPlayer final : public QObject, public IModuleView, public IAudioSettings {
+public:
+    TerminalPlayer(CModuleDoc& doc, int quality, bool loop, std::uint32_t durationS)
+        : m_doc(doc), m_nQuality(quality), m_bLoop(loop), m_bStatusLine(::isatty(STDOUT_FILENO) == 1)
+    {
+        m_status.nDurationS = durationS;
+        m_nBytesPerFrame = QualityFormat(quality).nBytesPerFrame;
+        m_nRate = QualityFormat(quality).nRate;
+    }
+
+    // --- IModuleView
+    QObject* MessageTarget() override { return this; }
+    void SetSliderPos(int position) override
+    {
+        m_status.nPosition = position;
+        Draw();
+    }
+
+    // --- IAudioSettings
+    int Quality() const override { return m_nQuality; }
+    bool Loop() const override { return m_bLoop; }
+
+    bool event(QEvent* e) override
+    {
+        if (e->type() == WaveOutDoneEvent::EventType())
+            CountPlayed(*static_cast<WaveOutDoneEvent*>(e));
+        if (m_doc.HandleViewEvent(e))
+            return true;
+        return QObject::event(e);
+    }
+
+    // Keys and signals start reaching the player.
+    void Listen(TerminalKeys& keys, TerminalSignals& signalPipe)
+    {
+        m_pKeys = &keys;
+        m_pSignals = &signalPipe;
+        if (keys.Active()) {
+            m_keyNotifier = std::make_unique<QSocketNotifier>(STDIN_FILENO, QSocketNotifier::Read);
+            QObject::connect(m_keyNotifier.get(), &QSocketNotifier::activated, this, [this] { OnKeys(); });
+        }
+        if (signalPipe.ReadFd() >= 0) {
+            m_signalNotifier = std::make_unique<QSocketNotifier>(signalPipe.ReadFd(), QSocketNotifier::Read);
+            QObject::connect(m_signalNotifier.get(), &QSocketNotifier::activated, this, [this] { OnSignal(); });
+        }
+        QObject::connect(&m_doc, &CModuleDoc::playingChanged, this, [this](bool playing) { OnPlayingChanged(playing); });
+    }
+
+    void Draw()
+    {
+        m_status.bPlaying = m_doc.m_bPlaying;
+        m_status.nPositionEnd = m_doc.m_nPosMax;
+        if (!m_bStatusLine)
+            return;
+        const std::string line = FormatStatus(m_status, TerminalWidth() - 1);
+        if (line == m_strLastLine)
+            return;
+        m_strLastLine = line;
+        // Back to the start of the line, the new text, and the rest of the old one cleared.
+        std::fprintf(stdout, "\r%s\x1b[K", line.c_str());
+        std::fflush(stdout);
+    }
+
+    // Ends the status line so that what follows starts on a line of its own.
+    void EndLine()
+    {
+        if (m_bStatusLine && !m_strLastLine.empty())
+            std::fputs("\n", stdout);
+        m_strLastLine.clear();
+    }
+
+    int ExitCode() const { return m_nExitCode; }
+
+private:
+    static int TerminalWidth()
+    {
+        winsize size{};
+        if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+            return size.ws_col;
+        return kDefaultWidth;
+    }
+
+    void CountPlayed(const WaveOutDoneEvent& done)
+    {
+        // A buffer's header stays valid while the device that played it is open; events of a
+        // device that has closed were handed back by a stop, not heard.
+        if (!m_doc.m_hWaveOut || done.Device() != m_doc.m_hWaveOut->Id() || !done.Header())
+            return;
+        m_nPlayedFrames += done.Header()->dwBufferLength / m_nBytesPerFrame;
+        m_status.nPlayedMs = m_nPlayedFrames * 1000 / m_nRate;
+    }
+
+    void OnKeys()
+    {
+        for (int key = m_pKeys->ReadKey(); key >= 0; key = m_pKeys->ReadKey()) {
+            switch (key) {
+            case ' ':
+                if (m_doc.m_bPlaying) {
+                    m_bStoppedByUser = true;
+                    m_doc.OnModuleStop();
+                } else {
+                    m_doc.OnModulePlay();
+                }
+                break;
+            case ',':
+                if (m_doc.OnUpdateModuleStop())
+                    m_doc.OnPatternPrev();
+                break;
+            case '.':
+                if (m_doc.OnUpdateModuleStop())
+                    m_doc.OnPatternNext();
+                break;
+            case 'q':
+            case 'Q':
+                Quit(kExitOk);
+                return;
+            default:
+                break;
+            }
+        }
+        Draw();
+    }
+
+    void OnSignal()
+    {
+        if (const int signal = m_pSignals->Take())
+            Quit(kExitBySignal + signal);
+    }
+
+    void OnPlayingChanged(bool playing)
+    {
+        Draw();
+        if (playing) {
+            m_bStoppedByUser = false;
+            return;
+        }
+        // Stopped without being asked to: the song has ended (or the device gave up).
+        if (!m_bStoppedByUser)
+            Quit(kExitOk);
+    }
+
+    void Quit(int exitCode)
+    {
+        m_nExitCode = exitCode;
+        m_bStoppedByUser = true;
+        m_doc.OnModuleStop();
+        QCoreApplication::exit(0);
+    }
+
+    CModuleDoc& m_doc;
+    const int m_nQuality;
+    const bool m_bLoop;
+    const bool m_bStatusLine;
+    std::uint32_t m_nBytesPerFrame = 1;
+    std::uint32_t m_nRate = 1;
+    std::uint64_t m_nPlayedFrames = 0;
+    PlayStatus m_status;
+    std::string m_strLastLine;
+    bool m_bStoppedByUser = false;
+    int m_nExitCode = kExitOk;
+    TerminalKeys* m_pKeys = nullptr;
+    TerminalSignals* m_pSignals = nullptr;
+    std::unique_ptr<QSocketNotifier> m_keyNotifier;
+    std::unique_ptr<QSocketNotifier> m_signalNotifier;
+};
+
+std::string FormatText(const OutputFormat& f)
+{
+    return std::to_string(f.nRate) + " Hz, " + (f.b16Bit ? "16" : "8") + " bit, " + (f.bStereo ? "stereo" : "mono");
+}
+
+}  // namespace
+
+int RunPlay(const CommandArgs& args)
+{
+    std::string error;
+    std::optional<ParsedArgs> parsed = ParseArguments(args, kOptions, error);
+    if (!parsed) {
+        PrintUsageError("play", error);
+        return kExitUsage;
+    }
+    if (parsed->Has("help")) {
+        std::printf(kPlayHelp, QualityTableText().c_str());
+        return kExitOk;
+    }
+    if (parsed->positional.size() != 1) {
+        PrintUsageError("play", parsed->positional.empty() ? "no module file given" : "more than one module file given");
+        return kExitUsage;
+    }
+    int quality = kDefaultQuality;
+    if (const std::string* text = parsed->Value("quality")) {
+        const std::optional<std::int64_t> value = ParseInteger(*text);
+        if (!value) {
+            PrintUsageError("play", "--quality needs a whole number, not '" + *text + "'");
+            return kExitUsage;
+        }
+        // Any number outside 0..11 counts as 0, as the player's setting does; huge ones must
+        // not wrap into range.
+        quality = *value >= 0 && *value < kQualityCount ? static_cast<int>(*value) : 0;
+    }
+    const bool loop = parsed->Has("loop");
+    const std::string& path = parsed->positional[0];
+
+    // Loaded here first for the cause of a failure, which the document does not give, and for
+    // the title and length.
+    std::unique_ptr<CModuleFile> module = LoadModuleOrReport(path, QualityFormat(quality), loop);
+    if (!module)
+        return kExitLoadFailure;
+    const std::uint32_t durationS = module->GetSongDuration();
+    const std::string title(module->m_szNames[0], strnlen(module->m_szNames[0], sizeof module->m_szNames[0]));
+    module.reset();
+
+    int qtArgc = 1;
+    char qtName[] = "zorbu-cli";
+    char* qtArgv[] = {qtName, nullptr};
+    QCoreApplication app(qtArgc, qtArgv);
+
+    std::string deviceError;
+    CModuleDoc doc;
+    TerminalPlayer player(doc, quality, loop, durationS);
+    doc.SetMainFrame(&player);
+    doc.SetFirstView(&player);
+    doc.SetWaveOutFactory([&deviceError] { return std::make_unique<ReportingWaveOut>(deviceError); });
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &doc,
+                     &CModuleDoc::OnIdle);
+
+    TerminalSignals signalPipe;
+    if (!doc.OnOpenDocument(QString::fromLocal8Bit(path.c_str()))) {
+        PrintError(path, "cannot be loaded any more");
+        return kExitLoadFailure;
+    }
+    bool started = false;
+    QObject::connect(&doc, &CModuleDoc::playingChanged, [&started](bool playing) { started = started || playing; });
+    QCoreApplication::sendPostedEvents();  // the Play command the open posted
+    if (!started) {
+        PrintError("no sound device",
+                   (deviceError.empty() ? std::string("the device cannot play") : deviceError) +
+                       "; use `zorbu-cli render` to write a WAV file instead");
+        doc.OnCloseDocument();
+        return kExitNoSoundDevice;
+    }
+
+    std::printf("Playing %s%s%s (%s, %s)%s\n", path.c_str(), title.empty() ? "" : ": ", title.c_str(),
+                FormatClock(durationS).c_str(), FormatText(QualityFormat(quality)).c_str(), loop ? ", looping" : "");
+    std::fflush(stdout);
+
+    int exitCode = kExitOk;
+    {
+        TerminalKeys keys;
+        player.Listen(keys, signalPipe);
+        player.Draw();
+        if (doc.m_bPlaying)
+            app.exec();
+        player.Draw();
+        player.EndLine();
+        exitCode = player.ExitCode();
+        doc.OnCloseDocument();
+        QCoreApplication::sendPostedEvents();
+    }
+    return exitCode;
+}
