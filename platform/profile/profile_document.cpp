@@ -67,7 +67,8 @@ private:
 // writes the file back one line longer. A line of blanks in its place is skipped for good.
 void BlankUnclosedSectionLines(std::string& text)
 {
-    std::size_t lineStart = 0;
+    // The parser reads past a byte order mark, so the first line starts after it.
+    std::size_t lineStart = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
     while (lineStart < text.size()) {
         std::size_t lineEnd = lineStart;
         while (lineEnd < text.size() && !IsLineBreak(text[lineEnd]))
