@@ -106,7 +106,13 @@ if [ "$seconds" -gt 0 ] && [ "$failed" -eq 0 ]; then
   if [ -x "$build/fuzz/zorbu_profile_fuzzer" ]; then
     # Most of the time goes to the module engine, which has far more to explore.
     profile_secs=$(( seconds / 6 > 0 ? seconds / 6 : 1 ))
-    fuzz "$build/fuzz/zorbu_profile_fuzzer" "$profile_secs" "$work/corpus-profile" "$here/regressions/profile"
+    # A settings file as the program writes it, with the recent-file list and a foreign section.
+    mkdir -p "$work/seeds-profile"
+    printf '[Audio]\nQuality=4\nLoop=0\nPath=/home/user/mods\n\n[Window]\nRunMaximized=0\nPosition=10 20 810 620\nToolBar=1\n\n[Recent File List]\nFile1=/home/user/mods/a b.mod\nFile2=\n\n[Settings]\nPreviewPages=0\n\n; kept\n[Other]\nkey=value\n' \
+      >"$work/seeds-profile/zorbu.INI"
+    profile_seeds=("$work/seeds-profile")
+    [ -d "$here/regressions/profile" ] && profile_seeds+=("$here/regressions/profile")
+    fuzz "$build/fuzz/zorbu_profile_fuzzer" "$profile_secs" "$work/corpus-profile" "${profile_seeds[@]}"
     seconds=$(( seconds - profile_secs > 0 ? seconds - profile_secs : 1 ))
   fi
   fuzz "$build/fuzz/zorbu_module_fuzzer" "$seconds" "$work/corpus-module" "${seeds[@]}"

@@ -120,4 +120,51 @@ TEST(SettingsFolder, FolderThatCannotBeCreatedFailsTheSaveAndKeepsTheWritesInMem
     EXPECT_EQ(hardening::ReadText(dir / "config"), "a file, not a folder");
 }
 
+// A section line that is never closed: repeated runs of the program, each a load and a save,
+// must leave the file as the first run left it, and the other settings where they were.
+struct UnclosedSection {
+    const char* what;
+    std::string text;
+};
+
+const UnclosedSection kUnclosed[] = {
+    {"BeforeAKey", "[Window]\nToolBar=0\n[Recent Fil\nQuality=4\nLoop=0\n[Other]\nk=v\n"},
+    {"AfterAByteOrderMark", "\xEF\xBB\xBF[Audi\nQuality=4\n[Other]\nk=v\n"},
+    {"BracketAlone", "[\nkey=1\n[Other]\nk=v\n"},
+    {"IndentedWithATab", "[Other]\nk=v\n \t[Window\tToolBar=1\nPath=x\n"},
+    {"CarriageReturns", "[Other]\r\nk=v\r\n[Recent\r\nFile1=/a.mod\r\n"},
+};
+
+void PrintTo(const UnclosedSection& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class UnclosedSectionTest : public testing::TestWithParam<UnclosedSection> {};
+
+TEST_P(UnclosedSectionTest, RepeatedSavesKeepTheFileAsTheFirstLeftIt)
+{
+    ScratchDir dir;
+    const std::string path = dir / "zorbu.INI";
+    ASSERT_TRUE(hardening::WriteText(path, GetParam().text));
+    std::string first;
+    for (int run = 0; run < 5; ++run) {
+        CProfile profile(path);
+        ASSERT_TRUE(profile.Load());
+        EXPECT_EQ(profile.GetString("Other", "k", ""), "v") << "run " << run;
+        profile.WriteInt("Audio", "Quality", 5);
+        ASSERT_TRUE(profile.Save());
+        const std::string now = hardening::ReadText(path);
+        if (run == 0)
+            first = now;
+        ASSERT_EQ(now, first) << "run " << run << " changed the file";
+    }
+    CProfile reread(path);
+    ASSERT_TRUE(reread.Load());
+    EXPECT_EQ(reread.GetInt("Audio", "Quality", 4), 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, UnclosedSectionTest, testing::ValuesIn(kUnclosed),
+                         [](const auto& info) { return std::string(info.param.what); });
+
 }  // namespace
