@@ -1,0 +1,342 @@
+// `zorbu-cli play`: what reaches the sound device (SDL's disk driver), the missing device, and
+// the terminal: status line, keys, Ctrl+C, and the terminal's settings given back.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cli_fixtures.h"
+#include "cli_runner.h"
+
+namespace {
+
+using Env = std::vector<std::pair<std::string, std::string>>;
+
+// A hang guard only: every wait ends as soon as what it waits for has happened.
+constexpr int kHangGuardMs = 20000;
+
+// zorbu-cli play as a child process, either on a pseudo-terminal (standard input and output, and
+// the controlling terminal, so that Ctrl+C typed there raises SIGINT) or with input from
+// /dev/null and output to a file. Standard error always goes to a file.
+class PlaySession {
+public:
+    PlaySession(const ScratchDir& dir, std::vector<std::string> args, const Env& env, bool onTerminal)
+        : m_outFile(dir.File("play.out")), m_errFile(dir.File("play.err"))
+    {
+        std::vector<std::string> argv{CliPath(), "play"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> cargv;
+        for (std::string& a : argv)
+            cargv.push_back(a.data());
+        cargv.push_back(nullptr);
+
+        winsize size{};
+        size.ws_col = 100;
+        size.ws_row = 24;
+        m_pid = onTerminal ? ::forkpty(&m_master, nullptr, nullptr, &size) : ::fork();
+        if (m_pid == 0) {
+            for (const auto& [name, value] : env)
+                ::setenv(name.c_str(), value.c_str(), 1);
+            if (!onTerminal) {
+                const int in = ::open("/dev/null", O_RDONLY);
+                const int out = ::open(m_outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                ::dup2(in, STDIN_FILENO);
+                ::dup2(out, STDOUT_FILENO);
+            }
+            const int err = ::open(m_errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(err, STDERR_FILENO);
+            ::execv(cargv[0], cargv.data());
+            ::_exit(127);
+        }
+        if (m_master >= 0)
+            ::tcgetattr(m_master, &m_before);
+    }
+    ~PlaySession()
+    {
+        if (m_pid > 0 && !m_bReaped) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        if (m_master >= 0)
+            ::close(m_master);
+    }
+
+    // Reads the terminal until its output holds text (after what earlier waits consumed).
+    bool WaitForTerminal(const std::string& text)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHangGuardMs);
+        while (m_terminal.find(text, m_nSeen) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > deadline || ReadTerminal(100) == Read::kClosed)
+                return false;
+        }
+        m_nSeen = m_terminal.find(text, m_nSeen) + text.size();
+        return true;
+    }
+    void Type(const std::string& keys) { (void)!::write(m_master, keys.data(), keys.size()); }
+    void Signal(int signal) { ::kill(m_pid, signal); }
+
+    // Waits for the exit, reading the terminal meanwhile so the child never blocks on it.
+    int Wait()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHangGuardMs);
+        int status = 0;
+        while (::waitpid(m_pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ::kill(m_pid, SIGKILL);
+                ::waitpid(m_pid, &status, 0);
+                break;
+            }
+            if (m_master < 0 || ReadTerminal(20) == Read::kClosed)
+                ::usleep(20000);
+        }
+        m_bReaped = true;
+        while (m_master >= 0 && ReadTerminal(0) == Read::kSome) {
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // The terminal's settings now against those before the program started.
+    bool TerminalRestored() const
+    {
+        termios now{};
+        if (::tcgetattr(m_master, &now) != 0)
+            return false;
+        return now.c_lflag == m_before.c_lflag && now.c_iflag == m_before.c_iflag && now.c_oflag == m_before.c_oflag &&
+               now.c_cc[VMIN] == m_before.c_cc[VMIN] && now.c_cc[VTIME] == m_before.c_cc[VTIME];
+    }
+    tcflag_t LocalFlagsNow() const
+    {
+        termios now{};
+        ::tcgetattr(m_master, &now);
+        return now.c_lflag;
+    }
+
+    const std::string& Terminal() const { return m_terminal; }
+    std::string Out() const { return ToString(ReadFileBytes(m_outFile)); }
+    std::string Err() const { return ToString(ReadFileBytes(m_errFile)); }
+
+private:
+    static std::string ToString(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+
+    enum class Read { kSome, kNothingYet, kClosed };
+    Read ReadTerminal(int timeoutMs)
+    {
+        pollfd p{m_master, POLLIN, 0};
+        if (::poll(&p, 1, timeoutMs) <= 0)
+            return Read::kNothingYet;
+        char buf[4096];
+        const ssize_t got = ::read(m_master, buf, sizeof buf);
+        if (got <= 0)
+            return Read::kClosed;  // the child's side has gone
+        m_terminal.append(buf, static_cast<std::size_t>(got));
+        return Read::kSome;
+    }
+
+    std::string m_outFile;
+    std::string m_errFile;
+    pid_t m_pid = -1;
+    int m_master = -1;
+    bool m_bReaped = false;
+    termios m_before{};
+    std::string m_terminal;
+    std::size_t m_nSeen = 0;
+};
+
+Env DiskDevice(const ScratchDir& dir, const char* delayMs)
+{
+    return {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", dir.File("device.raw")}, {"SDL_DISKAUDIODELAY", delayMs}};
+}
+
+// The device's bytes must be the song with nothing but silence before and after it.
+void ExpectSongWithinSilence(const std::vector<std::uint8_t>& device, const std::vector<std::uint8_t>& song,
+                             std::uint8_t silence, bool cutByStop)
+{
+    auto firstNot = [silence](const std::vector<std::uint8_t>& b, std::size_t i) {
+        while (i < b.size() && b[i] == silence)
+            ++i;
+        return i;
+    };
+    const std::size_t songStart = firstNot(song, 0);
+    const std::size_t deviceStart = firstNot(device, 0);
+    if (songStart == song.size()) {
+        EXPECT_EQ(deviceStart, device.size()) << "a silent song plays only silence";
+        return;
+    }
+    ASSERT_LT(deviceStart, device.size()) << "nothing of the song reached the device";
+    ASSERT_GE(deviceStart, songStart);
+    const std::size_t offset = deviceStart - songStart;
+    std::size_t matched = 0;
+    while (offset + matched < device.size() && matched < song.size() && device[offset + matched] == song[matched])
+        ++matched;
+    if (!cutByStop) {
+        EXPECT_EQ(matched, song.size()) << "the device's stream differs from the song at byte " << matched;
+    }
+    EXPECT_EQ(firstNot(device, offset + matched), device.size()) << "other bytes after the song";
+}
+
+TEST(Play, WithoutASoundDeviceSaysSoInOneLineAndExitsWith5)
+{
+    ScratchDir dir;
+    const std::string song = dir.File("song.mod");
+    ASSERT_TRUE(BusySong().WriteTo(song));
+    PlaySession play(dir, {song}, {{"SDL_AUDIODRIVER", "no-such-driver"}}, false);
+    EXPECT_EQ(play.Wait(), 5);
+    const std::string err = play.Err();
+    EXPECT_NE(err.find("no sound device"), std::string::npos) << err;
+    EXPECT_NE(err.find("zorbu-cli render"), std::string::npos) << err;
+    ASSERT_FALSE(err.empty());
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << "exactly one line: " << err;
+    EXPECT_EQ(play.Out(), "");
+}
+
+struct BytesCase {
+    int quality;
+    const char* delayMs;
+};
+
+class PlayBytesTest : public testing::TestWithParam<BytesCase> {};
+
+TEST_P(PlayBytesTest, TheDeviceGetsTheSongByteForByteAsRenderWritesIt)
+{
+    const BytesCase c = GetParam();
+    ScratchDir dir;
+    const std::string song = dir.File("song.mod");
+    ASSERT_TRUE(BusySong().WriteTo(song));
+    PlaySession play(dir, {song, "--quality", std::to_string(c.quality)}, DiskDevice(dir, c.delayMs), false);
+    ASSERT_EQ(play.Wait(), 0) << play.Err();
+    EXPECT_NE(play.Out().find("Playing"), std::string::npos);
+    const CliResult render = RunCli({"render", song, "--quality", std::to_string(c.quality), "--raw", "-o", "-"});
+    ASSERT_EQ(render.exitCode, 0);
+    const std::vector<std::uint8_t> rendered(render.out.begin(), render.out.end());
+    ASSERT_EQ(rendered, RenderDirect(song, {c.quality}));
+    ExpectSongWithinSilence(ReadFileBytes(dir.File("device.raw")), rendered, (c.quality & 2) ? 0x00 : 0x80, false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Qualities, PlayBytesTest,
+                         testing::Values(BytesCase{11, "0"}, BytesCase{0, "0"}, BytesCase{7, "0"}, BytesCase{5, "20"}));
+
+TEST(Play, ASongThatEndsAtOnceLeavesOnlySilenceAndExitsCleanly)
+{
+    ScratchDir dir;
+    const std::string song = dir.File("song.mod");
+    modbuild::ModuleBuilder m = BusySong();
+    m.SetOrders({0xFF}).SetSongLengthByte(1).SetPatternCount(2);
+    ASSERT_TRUE(m.WriteTo(song));
+    PlaySession play(dir, {song, "--quality", "3"}, DiskDevice(dir, "0"), false);
+    EXPECT_EQ(play.Wait(), 0) << play.Err();
+    for (std::uint8_t b : ReadFileBytes(dir.File("device.raw")))
+        ASSERT_EQ(b, 0);
+}
+
+TEST(Play, OnATerminalTheStatusLineIsRedrawnInPlaceAndQQuits)
+{
+    ScratchDir dir;
+    const std::string song = dir.File("song.mod");
+    ASSERT_TRUE(BusySong().WriteTo(song));
+    PlaySession play(dir, {song, "--loop"}, {{"SDL_AUDIODRIVER", "dummy"}}, true);
+    ASSERT_TRUE(play.WaitForTerminal("\r> 0:00 / 0:04  order ")) << play.Terminal();
+    EXPECT_NE(play.LocalFlagsNow() & ECHO, ECHO) << "keys are not echoed while playing";
+    ASSERT_TRUE(play.WaitForTerminal("\x1b[K")) << play.Terminal();
+    ASSERT_TRUE(play.WaitForTerminal("\r> 0:01 / 0:04")) << play.Terminal();
+    play.Type("q");
+    EXPECT_EQ(play.Wait(), 0) << play.Err();
+    EXPECT_TRUE(play.TerminalRestored());
+    EXPECT_EQ(play.Terminal().back(), '\n') << "the shell's prompt starts on a line of its own";
+}
+
+// Ten orders of a plain pattern at speed 6: almost 8 s an order, so that only a jump changes the
+// order shown within a test's time.
+modbuild::ModuleBuilder SlowSong()
+{
+    modbuild::ModuleBuilder m(4);
+    const int s = m.AddSample(modbuild::Sample::Square("square", 64, 16).Loop(0, 64));
+    m.SetCell(0, 0, 0, modbuild::Note(428, static_cast<std::uint8_t>(s)));
+    m.SetOrders(std::vector<std::uint8_t>(10, 0));
+    return m;
+}
+
+TEST(Play, SpaceStopsAndPlaysAgainAndTheJumpsMoveTheSong)
+{
+    ScratchDir dir;
+    const std::string song = dir.File("song.mod");
+    ASSERT_TRUE(SlowSong().WriteTo(song));
+    PlaySession play(dir, {song, "--loop"}, {{"SDL_AUDIODRIVER", "dummy"}}, true);
+    ASSERT_TRUE(play.WaitForTerminal("\r> ")) << play.Terminal();
+    play.Type(" ");
+    ASSERT_TRUE(play.WaitForTerminal("\r# ")) << play.Terminal();
+    play.Type(" ");
+    ASSERT_TRUE(play.WaitForTerminal("\r> ")) << play.Terminal();
+    play.Type("...");
+    ASSERT_TRUE(play.WaitForTerminal("order   3/10")) << play.Terminal();
+    play.Type(",");
+    ASSERT_TRUE(play.WaitForTerminal("order   2/10")) << play.Terminal();
+    play.Type("q");
+    EXPECT_EQ(play.Wait(), 0) << play.Err();
+    EXPECT_TRUE(play.TerminalRestored());
+}
+
+TEST(Play, CtrlCStopsCleanlyAndGivesTheTerminalBack)
+{
+    ScratchDir dir;
+    const std::string song = dir.File("song.mod");
+    ASSERT_TRUE(BusySong().WriteTo(song));
+    PlaySession play(dir, {song, "--loop", "--quality", "6"}, DiskDevice(dir, "20"), true);
+    ASSERT_TRUE(play.WaitForTerminal("\r> 0:01")) << play.Terminal();
+    play.Type("\x03");  // Ctrl+C, as the terminal's driver turns it into SIGINT
+    EXPECT_EQ(play.Wait(), 128 + SIGINT) << play.Err();
+    EXPECT_TRUE(play.TerminalRestored());
+    const std::vector<std::uint8_t> device = ReadFileBytes(dir.File("device.raw"));
+    ExpectSongWithinSilence(device, RenderDirect(song, {6, true, 0, 44100 * 30}), 0x00, true);
+}
+
+TEST(Play, TermEndsItLikeCtrlC)
+{
+    ScratchDir dir;
+    const std::string song = dir.File("song.mod");
+    ASSERT_TRUE(BusySong().WriteTo(song));
+    PlaySession play(dir, {song, "--loop"}, {{"SDL_AUDIODRIVER", "dummy"}}, true);
+    ASSERT_TRUE(play.WaitForTerminal("\r> ")) << play.Terminal();
+    play.Signal(SIGTERM);
+    EXPECT_EQ(play.Wait(), 128 + SIGTERM) << play.Err();
+    EXPECT_TRUE(play.TerminalRestored());
+}
+
+struct UsageCase {
+    const char* name;
+    std::vector<std::string> args;  // after "play"; "{in}" is a good module
+    int exitCode;
+};
+
+class PlayUsageTest : public testing::TestWithParam<UsageCase> {};
+
+TEST_P(PlayUsageTest, RefusesBeforeTouchingTheDevice)
+{
+    ScratchDir dir;
+    const std::string song = dir.File("song.mod");
+    ASSERT_TRUE(BusySong().WriteTo(song));
+    std::vector<std::string> args;
+    for (const std::string& a : GetParam().args)
+        args.push_back(a == "{in}" ? song : a == "{missing}" ? dir.File("missing.mod") : a);
+    PlaySession play(dir, args, {{"SDL_AUDIODRIVER", "no-such-driver"}}, false);
+    EXPECT_EQ(play.Wait(), GetParam().exitCode) << play.Err();
+    EXPECT_EQ(play.Err().find("no sound device"), std::string::npos) << play.Err();
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, PlayUsageTest,
+                         testing::Values(UsageCase{"NoFile", {}, 2}, UsageCase{"TwoFiles", {"{in}", "{in}"}, 2},
+                                         UsageCase{"QualityNotANumber", {"{in}", "--quality", "high"}, 2},
+                                         UsageCase{"UnknownOption", {"{in}", "--seconds", "3"}, 2},
+                                         UsageCase{"MissingFile", {"{missing}"}, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
