@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -12,6 +13,7 @@
 #include "app_fixture.h"
 #include "audio_setup_dlg.h"
 #include "command_ids.h"
+#include "dialog_units.h"
 #include "main_frame.h"
 
 namespace {
@@ -136,6 +138,21 @@ TEST_F(SetupCommandTest, CancelLeavesTheFrameSettingsAsTheyWere)
     EXPECT_EQ(Frame().m_nQuality, 4);
     EXPECT_EQ(Frame().m_bLoop, 0);
     EXPECT_EQ(Frame().m_szAudioPath.toStdString(), "/music");
+}
+
+TEST_F(SetupCommandTest, TheDialogOpensBesideTheTopLeftCornerOfTheMainWindowsClientArea)
+{
+    Start();
+    Frame().move(120, 80);
+    QPoint opened;
+    WithModal([&] { Frame().Action(ID_MODULE_SETUP)->trigger(); },
+              [&](QWidget* modal) {
+                  opened = modal->pos();
+                  QTest::keyClick(modal, Qt::Key_Escape);
+              });
+    CAudioSetupDlg probe(QString(), 4, 0, nullptr);
+    const QPoint client = Frame().geometry().topLeft() + QPoint(0, Frame().menuBar()->height());
+    EXPECT_EQ(opened, client + DialogUnits(probe).Point(kDialogOffsetX, kDialogOffsetY));
 }
 
 TEST_F(SetupCommandTest, OkChangesTheFrameSettingsAndTheFileGetsThemAtClose)
