@@ -37,6 +37,7 @@ struct Entry {
     std::string name;
     std::string path;
     std::uint32_t channels = 0;
+    int mixerType = -1;
     std::vector<double> ours;  // multiples of real time, one per round
     std::vector<double> theirs;
 };
@@ -68,7 +69,8 @@ double TimeOurs(const std::string& path, double seconds, std::vector<std::uint8_
     return frames == 0 ? -1 : (double(frames) / kRate) / elapsed;
 }
 
-double TimeLibxmp(const std::string& path, double seconds, std::vector<std::uint8_t>& buffer)
+// mixerType: the mixer libxmp chose for the module (XMP_MIXER_STANDARD unless it emulates Paula).
+double TimeLibxmp(const std::string& path, double seconds, std::vector<std::uint8_t>& buffer, int& mixerType)
 {
     xmp_context ctx = xmp_create_context();
     if (xmp_load_module(ctx, path.c_str()) != 0) {
@@ -78,6 +80,7 @@ double TimeLibxmp(const std::string& path, double seconds, std::vector<std::uint
     double result = -1;
     if (xmp_start_player(ctx, int(kRate), 0) == 0) {
         xmp_set_player(ctx, XMP_PLAYER_INTERP, XMP_INTERP_LINEAR);
+        mixerType = xmp_get_player(ctx, XMP_PLAYER_MIXER_TYPE);
         const auto target = std::uint64_t(seconds * kRate);
         std::uint64_t frames = 0;
         const auto start = Clock::now();
@@ -154,9 +157,9 @@ int main(int argc, char** argv)
             double ours, theirs;
             if (r % 2 == 0) {
                 ours = TimeOurs(e.path, seconds, buffer);
-                theirs = TimeLibxmp(e.path, seconds, buffer);
+                theirs = TimeLibxmp(e.path, seconds, buffer, e.mixerType);
             } else {
-                theirs = TimeLibxmp(e.path, seconds, buffer);
+                theirs = TimeLibxmp(e.path, seconds, buffer, e.mixerType);
                 ours = TimeOurs(e.path, seconds, buffer);
             }
             if (ours > 0)
@@ -171,7 +174,9 @@ int main(int argc, char** argv)
                 seconds, rounds, xmp_version);
     std::printf("%-44s %4s %12s %12s %8s\n", "module", "ch", "ours x rt", "libxmp x rt", "ratio");
     std::vector<double> ratios;
+    int otherMixers = 0;
     for (const Entry& e : entries) {
+        otherMixers += e.mixerType > XMP_MIXER_STANDARD ? 1 : 0;
         if (e.ours.empty() || e.theirs.empty()) {
             std::printf("%-44s %4s %12s %12s %8s\n", e.name.c_str(), "-", e.ours.empty() ? "no load" : "",
                         e.theirs.empty() ? "no load" : "", "-");
@@ -183,6 +188,8 @@ int main(int argc, char** argv)
     }
     if (ratios.empty())
         return 1;
+    if (otherMixers > 0)
+        std::printf("\nlibxmp used a mixer other than its standard one for %d modules\n", otherMixers);
     std::printf("\nmedian ratio over %zu modules: %.2f (lowest %.2f, highest %.2f)\n", ratios.size(), Median(ratios),
                 *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
     return 0;
