@@ -1,12 +1,13 @@
 // Renders the same modules with Render and with libxmp, interleaved in one run, and prints
 // per module how many times faster than real time each one is, and the median ratio.
 //
-//   compare_libxmp [--seconds S] [--rounds R] [FILE_OR_FOLDER...]
+//   compare_libxmp [--seconds S] [--rounds R] [--baseline-loops] [FILE_OR_FOLDER...]
 //
 // Both render 44.1 kHz 16-bit stereo in 100 ms buffers, libxmp with linear interpolation, both
 // looping so that every measurement is S seconds of sound from the start of the song. Each
 // round measures every module once with each engine, the order of the two alternating from
 // round to round; a module's figure is the median over the rounds. Loading is not timed.
+// --baseline-loops keeps our mixer to its loops without AVX2, as on an older processor.
 #include <xmp.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "bench_songs.h"
+#include "mix_cpu.h"
 #include "module_file.h"
 
 namespace {
@@ -121,6 +123,7 @@ int main(int argc, char** argv)
 {
     double seconds = 20;
     int rounds = 5;
+    bool baselineLoops = false;
     std::vector<Entry> entries;
     std::vector<std::unique_ptr<benchsongs::TempModuleFile>> generated;
 
@@ -138,13 +141,16 @@ int main(int argc, char** argv)
             seconds = std::atof(argv[++i]);
         else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
             rounds = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--baseline-loops") == 0)
+            baselineLoops = true;
         else
             AddPath(entries, argv[i]);
     }
     if (seconds <= 0 || rounds <= 0) {
-        std::fprintf(stderr, "usage: %s [--seconds S] [--rounds R] [FILE_OR_FOLDER...]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--seconds S] [--rounds R] [--baseline-loops] [FILE_OR_FOLDER...]\n", argv[0]);
         return 2;
     }
+    mix::AllowVectorInstructions(!baselineLoops);
 
     for (Entry& e : entries) {
         CModuleFile probe(e.path.c_str(), kRate, true, true, true);
@@ -170,8 +176,8 @@ int main(int argc, char** argv)
     }
 
     std::printf("44100 Hz, 16-bit stereo, %.0f s of sound per measurement, median of %d rounds; libxmp %s, linear "
-                "interpolation\n\n",
-                seconds, rounds, xmp_version);
+                "interpolation; our loops: %s\n\n",
+                seconds, rounds, xmp_version, mix::HasAvx2() ? "AVX2" : "baseline");
     std::printf("%-44s %4s %12s %12s %8s\n", "module", "ch", "ours x rt", "libxmp x rt", "ratio");
     std::vector<double> ratios;
     int otherMixers = 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bench_songs.h"
+#include "mix_cpu.h"
 #include "module_file.h"
 
 namespace {
@@ -42,6 +43,15 @@ void BM_Render(benchmark::State& state)
     state.SetLabel(std::string(b16Bit ? "16-bit " : "8-bit ") + (bStereo ? "stereo" : "mono"));
 }
 BENCHMARK(BM_Render)->ArgNames({"channels", "format"})->ArgsProduct({{4, 8, 16}, {3, 2, 1, 0}});
+
+// The same with the baseline loops alone, as on a processor without AVX2.
+void BM_RenderBaselineLoops(benchmark::State& state)
+{
+    mix::AllowVectorInstructions(false);
+    BM_Render(state);
+    mix::AllowVectorInstructions(true);
+}
+BENCHMARK(BM_RenderBaselineLoops)->ArgNames({"channels", "format"})->ArgsProduct({{4, 8, 16}, {3}});
 
 void BM_LoadMegabyteModule(benchmark::State& state)
 {
