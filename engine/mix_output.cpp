@@ -1,8 +1,7 @@
 // Group sums to PCM, one loop per output format. The channel count is a template argument so
 // that the divisions by n and 8 x n become multiplications, and the loops have no branches on
 // the format. Each loop is built twice: for the baseline instruction set and, picked at run
-// time where the processor has it, for AVX2, whose 32-bit multiplies make the divisions
-// vectorise.
+// time where the processor has it, for AVX2 with its wider vectors and 32-bit multiplies.
 #include <bit>
 #include <cstring>
 #include <utility>
