@@ -28,7 +28,7 @@ std::string FormatStatus(const PlayStatus& s, int width)
     const int orders = s.nPositionEnd / kRowsPerOrder;
     const int position = std::clamp(s.nPosition, 0, std::max(0, s.nPositionEnd - 1));
     char head[128];
-    std::snprintf(head, sizeof head, "%s %s / %s  order %3d/%d  row %2d  ", s.bPlaying ? ">" : "#",
+    std::snprintf(head, sizeof head, "%s %s / %s  order %3d/%d  row %2d  ", s.bPlaying ? "playing" : "stopped",
                   FormatClock(s.nPlayedMs / 1000).c_str(), FormatClock(s.nDurationS).c_str(),
                   position / kRowsPerOrder, orders, position % kRowsPerOrder);
     std::string line = head;

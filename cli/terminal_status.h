@@ -14,7 +14,7 @@ struct PlayStatus {
 };
 
 // One line of at most `width` columns (wider terminals get a longer bar), no line break:
-//   "> 0:12 / 1:30  order  3/12  row 17  [#######-------------]"
+//   "playing 0:12 / 1:30  order   3/12  row 17  [#######-------------]"
 std::string FormatStatus(const PlayStatus& status, int width);
 
 // "m:ss", or "h:mm:ss" from an hour on.

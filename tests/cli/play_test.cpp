@@ -244,10 +244,10 @@ TEST(Play, OnATerminalTheStatusLineIsRedrawnInPlaceAndQQuits)
     const std::string song = dir.File("song.mod");
     ASSERT_TRUE(BusySong().WriteTo(song));
     PlaySession play(dir, {song, "--loop"}, {{"SDL_AUDIODRIVER", "dummy"}}, true);
-    ASSERT_TRUE(play.WaitForTerminal("\r> 0:00 / 0:04  order ")) << play.Terminal();
+    ASSERT_TRUE(play.WaitForTerminal("\rplaying 0:00 / 0:04  order ")) << play.Terminal();
     EXPECT_NE(play.LocalFlagsNow() & ECHO, ECHO) << "keys are not echoed while playing";
     ASSERT_TRUE(play.WaitForTerminal("\x1b[K")) << play.Terminal();
-    ASSERT_TRUE(play.WaitForTerminal("\r> 0:01 / 0:04")) << play.Terminal();
+    ASSERT_TRUE(play.WaitForTerminal("\rplaying 0:01 / 0:04")) << play.Terminal();
     play.Type("q");
     EXPECT_EQ(play.Wait(), 0) << play.Err();
     EXPECT_TRUE(play.TerminalRestored());
@@ -271,11 +271,11 @@ TEST(Play, SpaceStopsAndPlaysAgainAndTheJumpsMoveTheSong)
     const std::string song = dir.File("song.mod");
     ASSERT_TRUE(SlowSong().WriteTo(song));
     PlaySession play(dir, {song, "--loop"}, {{"SDL_AUDIODRIVER", "dummy"}}, true);
-    ASSERT_TRUE(play.WaitForTerminal("\r> ")) << play.Terminal();
+    ASSERT_TRUE(play.WaitForTerminal("\rplaying ")) << play.Terminal();
     play.Type(" ");
-    ASSERT_TRUE(play.WaitForTerminal("\r# ")) << play.Terminal();
+    ASSERT_TRUE(play.WaitForTerminal("\rstopped ")) << play.Terminal();
     play.Type(" ");
-    ASSERT_TRUE(play.WaitForTerminal("\r> ")) << play.Terminal();
+    ASSERT_TRUE(play.WaitForTerminal("\rplaying ")) << play.Terminal();
     play.Type("...");
     ASSERT_TRUE(play.WaitForTerminal("order   3/10")) << play.Terminal();
     play.Type(",");
@@ -291,7 +291,7 @@ TEST(Play, CtrlCStopsCleanlyAndGivesTheTerminalBack)
     const std::string song = dir.File("song.mod");
     ASSERT_TRUE(BusySong().WriteTo(song));
     PlaySession play(dir, {song, "--loop", "--quality", "6"}, DiskDevice(dir, "20"), true);
-    ASSERT_TRUE(play.WaitForTerminal("\r> 0:01")) << play.Terminal();
+    ASSERT_TRUE(play.WaitForTerminal("\rplaying 0:01")) << play.Terminal();
     play.Type("\x03");  // Ctrl+C, as the terminal's driver turns it into SIGINT
     EXPECT_EQ(play.Wait(), 128 + SIGINT) << play.Err();
     EXPECT_TRUE(play.TerminalRestored());
@@ -305,7 +305,7 @@ TEST(Play, TermEndsItLikeCtrlC)
     const std::string song = dir.File("song.mod");
     ASSERT_TRUE(BusySong().WriteTo(song));
     PlaySession play(dir, {song, "--loop"}, {{"SDL_AUDIODRIVER", "dummy"}}, true);
-    ASSERT_TRUE(play.WaitForTerminal("\r> ")) << play.Terminal();
+    ASSERT_TRUE(play.WaitForTerminal("\rplaying ")) << play.Terminal();
     play.Signal(SIGTERM);
     EXPECT_EQ(play.Wait(), 128 + SIGTERM) << play.Err();
     EXPECT_TRUE(play.TerminalRestored());
