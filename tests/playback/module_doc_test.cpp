@@ -244,17 +244,35 @@ INSTANTIATE_TEST_SUITE_P(Songs, DocStreamTest,
                          testing::Values(StreamCase{1, 1, 0, 16}, StreamCase{3, 1, 3, 16}, StreamCase{2, 2, 7, 2},
                                          StreamCase{2, 1, 11, 5}, StreamCase{1, 1, 8, 16}));
 
-TEST_F(DocTest, StopCutsTheEndOfTheSongShortAtOnce)
+enum class Cut { kStop, kOpenAnother, kClose };
+
+class DocCutTest : public DocTest, public testing::WithParamInterface<Cut> {};
+
+TEST_P(DocCutTest, StopANewFileAndClosingCutTheEndOfTheSongShortAtOnce)
 {
     OpenAndPlay(Song(1, 1));
     ASSERT_TRUE(doc.m_bDraining);
     Play(2);
-    doc.OnModuleStop();
+    switch (GetParam()) {
+    case Cut::kStop:
+        doc.OnModuleStop();
+        break;
+    case Cut::kOpenAnother:
+        ASSERT_TRUE(doc.OnOpenDocument(QString::fromStdString(WriteModule(Song(2, 6)))));
+        break;
+    case Cut::kClose:
+        doc.OnCloseDocument();
+        break;
+    }
     EXPECT_FALSE(doc.m_bPlaying);
     EXPECT_FALSE(doc.m_bDraining);
     EXPECT_EQ(device->Count("reset"), 1u);
     EXPECT_EQ(doc.m_hWaveOut, nullptr);
+    EXPECT_EQ(device->nPrepared, 0u);
+    EXPECT_TRUE(device->queue.empty()) << "the reset handed the rest back unplayed";
 }
+
+INSTANTIATE_TEST_SUITE_P(Cuts, DocCutTest, testing::Values(Cut::kStop, Cut::kOpenAnother, Cut::kClose));
 
 TEST_F(DocTest, ALoopingSongKeepsStreaming)
 {
