@@ -1,0 +1,245 @@
+// Paths handed to the window from the command line, a drop and the recent-file list: odd but
+// valid names open the module they name, and names of things that are not modules end as a
+// failed open with no module, no message box, no hang and the window still there.
+#include <QApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app_fixture.h"
+#include "main_frame.h"
+#include "module_doc.h"
+#include "profile.h"
+
+namespace {
+
+// Any modal dialog that shows up is closed and counted, so that a wrong message box fails the
+// test instead of waiting for a click that never comes.
+class ModalGuard {
+public:
+    ModalGuard()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                ++m_nModals;
+                modal->close();
+            }
+        });
+        m_timer.start(50);
+    }
+    int Modals() const { return m_nModals; }
+
+private:
+    QTimer m_timer;
+    int m_nModals = 0;
+};
+
+class WindowInputTest : public AppTest {
+protected:
+    bool Drop(const QString& path)
+    {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        const QPoint at = Frame().rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&Frame(), &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&Frame(), &drop);
+        Deliver();
+        return drop.isAccepted();
+    }
+    // The folder for the odd names, created inside the test's own.
+    QString Sub(const QString& name) const
+    {
+        QDir().mkpath(Folder() + QStringLiteral("/in"));
+        return Folder() + QStringLiteral("/in/") + name;
+    }
+};
+
+struct OddName {
+    const char* what;
+    std::string name;  // UTF-8
+};
+
+const OddName kOddNames[] = {
+    {"Spaces", "my song  (final).mod"},
+    {"DoubleQuotes", "say \"hi\".mod"},
+    {"SingleQuote", "it's.mod"},
+    {"Tab", "tab\there.mod"},
+    {"Utf8", "m\xC3\xBCsik \xE2\x99\xAB.mod"},
+    {"ShellCharacters", "$HOME;`id`|&<>*?.mod"},
+    {"Backslashes", "back\\slash.mod"},
+    {"PercentSigns", "100%d%s%n.mod"},
+    {"LeadingDash", "-song.mod"},
+    {"LooksLikeAnOption", "--help"},
+    {"LongComponent", std::string(240, 'n') + ".mod"},  // the whole path is over 259 bytes
+    {"PathOf259Bytes", ""},                              // filled in to reach exactly 259
+    {"Ampersand", "Tom & Jerry.mod"},
+};
+
+class OddNameWindowTest : public WindowInputTest, public testing::WithParamInterface<OddName> {};
+
+TEST_P(OddNameWindowTest, OpensFromTheCommandLineADropAndTheRecentFileList)
+{
+    std::string name = GetParam().name;
+    if (name.empty()) {
+        const std::size_t used = Sub(QString()).toStdString().size() + 4;  // and ".mod"
+        ASSERT_LT(used, CProfile::kMaxValueChars);
+        name = std::string(CProfile::kMaxValueChars - used, 'e') + ".mod";
+    }
+    const QString path = Sub(QString::fromStdString(name));
+    WriteModule("in/" + name, Song(2, "odd"));
+    ASSERT_TRUE(QFileInfo::exists(path));
+    ModalGuard guard;
+
+    // The command line, bare and in the double quotes a shell association adds.
+    for (const std::string& line : {path.toStdString(), "\"" + path.toStdString() + "\""}) {
+        Start(line);
+        ASSERT_NE(Doc().m_pModule, nullptr) << line;
+        EXPECT_EQ(Doc().GetPathName(), path);
+        Quit();
+        m_app.reset();
+    }
+
+    // A drop on a window that has something else open.
+    Start();
+    ASSERT_NE(m_app->OpenDocumentFile(WriteModule("other.mod", Song(1))), nullptr);
+    EXPECT_TRUE(Drop(path));
+    ASSERT_NE(Doc().m_pModule, nullptr);
+    EXPECT_EQ(Doc().GetPathName(), path);
+    Quit();
+    m_app.reset();
+
+    // The recent-file list after a restart. Values in the settings file hold at most 259
+    // characters: a longer path comes back cut short, fails to open and leaves the list.
+    Start();
+    ASSERT_GE(m_app->RecentFiles().GetSize(), 1);
+    const std::string stored = path.toStdString();
+    m_app->OnOpenRecentFile(0);
+    if (stored.size() <= CProfile::kMaxValueChars) {
+        EXPECT_EQ(m_app->RecentFiles()[0], path);
+        ASSERT_NE(Doc().m_pModule, nullptr);
+        EXPECT_EQ(Doc().GetPathName(), path);
+    } else {
+        EXPECT_EQ(Doc().m_pModule, nullptr);
+        for (const QString& name : m_app->RecentFiles().Names())
+            EXPECT_FALSE(path.startsWith(name)) << "a cut-short entry stays: " << name.toStdString();
+    }
+    EXPECT_EQ(guard.Modals(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, OddNameWindowTest, testing::ValuesIn(kOddNames),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+// A newline cannot be held by a line of the settings file: such a path opens but is not kept in
+// the recent-file list, and the list around it is intact after a restart.
+TEST_F(WindowInputTest, NameWithANewlineOpensAndIsLeftOutOfTheSavedRecentList)
+{
+    ModalGuard guard;
+    Start();
+    const QString plain = WriteModule("plain.mod", Song(1));
+    const QString odd = WriteModule("two\nlines.mod", Song(1));
+    ASSERT_NE(m_app->OpenDocumentFile(plain), nullptr);
+    EXPECT_TRUE(Drop(odd));
+    ASSERT_NE(Doc().m_pModule, nullptr);
+    EXPECT_EQ(Doc().GetPathName(), odd);
+    Quit();
+    m_app.reset();
+    Start();
+    for (int i = 0; i < m_app->RecentFiles().GetSize(); ++i)
+        EXPECT_FALSE(m_app->RecentFiles()[i].contains(QLatin1Char('\n')));
+    EXPECT_TRUE(m_app->RecentFiles().Names().contains(plain));
+    EXPECT_EQ(guard.Modals(), 0);
+}
+
+TEST_F(WindowInputTest, DeepPathOfThousandsOfBytesOpens)
+{
+    QString folder = Folder();
+    while (folder.size() < 3000) {
+        folder += QLatin1Char('/') + QString(200, QLatin1Char('d'));
+        ASSERT_TRUE(QDir().mkpath(folder));
+    }
+    const std::string relative = (folder + QStringLiteral("/song.mod")).mid(Folder().size() + 1).toStdString();
+    const QString path = WriteModule(relative, Song(1));
+    ASSERT_TRUE(QFileInfo::exists(path));
+    ModalGuard guard;
+    Start(path.toStdString());
+    ASSERT_NE(Doc().m_pModule, nullptr);
+    EXPECT_EQ(guard.Modals(), 0);
+}
+
+// Things that are not modules, by every way a path comes in.
+struct NotAModule {
+    const char* what;
+    std::function<QString(const QString& folder)> make;
+};
+
+const NotAModule kNotModules[] = {
+    {"Directory", [](const QString& f) { QDir().mkpath(f + "/dir.mod"); return f + "/dir.mod"; }},
+    {"Fifo",
+     [](const QString& f) {
+         ::mkfifo(QFile::encodeName(f + "/fifo.mod").constData(), 0644);
+         return f + "/fifo.mod";
+     }},
+    {"DevZero", [](const QString&) { return QStringLiteral("/dev/zero"); }},
+    {"Missing", [](const QString& f) { return f + "/missing.mod"; }},
+    {"ZeroBytes",
+     [](const QString& f) {
+         QFile file(f + "/empty.mod");
+         file.open(QIODevice::WriteOnly);
+         return f + "/empty.mod";
+     }},
+    {"ShortText",
+     [](const QString& f) {
+         QFile file(f + "/text.mod");
+         file.open(QIODevice::WriteOnly);
+         file.write("just some words\n");
+         return f + "/text.mod";
+     }},
+    {"NameTooLong", [](const QString& f) { return f + QLatin1Char('/') + QString(5000, QLatin1Char('x')); }},
+    {"OnlyASlash", [](const QString&) { return QStringLiteral("/"); }},
+};
+
+class NotAModuleWindowTest : public WindowInputTest, public testing::WithParamInterface<NotAModule> {};
+
+TEST_P(NotAModuleWindowTest, FailsToOpenQuietlyByEveryWayAndLeavesTheWindowUsable)
+{
+    const QString path = GetParam().make(Folder());
+    ModalGuard guard;
+
+    Start(path.toStdString());
+    EXPECT_EQ(Doc().m_pModule, nullptr);
+    EXPECT_FALSE(Doc().m_bPlaying);
+
+    const QString good = WriteModule("good.mod", Song(2));
+    ASSERT_NE(m_app->OpenDocumentFile(good), nullptr);
+    Drop(path);
+    EXPECT_EQ(Doc().m_pModule, nullptr) << "the previous module is gone after a failed open";
+    EXPECT_EQ(m_app->OpenDocumentFile(path), nullptr);
+    EXPECT_TRUE(Frame().isVisible());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(m_app->RecentFiles().Names().contains(path));
+
+    // Still a working player.
+    ASSERT_NE(m_app->OpenDocumentFile(good), nullptr);
+    Deliver();
+    EXPECT_TRUE(Doc().m_bPlaying);
+    EXPECT_EQ(guard.Modals(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, NotAModuleWindowTest, testing::ValuesIn(kNotModules),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+}  // namespace
