@@ -72,7 +72,10 @@ public:
     void SetPathName(const QString& path) { m_strPathName = path; }
 
     // --- Commands
+    // Starts from m_nPos (from the top when at the last row or beyond): opens the device, renders
+    // the whole ring while it is paused, then lets it play.
     void OnModulePlay();
+    // Cuts playback at once: the device is reset (it hands every queued buffer back) and closed.
     void OnModuleStop();
     void OnPatternPrev();
     void OnPatternNext();
@@ -98,8 +101,9 @@ public:
     // Releases the buffers (last prepared first) and closes the device. Only with nothing queued.
     void CloseWaveDevice();
     // Renders into and queues every free buffer in ring order. False when there is no device, no
-    // module or no playback, or when the device refused a buffer; true otherwise, including when
-    // the song has ended (see m_bDraining).
+    // module or no playback, or when the device refused a buffer (then the next completion tries
+    // the same buffer again; with nothing queued none would come, so playback stops instead);
+    // true otherwise, including when the song has ended (see m_bDraining).
     bool FillBuffers();
 
     // --- State, read by the view and by tests
