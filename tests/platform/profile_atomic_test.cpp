@@ -1,6 +1,6 @@
 // A save interrupted at any moment leaves the old file or the new one. A child process saves a
-// large profile over and over, alternating between two versions, and is killed at random times;
-// after each kill the file must be byte for byte one of the two.
+// large profile over and over, alternating between two versions, and is killed at a random moment
+// of a save; after each kill the file must be byte for byte one of the two.
 #include <chrono>
 #include <csignal>
 #include <iostream>
@@ -21,10 +21,10 @@ using settings_test::IsolatedHomeTest;
 using settings_test::OtherEntries;
 using settings_test::ReadFile;
 
-// 16 MiB of another program's keys make every save long enough, mostly in reading and writing
-// the file, for a random kill to land inside the write now and then.
-constexpr int kBlobs = 8;
-constexpr std::size_t kBlobBytes = 2 << 20;
+// 4 MiB of another program's keys make every save long enough, much of it in writing and
+// flushing the file, for a random kill to land inside the write now and then.
+constexpr int kBlobs = 4;
+constexpr std::size_t kBlobBytes = 1 << 20;
 
 std::string SavedText(const std::string& path, int quality)
 {
@@ -36,44 +36,70 @@ std::string SavedText(const std::string& path, int quality)
     return ReadFile(path);
 }
 
+// Saves alternately quality 1 and 0, telling the parent by a byte on the pipe after each save.
+[[noreturn]] void SaveForever(const std::string& path, int pipeOut)
+{
+    CProfile profile(path);
+    for (int i = 0;; ++i) {
+        profile.WriteInt("Audio", "Quality", i % 2 == 0 ? 1 : 0);
+        profile.Save();
+        if (::write(pipeOut, "s", 1) != 1)
+            ::_exit(1);
+    }
+}
+
+bool AwaitSave(int pipeIn)
+{
+    char byte;
+    return ::read(pipeIn, &byte, 1) == 1;
+}
+
 class ProfileAtomicSave : public IsolatedHomeTest {};
 
 TEST_F(ProfileAtomicSave, KilledMidSaveLeavesTheOldOrTheNewFile)
 {
     const std::string folder = ConfigHome() + "/zorbu";
     const std::string path = folder + "/zorbu.INI";
-    const std::string scratch = folder + "/new.INI";
-    const std::string textNew = SavedText(scratch, 1);
+    const std::string textNew = SavedText(folder + "/new.INI", 1);
+    std::filesystem::remove(folder + "/new.INI");
     const std::string textOld = SavedText(path, 0);
     ASSERT_NE(textOld, textNew);
 
-    // Kills are spread over a few save cycles of this build (sanitizers make them much slower).
-    auto cycleStart = std::chrono::steady_clock::now();
-    {
-        CProfile timing(scratch);
-        timing.WriteInt("Audio", "Quality", 0);
-        ASSERT_TRUE(timing.Save());
-    }
-    const auto cycleMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - cycleStart);
-    std::filesystem::remove(scratch);
-
     std::mt19937 random(20240229);  // fixed, so that a failure can be repeated
-    std::uniform_int_distribution<long> delayMs(0, 3 * cycleMs.count() + 20);
     int rounds = 0, killedMidWrite = 0, sawOld = 0, sawNew = 0;
-    for (; rounds < 120 && (killedMidWrite < 5 || sawOld == 0 || sawNew == 0); ++rounds) {
+    for (; rounds < 60 && (killedMidWrite < 5 || sawOld == 0 || sawNew == 0); ++rounds) {
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
         pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            CProfile profile(path);
-            for (int i = 0;; ++i) {
-                profile.WriteInt("Audio", "Quality", i % 2 == 0 ? 1 : 0);
-                profile.Save();
-            }
+            ::close(fds[0]);
+            SaveForever(path, fds[1]);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
+        ::close(fds[1]);
+        // Time one whole save of this build on this machine as it is loaded now. Even rounds
+        // kill at a random moment of the next save or of the first half of the one after it (so
+        // that the file holds either version about as often); odd rounds wait for the temporary
+        // file to appear and kill a little later, mostly while it is being written.
+        ASSERT_TRUE(AwaitSave(fds[0]));
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(AwaitSave(fds[0]));
+        const auto cycle = std::chrono::steady_clock::now() - start;
+        const long long cycleUs = std::chrono::duration_cast<std::chrono::microseconds>(cycle).count();
+        if (rounds % 2 == 0) {
+            std::uniform_int_distribution<long long> delay(0, cycleUs + cycleUs / 2);
+            std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+        } else {
+            const auto giveUp = std::chrono::steady_clock::now() + 4 * cycle;
+            while (OtherEntries(folder, {"zorbu.INI"}).empty() && std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            std::uniform_int_distribution<int> delay(0, 20000);
+            std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+        }
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ::close(fds[0]);
         ASSERT_TRUE(WIFSIGNALED(status));
 
         const std::string now = ReadFile(path);
