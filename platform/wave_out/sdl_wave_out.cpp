@@ -19,6 +19,11 @@ bool IsPlayableFormat(const WaveFormat& f)
 // buffer spans about two callbacks at every rate (512 at 11025 Hz, 2048 at 44100 Hz).
 // How long the audio thread waits for a refill when the queue runs dry in mid-stream.
 constexpr auto kRefillWait = std::chrono::milliseconds(250);
+// Callbacks of silence behind the last audio before a close: the last audio has then left SDL and
+// the sound server has had a period to play it.
+constexpr std::uint32_t kTailCallbacks = 2;
+// Only a bound: on an output that runs, the tail takes about kTailCallbacks periods.
+constexpr auto kTailWait = std::chrono::milliseconds(500);
 
 Uint16 CallbackFrames(std::uint32_t rate)
 {
@@ -75,6 +80,8 @@ bool CSdlWaveOut::Open(const WaveFormat& format, QObject* target)
     }
     m_nDevice = device;
     m_nSilence = have.silence;
+    m_bStreaming = m_bStarved = m_bCut = false;
+    m_nQuietCallbacks = kTailCallbacks;
     m_pTarget = target;
     m_nId = NewWaveOutId();
     m_strError.clear();
@@ -113,6 +120,7 @@ bool CSdlWaveOut::Write(WaveHeader* header)
     Append(m_pQueueHead, m_pQueueTail, header);
     m_bStreaming = true;
     m_bStarved = false;
+    m_bCut = false;
     m_written.notify_all();
     return true;
 }
@@ -142,6 +150,8 @@ void CSdlWaveOut::Reset()
     m_pDoneHead = m_pDoneTail = nullptr;
     WaveHeader* all = m_pQueueHead;
     m_pQueueHead = m_pQueueTail = nullptr;
+    if (all)
+        m_bCut = true;
     m_nPlayed = 0;
     m_bStreaming = false;
     m_written.notify_all();
@@ -153,6 +163,11 @@ void CSdlWaveOut::Close()
     if (m_nDevice == 0)
         return;
     Reset();
+    if (SDL_GetAudioDeviceStatus(m_nDevice) == SDL_AUDIO_PLAYING) {
+        std::unique_lock guard(m_lock);
+        if (!m_bCut)
+            m_called.wait_for(guard, kTailWait, [this] { return m_nQuietCallbacks >= kTailCallbacks; });
+    }
     // Waits for the audio thread: no callback, and so no event, comes after this.
     SDL_CloseAudioDevice(m_nDevice);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -173,6 +188,7 @@ void CSdlWaveOut::Pull(Uint8* stream, std::uint32_t len)
     m_pDoneHead = m_pDoneTail = nullptr;
     ReportDone(finished);
 
+    const std::uint32_t asked = len;
     for (;;) {
         Copy(stream, len);
         if (len == 0 || !m_bStreaming || m_bStarved)
@@ -186,6 +202,11 @@ void CSdlWaveOut::Pull(Uint8* stream, std::uint32_t len)
     }
     if (len > 0)
         std::memset(stream, m_nSilence, len);
+    if (len < asked)
+        m_nQuietCallbacks = 0;
+    else if (m_nQuietCallbacks < kTailCallbacks)
+        ++m_nQuietCallbacks;
+    m_called.notify_all();
 }
 
 void CSdlWaveOut::Copy(Uint8*& stream, std::uint32_t& len)

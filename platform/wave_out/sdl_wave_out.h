@@ -10,6 +10,10 @@
 // output that is not paced by hardware (SDL's disk driver unpaced, for instance) would otherwise
 // fill every refill's latency with silence. At the real end of a stream the wait runs out once,
 // and the device plays silence from then on without waiting until something is written again.
+//
+// Closing after a stream has played out to its end first lets the output take a little silence
+// behind the last buffer, so that a sound server's own buffering does not swallow the end of the
+// stream. A reset that hands back unplayed buffers (a stop) closes at once.
 #pragma once
 
 #include <SDL.h>
@@ -56,6 +60,9 @@ private:
     std::condition_variable m_written;  // a Write or a Reset happened
     bool m_bStreaming = false;          // written to since the last reset
     bool m_bStarved = false;            // waited in vain since the last write
+    bool m_bCut = false;                // the last reset handed back unplayed buffers
+    std::condition_variable m_called;   // a callback has finished
+    std::uint32_t m_nQuietCallbacks = 0;  // callbacks since the last one that played audio
     std::uint8_t m_nSilence = 0;
     // Written and not yet played through, in order; m_nPlayed bytes of the first one are out.
     WaveHeader* m_pQueueHead = nullptr;

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "cli_fixtures.h"
 #include "cli_runner.h"
 
@@ -204,6 +206,12 @@ struct BytesCase {
     const char* delayMs;
 };
 
+// Names the case in test listings (the raw bytes would change from build to build).
+void PrintTo(const BytesCase& c, std::ostream* os)
+{
+    *os << "quality " << c.quality << " delay " << c.delayMs;
+}
+
 class PlayBytesTest : public testing::TestWithParam<BytesCase> {};
 
 TEST_P(PlayBytesTest, TheDeviceGetsTheSongByteForByteAsRenderWritesIt)
@@ -316,6 +324,12 @@ struct UsageCase {
     std::vector<std::string> args;  // after "play"; "{in}" is a good module
     int exitCode;
 };
+
+// Names the case in test listings (the raw bytes would change from build to build).
+void PrintTo(const UsageCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class PlayUsageTest : public testing::TestWithParam<UsageCase> {};
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -118,6 +120,12 @@ struct FormatCase {
     std::uint16_t channels;
     std::uint8_t silence;
 };
+
+// Names the case in test listings (the raw bytes would change from build to build).
+void PrintTo(const FormatCase& c, std::ostream* os)
+{
+    *os << c.rate << " Hz " << c.bits << " bit " << c.channels << " channels";
+}
 
 class SdlWaveOutFormatTest : public SdlWaveOutTest, public testing::WithParamInterface<FormatCase> {};
 
@@ -300,6 +308,12 @@ struct BadFormatCase {
     const char* what;
     WaveFormat format;
 };
+
+// Names the case in test listings (the raw bytes would change from build to build).
+void PrintTo(const BadFormatCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 class SdlWaveOutBadFormatTest : public SdlWaveOutTest, public testing::WithParamInterface<BadFormatCase> {};
 

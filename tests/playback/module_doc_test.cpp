@@ -2,6 +2,8 @@
 // the end of the song, the device's failures, the commands and their clamps.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <memory>
 #include <numeric>
 
@@ -75,6 +77,12 @@ struct OpenCase {
     bool plays;
 };
 
+// Names the case in test listings (the raw bytes would change from build to build).
+void PrintTo(const OpenCase& c, std::ostream* os)
+{
+    *os << "refusals " << c.refusals;
+}
+
 class DocOpenRetryTest : public DocTest, public testing::WithParamInterface<OpenCase> {};
 
 TEST_P(DocOpenRetryTest, AFailedOpenIsRetriedExactlyOnce)
@@ -97,6 +105,12 @@ struct BufferCase {
     std::uint32_t preparable;
     std::uint32_t buffers;  // 0: the device is not used
 };
+
+// Names the case in test listings (the raw bytes would change from build to build).
+void PrintTo(const BufferCase& c, std::ostream* os)
+{
+    *os << "preparable " << c.preparable;
+}
 
 class DocBufferCountTest : public DocTest, public testing::WithParamInterface<BufferCase> {};
 
@@ -221,6 +235,12 @@ struct StreamCase {
     int quality;
     std::uint32_t preparable;
 };
+
+// Names the case in test listings (the raw bytes would change from build to build).
+void PrintTo(const StreamCase& c, std::ostream* os)
+{
+    *os << "orders " << c.orders << " speed " << int(c.speed) << " quality " << c.quality << " buffers " << c.preparable;
+}
 
 class DocStreamTest : public DocTest, public testing::WithParamInterface<StreamCase> {};
 
@@ -394,6 +414,12 @@ struct ResumeCase {
     SongPosition startsAt;
 };
 
+// Names the case in test listings (the raw bytes would change from build to build).
+void PrintTo(const ResumeCase& c, std::ostream* os)
+{
+    *os << "from " << c.pos;
+}
+
 class DocResumeTest : public DocTest, public testing::WithParamInterface<ResumeCase> {};
 
 TEST_P(DocResumeTest, PlayGoesOnFromThePositionUnlessAtTheLastRow)
@@ -424,6 +450,12 @@ struct SeekCase {
     std::int32_t seek;
     std::int32_t stored;
 };
+
+// Names the case in test listings (the raw bytes would change from build to build).
+void PrintTo(const SeekCase& c, std::ostream* os)
+{
+    *os << "orders " << c.orders << " seek " << c.seek;
+}
 
 class DocSeekTest : public DocTest, public testing::WithParamInterface<SeekCase> {};
 
@@ -458,6 +490,12 @@ struct JumpCase {
     std::uint32_t row;
     SongPosition target;
 };
+
+// Names the case in test listings (the raw bytes would change from build to build).
+void PrintTo(const JumpCase& c, std::ostream* os)
+{
+    *os << (c.next ? "next from " : "previous from ") << c.order << ":" << c.row;
+}
 
 class DocJumpTest : public DocTest, public testing::WithParamInterface<JumpCase> {};
 
@@ -508,6 +546,12 @@ struct QualityCase {
     std::uint16_t bits;
     std::uint16_t channels;
 };
+
+// Names the case in test listings (the raw bytes would change from build to build).
+void PrintTo(const QualityCase& c, std::ostream* os)
+{
+    *os << "quality " << c.quality;
+}
 
 class DocQualityTest : public DocTest, public testing::WithParamInterface<QualityCase> {};
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -40,6 +42,12 @@ struct EndToEndCase {
     std::uint32_t stopAfterBuffers;  // 0: play until the song ends by itself
     const char* diskDelayMs;         // SDL_DISKAUDIODELAY: "0" unpaced
 };
+
+// Names the case in test listings (the raw bytes would change from build to build).
+void PrintTo(const EndToEndCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class SdlPlaybackTest : public testing::TestWithParam<EndToEndCase> {
 protected:
