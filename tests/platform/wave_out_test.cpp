@@ -169,6 +169,12 @@ TEST_P(SdlWaveOutFormatTest, PlaysBuffersInWrittenOrderWithOnlySilenceAround)
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), bytes.begin() + static_cast<std::ptrdiff_t>(start)));
     for (std::size_t i = start + expected.size(); i < bytes.size(); ++i)
         ASSERT_EQ(bytes[i], c.silence) << "byte " << i << " after the stream";
+    // The stream played out to its end, so the close let two device periods of silence (a
+    // twentieth of a second each, rounded down to a power of two frames) follow it.
+    std::size_t periodFrames = 256;
+    while (periodFrames * 2 <= c.rate / 20)
+        periodFrames *= 2;
+    EXPECT_GE(bytes.size() - start - expected.size(), 2 * periodFrames * format.nBlockAlign);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, SdlWaveOutFormatTest,
