@@ -3,7 +3,9 @@
 # replays every input that ever failed, then fuzzes for a bounded time from seeds made by our
 # own module builder. Exits non-zero if any input fails.
 #
-#   fuzz/run.sh [SECONDS]     fuzz for SECONDS (default 60) after the replay; 0 replays only
+#   fuzz/run.sh [SECONDS]     fuzz for SECONDS in all (default 60) after the replay; 0 replays
+#                             only. The module engine gets most of the time, the settings file
+#                             and the desktop entry a share each.
 #
 # Environment:
 #   ZORBU_FUZZ_BUILD   build folder (default: build-fuzz at the top of the work tree)
@@ -34,11 +36,15 @@ if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$top" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DZORBU_BUILD_FUZZ=ON -DZORBU_BUILD_GUI=OFF -DZORBU_BUILD_TESTS=OFF -DZORBU_BUILD_BENCH=OFF \
     -DZORBU_WERROR=ON >/dev/null
+else
+  cmake "$build" >/dev/null  # picks up targets added since the last run
 fi
 targets=(zorbu_module_fuzzer zorbu_fuzz_seeds)
-if grep -q 'build fuzz/zorbu_profile_fuzzer:' "$build/build.ninja"; then
-  targets+=(zorbu_profile_fuzzer)
-fi
+for optional in zorbu_profile_fuzzer zorbu_desktop_fuzzer; do
+  if grep -q "build fuzz/$optional:" "$build/build.ninja"; then
+    targets+=("$optional")
+  fi
+done
 cmake --build "$build" --target "${targets[@]}" -- --quiet
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}
@@ -94,6 +100,9 @@ replay "$build/fuzz/zorbu_module_fuzzer" "$here/regressions/module"
 if [ -x "$build/fuzz/zorbu_profile_fuzzer" ]; then
   replay "$build/fuzz/zorbu_profile_fuzzer" "$here/regressions/profile"
 fi
+if [ -x "$build/fuzz/zorbu_desktop_fuzzer" ]; then
+  replay "$build/fuzz/zorbu_desktop_fuzzer" "$here/regressions/desktop"
+fi
 
 if [ "$seconds" -gt 0 ] && [ "$failed" -eq 0 ]; then
   rm -rf "$work/seeds-module"
@@ -114,6 +123,17 @@ if [ "$seconds" -gt 0 ] && [ "$failed" -eq 0 ]; then
     [ -d "$here/regressions/profile" ] && profile_seeds+=("$here/regressions/profile")
     fuzz "$build/fuzz/zorbu_profile_fuzzer" "$profile_secs" "$work/corpus-profile" "${profile_seeds[@]}"
     seconds=$(( seconds - profile_secs > 0 ? seconds - profile_secs : 1 ))
+  fi
+  if [ -x "$build/fuzz/zorbu_desktop_fuzzer" ]; then
+    # Executable paths: plain, with blanks and with every character the quoting rules treat.
+    mkdir -p "$work/seeds-desktop"
+    printf '/usr/local/bin/zorbu' >"$work/seeds-desktop/plain"
+    printf '/opt/my apps/"zo$r`bu"\\%%f\n\ttab' >"$work/seeds-desktop/quoting"
+    desktop_seeds=("$work/seeds-desktop")
+    [ -d "$here/regressions/desktop" ] && desktop_seeds+=("$here/regressions/desktop")
+    desktop_secs=$(( seconds / 10 > 0 ? seconds / 10 : 1 ))
+    fuzz "$build/fuzz/zorbu_desktop_fuzzer" "$desktop_secs" "$work/corpus-desktop" "${desktop_seeds[@]}"
+    seconds=$(( seconds - desktop_secs > 0 ? seconds - desktop_secs : 1 ))
   fi
   fuzz "$build/fuzz/zorbu_module_fuzzer" "$seconds" "$work/corpus-module" "${seeds[@]}"
 fi
