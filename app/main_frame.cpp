@@ -101,6 +101,8 @@ CMainFrame::CMainFrame(CModApp& app) : m_app(app)
     resize(kDefaultWidth, kDefaultHeight);
     // No menu of toolbars on a right click: View > Toolbar is the one switch.
     setContextMenuPolicy(Qt::NoContextMenu);
+    m_placementCheck.setInterval(50);
+    connect(&m_placementCheck, &QTimer::timeout, this, &CMainFrame::CheckPlacement);
 }
 
 QAction* CMainFrame::AddCommand(int commandId, const QString& text)
@@ -274,16 +276,52 @@ void CMainFrame::ApplyPlacement(const WindowRect& rect)
 void CMainFrame::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    if (!m_placement)
+    StartPlacementCheck();
+}
+
+void CMainFrame::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    // A window first shown maximized gets its stored rectangle, frame included, once restored.
+    if (event->type() == QEvent::WindowStateChange && !isMaximized() && !isMinimized())
+        StartPlacementCheck();
+}
+
+void CMainFrame::StartPlacementCheck()
+{
+    if (!m_placement || m_placementCheck.isActive() || !isVisible())
         return;
-    const WindowRect want = *m_placement;
-    m_placement.reset();
-    QTimer::singleShot(0, this, [this, want] {
-        const QRect frame = frameGeometry();
-        const QRect stored(want.left, want.top, want.right - want.left, want.bottom - want.top);
-        if (!isMaximized() && !isMinimized() && frame != stored)
+    // A window manager adds its frame some moment after the window shows; until then the frame's
+    // size is unknown. Look for it a little while, then leave the window to the user.
+    m_nPlacementChecks = 0;
+    m_nPlacementMoves = 0;
+    m_placementCheck.start();
+    CheckPlacement();
+}
+
+void CMainFrame::CheckPlacement()
+{
+    constexpr int kMaxChecks = 40;  // of 50 ms each
+    constexpr int kMaxMoves = 2;    // a window manager that places the window itself wins
+    if (isMaximized() || isMinimized()) {
+        // The stored rectangle is where the window goes when it is restored (see changeEvent).
+        m_placementCheck.stop();
+        return;
+    }
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const bool waiting = frame.isNull() && ++m_nPlacementChecks < kMaxChecks;
+    if (m_placement && waiting)
+        return;
+    if (m_placement && !frame.isNull() && m_nPlacementMoves < kMaxMoves) {
+        const WindowRect want = *m_placement;
+        if (frameGeometry() != QRect(want.left, want.top, want.right - want.left, want.bottom - want.top)) {
+            ++m_nPlacementMoves;
             ApplyPlacement(want);
-    });
+            return;
+        }
+    }
+    m_placementCheck.stop();
+    m_placement.reset();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)

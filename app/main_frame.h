@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QMap>
 #include <QString>
+#include <QTimer>
 
 #include "audio_settings.h"
 #include "window_placement.h"
@@ -58,6 +59,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;  // OnClose
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;  // OnDropFiles
@@ -69,6 +71,8 @@ private:
     bool CreateToolBar();
     void ReadSettings(CProfile& profile);
     void ApplyPlacement(const WindowRect& rect);
+    void StartPlacementCheck();
+    void CheckPlacement();
     void WriteSettings(CProfile& profile) const;
     void OnViewToolBar();
 
@@ -82,4 +86,7 @@ private:
     QMap<int, QAction*> m_actions;
     // The placement read at start-up, made good once the window system has framed the window.
     std::optional<WindowRect> m_placement;
+    QTimer m_placementCheck;
+    int m_nPlacementChecks = 0;
+    int m_nPlacementMoves = 0;
 };
