@@ -5,7 +5,7 @@
 #   tools/screenshot.sh [OUT.png] [MODULE]     (default OUT: ./zorbu-window.png)
 #
 # ZORBU_BUILD names the build folder (default: build). Needs xvfb-run, xauth and ImageMagick's
-# import. The window plays on SDL's dummy sound driver unless SDL_AUDIODRIVER says otherwise, and
+# import; with openbox installed the window gets its title bar and frame in the picture. The window plays on SDL's dummy sound driver unless SDL_AUDIODRIVER says otherwise, and
 # its settings go to a scratch folder, so the user's own are never touched.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -31,10 +31,15 @@ unset QT_QPA_PLATFORM
 
 xvfb-run -a -s "-screen 0 800x600x24" bash -c '
   gui=$1 song=$2 out=$3 delay=$4
+  wm=
+  if command -v openbox >/dev/null; then openbox >/dev/null 2>&1 & wm=$!; sleep 1; fi
   "$gui" "$song" 2>/dev/null & pid=$!
   sleep "$delay"
   import -window root "$out"
   kill -TERM "$pid"
   wait "$pid"
+  status=$?
+  [ -z "$wm" ] || kill "$wm"
+  exit $status
 ' screenshot "$gui" "$song" "$out" "$delay"
 echo "Wrote $out"
