@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -240,6 +241,90 @@ TEST_P(NotAModuleWindowTest, FailsToOpenQuietlyByEveryWayAndLeavesTheWindowUsabl
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, NotAModuleWindowTest, testing::ValuesIn(kNotModules),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+// The settings file as the window meets it at start and leaves it at close.
+constexpr int kFirstStartQuality = 4;  // 22050 Hz, 8 bit, mono
+
+struct HostileSettings {
+    const char* what;
+    std::function<void(const std::string& path)> make;
+    bool replaceable;  // a regular file the close may rewrite; anything else must stay as it was
+};
+
+void WriteRaw(const std::string& path, const std::string& bytes)
+{
+    QDir().mkpath(QFileInfo(QString::fromStdString(path)).absolutePath());
+    QFile f(QString::fromStdString(path));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
+
+std::string Binary()
+{
+    std::string out;
+    std::uint32_t x = 12345;
+    for (int i = 0; i < 100000; ++i) {
+        x = x * 1103515245u + 12345u;
+        const char c = static_cast<char>(x >> 24);
+        out += c == '[' ? ' ' : c;  // no section header can form
+    }
+    return out;
+}
+
+const HostileSettings kHostileSettings[] = {
+    {"Prose", [](const std::string& p) { WriteRaw(p, "Quality is good. Loop=1 means nothing here\n"); }, true},
+    {"BinaryBytes", [](const std::string& p) { WriteRaw(p, Binary()); }, true},
+    {"LineOfMegabytes", [](const std::string& p) { WriteRaw(p, std::string(8 << 20, 'x') + "\n"); }, true},
+    {"Fifo",
+     [](const std::string& p) {
+         QDir().mkpath(QFileInfo(QString::fromStdString(p)).absolutePath());
+         ::mkfifo(p.c_str(), 0644);
+     },
+     false},
+    {"Directory", [](const std::string& p) { QDir().mkpath(QString::fromStdString(p)); }, false},
+    {"SparseGigabytes",
+     [](const std::string& p) {
+         WriteRaw(p, "[Audio]\nQuality=7\n");
+         (void)!::truncate(p.c_str(), off_t(6) << 30);
+     },
+     false},
+};
+
+void PrintTo(const HostileSettings& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class HostileSettingsWindowTest : public WindowInputTest, public testing::WithParamInterface<HostileSettings> {};
+
+TEST_P(HostileSettingsWindowTest, StartsWithTheDefaultsAndCloseKeepsWhatItCannotRead)
+{
+    const std::string path = SettingsPath();
+    GetParam().make(path);
+    struct stat before {};
+    ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+    ModalGuard guard;
+    Start();
+    EXPECT_EQ(Frame().m_nQuality, kFirstStartQuality);
+    EXPECT_EQ(Frame().m_bLoop, 0);
+    EXPECT_TRUE(Frame().m_szAudioPath.isEmpty());
+    ASSERT_NE(m_app->OpenDocumentFile(WriteModule("song.mod", Song(1))), nullptr);
+    Quit();
+    struct stat after {};
+    ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+    if (GetParam().replaceable) {
+        EXPECT_TRUE(S_ISREG(after.st_mode));
+        EXPECT_EQ(Setting("Audio", "Quality"), std::to_string(kFirstStartQuality));
+    } else {
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_size, before.st_size);
+    }
+    EXPECT_EQ(guard.Modals(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, HostileSettingsWindowTest, testing::ValuesIn(kHostileSettings),
                          [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
