@@ -111,10 +111,10 @@ bool CSdlWaveOut::UnprepareHeader(WaveHeader* header)
 
 bool CSdlWaveOut::Write(WaveHeader* header)
 {
-    if (m_nDevice == 0 || !header || !(header->dwFlags & kWaveHeaderPrepared))
+    if (m_nDevice == 0 || !header)
         return false;
     std::lock_guard guard(m_lock);
-    if (header->dwFlags & kWaveHeaderInQueue)
+    if (!(header->dwFlags & kWaveHeaderPrepared) || (header->dwFlags & kWaveHeaderInQueue))
         return false;
     header->dwFlags = (header->dwFlags | kWaveHeaderInQueue) & ~kWaveHeaderDone;
     Append(m_pQueueHead, m_pQueueTail, header);
