@@ -184,8 +184,9 @@ int main(int argc, char** argv)
     for (const Entry& e : entries) {
         otherMixers += e.mixerType > XMP_MIXER_STANDARD ? 1 : 0;
         if (e.ours.empty() || e.theirs.empty()) {
-            std::printf("%-44s %4s %12s %12s %8s\n", e.name.c_str(), "-", e.ours.empty() ? "no load" : "",
-                        e.theirs.empty() ? "no load" : "", "-");
+            // A module can load and still give no frames: a song that ends before its first row.
+            const char* ours = e.ours.empty() ? (e.channels == 0 ? "no load" : "no frames") : "";
+            std::printf("%-44s %4s %12s %12s %8s\n", e.name.c_str(), "-", ours, e.theirs.empty() ? "no load" : "", "-");
             continue;
         }
         const double ours = Median(e.ours), theirs = Median(e.theirs);
