@@ -2,9 +2,11 @@
 //
 // Each input is loaded in four output formats, with looping off and on, and then played for a
 // few seconds while the position is thrown around the way the window and the command line can
-// throw it: extreme seeks, pattern jumps, duration walks, odd buffer sizes. Besides the
+// throw it: extreme seeks, pattern jumps, duration walks, odd buffer sizes. A fifth load checks
+// that the sound does not depend on how it is cut into buffers. Besides the
 // sanitizers, the target checks what a loaded module and the mixer promise and traps on any
 // breach, so a wrong result counts as a crash too.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -255,6 +257,46 @@ void Exercise(const char* path, int quality, bool loop, Rng& rng)
     }
 }
 
+// The sound cannot depend on how the caller cuts it into buffers: two copies of the module, one
+// rendered in the player's buffers and one in pieces of random size (single frames included),
+// must give the same bytes.
+void CompareChunking(const char* path, int quality, bool loop, Rng& rng)
+{
+    const OutputFormat format = QualityFormat(quality);
+    CModuleFile whole(path, format.nRate, format.b16Bit, format.bStereo, loop);
+    if (whole.m_nLoadState != 2)
+        return;
+    CModuleFile pieces(path, format.nRate, format.b16Bit, format.bStereo, loop);
+    Require(pieces.m_nLoadState == 2, "the same file loads the same way twice");
+    whole.SetSongPosition(0);
+    pieces.SetSongPosition(0);
+
+    const std::uint32_t frameBytes = format.nBytesPerFrame;
+    const std::uint32_t total = format.nRate;  // one second
+    std::vector<std::uint8_t> a(std::size_t(total) * frameBytes), b(a.size());
+    std::uint32_t doneA = 0, doneB = 0;
+    while (doneA < total) {
+        const std::uint32_t n = std::min(BufferFrames(format), total - doneA);
+        const std::uint32_t got = whole.Render(a.data() + std::size_t(doneA) * frameBytes, n * frameBytes);
+        if (got == 0)
+            break;
+        doneA += got;
+    }
+    while (doneB < total) {
+        std::uint32_t n = rng.Below(4) == 0 ? 1 : rng.Below(3000) + 1;
+        n = std::min(n, total - doneB);
+        const std::uint32_t got = pieces.Render(b.data() + std::size_t(doneB) * frameBytes, n * frameBytes);
+        if (got == 0)
+            break;
+        doneB += got;
+    }
+    // The call in which a song ends still fills its whole buffer, so where the output stops
+    // depends on the cut; up to there, every frame must agree.
+    const std::uint32_t common = std::min(doneA, doneB);
+    Require(std::equal(a.begin(), a.begin() + std::ptrdiff_t(common) * frameBytes, b.begin()),
+            "the same frames however the buffers are cut");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -273,5 +315,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Require(false, "an in-memory file never fails to read");
         }
     }
+    CompareChunking(path, static_cast<int>((hash >> 8) % kQualityCount), (hash & 0x100) != 0, rng);
     return 0;
 }
