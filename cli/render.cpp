@@ -29,7 +29,8 @@ const char* const kRenderHelp =
     "%s"
     "  --loop            the song restarts at its end, as the player's loop setting;\n"
     "                    needs --seconds\n"
-    "  --seconds S       stop after S seconds (decimals allowed, to the millisecond)\n"
+    "  --seconds S       stop after S seconds (decimals allowed, to the millisecond);\n"
+    "                    needed for a song that jumps back and so never ends\n"
     "  --start POS       start position: order x 64 + row, or ORDER:ROW (default 0)\n"
     "  --raw             write only the PCM bytes, without the WAV header\n"
     "  -h, --help        this text\n";
@@ -305,6 +306,11 @@ int RunRender(const CommandArgs& args)
     std::unique_ptr<CModuleFile> module = LoadModuleOrReport(request->input, request->format, request->bLoop);
     if (!module)
         return kExitLoadFailure;
+    // Without a limit, a song that jumps back on itself would fill the disk.
+    if (!request->limitMilliseconds && !module->SongEndsFrom(request->start)) {
+        PrintError(request->input, "the song jumps back and never ends; give --seconds to say how long to render");
+        return kExitUsage;
+    }
 
     OutputSink sink;
     if (!sink.Open(request->output)) {

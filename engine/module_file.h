@@ -84,6 +84,9 @@ public:
     SongPosition GetSongPosition() const { return m_nOrder * kRowsPerPattern + m_nRow; }
     // Playing time of one pass through the song, in whole seconds (half a second rounds up).
     std::uint32_t GetSongDuration() const;
+    // Whether a song played from this position, without looping, reaches its end; false when
+    // its jumps lead back to a row it has played, so that it would play for ever.
+    bool SongEndsFrom(SongPosition position) const;
 
     // Fills the buffer with whole frames in the module's output format and returns how many it
     // wrote; 0 once the song has ended (or for an unusable object, a null buffer, or less than

@@ -71,3 +71,46 @@ std::uint32_t CModuleFile::GetSongDuration() const
     }
     return (milliseconds + 500) / 1000;
 }
+
+// The flow from a row on depends on that row alone (jumps and breaks are fixed in the cells,
+// and the order after a pattern is always the next one unless a jump says otherwise), so a song
+// that comes back to a row it has played repeats for ever.
+bool CModuleFile::SongEndsFrom(SongPosition position) const
+{
+    constexpr std::uint32_t kPositionJump = 11, kPatternBreak = 13;
+    if (m_nLoadState != 2)
+        return true;
+    std::uint32_t order = position >> 6;
+    std::uint32_t row = position & 63;
+    if (order > kFileOrders - 1)
+        order = 0;
+    bool played[kFileOrders * kRowsPerPattern] = {};
+    for (;;) {
+        // Entry 128 is always an end marker, so the order index stays within the list.
+        const std::uint32_t pattern = m_Order[order];
+        if (pattern >= kEndMarker)
+            return true;
+        bool& seen = played[order * kRowsPerPattern + row];
+        if (seen)
+            return false;
+        seen = true;
+        const std::uint8_t* cells = m_pPatterns[pattern] + row * m_nChannels * 4;
+        std::uint32_t nextOrder = order + 1;
+        bool leave = row == 63;
+        for (std::uint32_t c = 0; c < m_nChannels; ++c) {
+            const std::uint32_t command = cells[c * 4 + 2] & 0x0F;
+            if (command == kPositionJump) {
+                nextOrder = cells[c * 4 + 3] & 127;
+                leave = true;
+            } else if (command == kPatternBreak) {
+                leave = true;
+            }
+        }
+        if (leave) {
+            order = nextOrder;
+            row = 0;
+        } else {
+            row += 1;
+        }
+    }
+}

@@ -47,6 +47,14 @@ Setup BuiltFile(std::function<modbuild::ModuleBuilder()> build, std::size_t cutT
     };
 }
 
+// Plays its only order over and over.
+modbuild::ModuleBuilder SongJumpingBack()
+{
+    modbuild::ModuleBuilder m(4);
+    m.SetCell(0, 63, 0, modbuild::Fx(0xB, 0));
+    return m;
+}
+
 modbuild::ModuleBuilder TwoPatterns()
 {
     modbuild::ModuleBuilder m(4);
@@ -141,7 +149,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {"too long for a WAV file", "--raw"}, false},
         ErrorCase{"EmptyOutputName", GoodSong, {"render", "{in}", "-o", ""}, kUsage, {"--output"}, false},
         ErrorCase{"OutputIsTheModule", GoodSong, {"render", "{in}", "-o", "{in}"}, kUsage, {"is the module itself"},
-                  true}),
+                  true},
+        ErrorCase{"SongThatNeverEndsWithoutSeconds", BuiltFile(SongJumpingBack), {"render", "{in}", "-o", "{dir}/x.wav"},
+                  kUsage, {"jumps back and never ends", "--seconds"}, true}),
     [](const testing::TestParamInfo<ErrorCase>& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(

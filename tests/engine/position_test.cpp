@@ -222,5 +222,68 @@ INSTANTIATE_TEST_SUITE_P(Position, DurationTest, testing::Values(
     DurationCase{"LongestSong", std::vector<std::uint8_t>(128, 1), {}, 983}),
     [](const testing::TestParamInfo<DurationCase>& info) { return std::string(info.param.name); });
 
+// ---- Whether the song ends ---------------------------------------------------------------------------
+
+struct EndsCase {
+    const char* name;
+    std::vector<std::uint8_t> orders;
+    std::vector<C> cells;
+    SongPosition start;
+    bool ends;
+};
+
+class SongEndsTest : public testing::TestWithParam<EndsCase> {};
+
+// The answer must agree with what rendering does: a song that ends stops yielding frames within
+// one pass of its orders, one that does not still plays after several passes.
+TEST_P(SongEndsTest, AgreesWithRendering)
+{
+    const EndsCase& c = GetParam();
+    ModuleBuilder m(4);
+    m.SetOrders(c.orders);
+    for (const auto& [pattern, row, channel, cell] : c.cells)
+        m.SetCell(pattern, row, channel, cell);
+    auto mod = Load(m, Format{11025, false, false, false});
+    ASSERT_EQ(mod->m_nLoadState, 2u);
+    const std::string running = DescribeRunning(*mod);
+    EXPECT_EQ(mod->SongEndsFrom(c.start), c.ends);
+    EXPECT_EQ(DescribeRunning(*mod), running);
+
+    // Speed 6 at 11025 Hz: 221 frames a tick, at most 4 orders of 64 rows a pass.
+    const std::uint64_t onePass = 4ull * 64 * 6 * 221 + 4096;
+    mod->SetSongPosition(c.start);
+    std::vector<std::uint8_t> buffer(1102);
+    std::uint64_t frames = 0;
+    while (frames < 3 * onePass) {
+        const std::uint32_t got = mod->Render(buffer.data(), static_cast<std::uint32_t>(buffer.size()));
+        if (got == 0)
+            break;
+        frames += got;
+    }
+    if (c.ends)
+        EXPECT_LT(frames, onePass);
+    else
+        EXPECT_GE(frames, 3 * onePass);
+}
+
+INSTANTIATE_TEST_SUITE_P(Position, SongEndsTest, testing::Values(
+    EndsCase{"PlainSong", {0, 1}, {}, 0, true},
+    EndsCase{"JumpBackOnLastRow", {0}, {C{0, 63, 2, Fx(0xB, 0)}}, 0, false},
+    EndsCase{"JumpToSameOrder", {0, 1}, {C{1, 20, 0, Fx(0xB, 1)}}, 0, false},
+    EndsCase{"JumpForwardToEnd", {0, 1}, {C{0, 8, 0, Fx(0xB, 9)}}, 0, true},
+    EndsCase{"BreaksOnly", {0, 1, 0}, {C{0, 3, 0, Fx(0xD, 0)}, C{1, 0, 3, Fx(0xD, 0x10)}}, 0, true},
+    // The jump back sits in order 1; starting beyond it, the song never meets it.
+    EndsCase{"StartBeyondTheJumpBack", {0, 1, 2, 3}, {C{1, 40, 0, Fx(0xB, 0)}}, 2 * 64 + 5, true},
+    EndsCase{"StartBeforeTheJumpBack", {0, 1, 2, 3}, {C{1, 40, 0, Fx(0xB, 0)}}, 10, false},
+    // Jumping back to an order not played yet still comes round to the same jump.
+    EndsCase{"JumpBackToUnplayedOrder", {0, 1, 2, 3}, {C{3, 0, 1, Fx(0xB, 1)}}, 2 * 64, false},
+    // A forward jump inside the loop's way skips past the jump back the second time round.
+    EndsCase{"SecondPassSkipsTheJumpBack", {0, 1, 2}, {C{2, 10, 0, Fx(0xB, 1)}, C{1, 5, 0, Fx(0xB, 3)}}, 2 * 64,
+             true},
+    EndsCase{"StartOnEndMarker", {0, 255, 0}, {C{0, 63, 0, Fx(0xB, 0)}}, 64 + 7, true},
+    // Past order 127 the position lands in order 0, as positioning does.
+    EndsCase{"StartPastTheOrderList", {0}, {C{0, 63, 0, Fx(0xB, 0)}}, 8192 + 3, false}),
+    [](const testing::TestParamInfo<EndsCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace enginetest

@@ -144,8 +144,8 @@ public:
     {
         std::vector<std::uint8_t> out;
         PutText(out, m_title, 20);
-        const unsigned slots = SampleSlots();
-        for (unsigned k = 0; k < slots; ++k) {
+        const unsigned slotCount = SampleSlots();
+        for (unsigned k = 0; k < slotCount; ++k) {
             Sample s = k < m_samples.size() ? m_samples[k] : Sample{};
             PutText(out, s.name, 22);
             PutWord(out, s.lengthWords ? *s.lengthWords : static_cast<std::uint16_t>(s.data.size() / 2));
@@ -171,7 +171,7 @@ public:
                 out.push_back(c.param);
             }
         }
-        for (unsigned k = 0; k < slots && k < m_samples.size(); ++k) {
+        for (unsigned k = 0; k < slotCount && k < m_samples.size(); ++k) {
             const Sample& s = m_samples[k];
             std::size_t declared = s.lengthWords ? std::size_t(*s.lengthWords) * 2 : s.data.size() / 2 * 2;
             for (std::size_t i = 0; i < declared; ++i)
