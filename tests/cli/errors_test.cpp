@@ -158,6 +158,9 @@ INSTANTIATE_TEST_SUITE_P(
     Load, RefusedWithOneLine,
     testing::Values(
         ErrorCase{"Missing", nullptr, {"info", "{in}"}, kLoad, {"cannot open: No such file or directory"}, true},
+        ErrorCase{"MissingWithControlBytesInItsName",
+                  [](const ScratchDir& d) { return d.File("two\nlines\x1b[2J.mod"); }, {"info", "{in}"}, kLoad,
+                  {"two\\nlines\\x1b[2J.mod: cannot open"}, false},
         ErrorCase{"Folder", Folder(), {"render", "{in}", "-o", "{dir}/x.wav"}, kLoad, {"cannot open: Is a directory"},
                   true},
         ErrorCase{"Fifo", Fifo(), {"info", "{in}"}, kLoad, {"cannot open: not a regular file"}, true},
