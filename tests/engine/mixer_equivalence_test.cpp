@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "mix_cpu.h"
 #include "module_builder.h"
@@ -36,7 +37,7 @@ constexpr Format kFormats[] = {
 // Holds the module file for as long as the two copies are being compared.
 class TempModule {
 public:
-    TempModule(const ModuleBuilder& m, const std::string& name) : m_path(testing::TempDir() + name + ".mod")
+    TempModule(const ModuleBuilder& m, const std::string& name) : m_path(testing::TempDir() + name + "_" + std::to_string(::getpid()) + ".mod")
     {
         EXPECT_TRUE(m.WriteTo(m_path));
     }

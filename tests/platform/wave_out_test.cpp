@@ -15,6 +15,7 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "sdl_wave_out.h"
 
@@ -97,7 +98,7 @@ protected:
         for (char& c : name)
             if (c == '/')
                 c = '_';
-        m_file = testing::TempDir() + "wave_out_" + name + ".raw";
+        m_file = testing::TempDir() + "wave_out_" + name + "_" + std::to_string(::getpid()) + ".raw";
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", m_file.c_str(), 1);
         unsetenv("SDL_DISKAUDIODELAY");

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <unistd.h>
 
 #include "doc_fixture.h"
 #include "quality.h"
@@ -53,7 +54,7 @@ class SdlPlaybackTest : public testing::TestWithParam<EndToEndCase> {
 protected:
     void SetUp() override
     {
-        m_file = testing::TempDir() + "sdl_playback_" + GetParam().name + ".raw";
+        m_file = testing::TempDir() + "sdl_playback_" + GetParam().name + "_" + std::to_string(::getpid()) + ".raw";
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", m_file.c_str(), 1);
         // The disk driver sleeps this many milliseconds per callback of about 46 ms of audio.
