@@ -12,7 +12,6 @@
 #include <QScreen>
 #include <QTimer>
 #include <QToolBar>
-#include <QUrl>
 #include <QWindow>
 
 #include "audio_setup_dlg.h"
@@ -24,6 +23,7 @@
 #include "recent_file_list.h"
 #include "resources.h"
 #include "string_table.h"
+#include "uri_list.h"
 
 namespace {
 
@@ -60,16 +60,11 @@ constexpr int kToolbarButtons[] = {
     ID_FILE_OPEN, 0, ID_MODULE_STOP, ID_MODULE_PLAY, ID_PATTERN_PREV, ID_PATTERN_NEXT, 0, ID_APP_ABOUT,
 };
 
-QStringList LocalFiles(const QMimeData* data)
+QByteArrayList LocalFiles(const QMimeData* data)
 {
-    QStringList files;
     if (!data || !data->hasUrls())
-        return files;
-    for (const QUrl& url : data->urls()) {
-        if (url.isLocalFile())
-            files.append(url.toLocalFile());
-    }
-    return files;
+        return {};
+    return LocalFilesInUriList(data->data(QStringLiteral("text/uri-list")));
 }
 
 // Takes the key from a text box that would otherwise claim it for its own copy or undo, so that
@@ -401,7 +396,7 @@ void CMainFrame::dragMoveEvent(QDragMoveEvent* event)
 
 void CMainFrame::dropEvent(QDropEvent* event)
 {
-    const QStringList files = LocalFiles(event->mimeData());
+    const QByteArrayList files = LocalFiles(event->mimeData());
     if (files.isEmpty())
         return;
     event->acceptProposedAction();
@@ -410,7 +405,7 @@ void CMainFrame::dropEvent(QDropEvent* event)
     QTimer::singleShot(0, this, [this, files] {
         activateWindow();
         raise();
-        for (const QString& file : files)
+        for (const QByteArray& file : files)
             m_app.OpenDocumentFile(file);
     });
 }

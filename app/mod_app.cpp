@@ -2,12 +2,14 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
-#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "about_dlg.h"
 #include "command_line.h"
@@ -45,6 +47,13 @@ public:
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
+
+// As the file system names it: a folder's name need not be valid text.
+std::string CurrentFolder()
+{
+    std::error_code error;
+    return std::filesystem::current_path(error).string();
+}
 
 QString ReadErrorText(const CFileException& e)
 {
@@ -90,7 +99,7 @@ bool CModApp::InitInstance(const std::string& commandLine)
 
     OnFileNew();
     if (!commandLine.empty())
-        OpenDocumentFile(QString::fromStdString(CommandLinePath(commandLine, QDir::currentPath().toStdString())));
+        OpenDocumentFile(QByteArray::fromStdString(CommandLinePath(commandLine, CurrentFolder())));
     if (!m_pMainWnd)
         return false;
 
@@ -151,9 +160,14 @@ void CModApp::OnFileNew()
 
 CModuleDoc* CModApp::OpenDocumentFile(const QString& path)
 {
+    return OpenDocumentFile(QFile::encodeName(path));
+}
+
+CModuleDoc* CModApp::OpenDocumentFile(const QByteArray& path)
+{
     if (!m_pDocument || !m_pMainWnd)
         return nullptr;
-    const QString full = QString::fromStdString(FullPath(path.toStdString(), QDir::currentPath().toStdString()));
+    const QByteArray full = QByteArray::fromStdString(FullPath(path.toStdString(), CurrentFolder()));
     // Only a file that is loaded now counts as open: after a failed open the document holds no
     // module, and the file it had before must load again when asked for.
     if (m_pDocument->m_pModule && !m_pDocument->GetPathName().isEmpty() && full == m_pDocument->GetPathName()) {
@@ -179,7 +193,7 @@ CModuleDoc* CModApp::OpenDocumentFile(const QString& path)
     m_pDocument->SetPathName(full);
     m_recentFileList.Add(full);
     m_pMainWnd->UpdateRecentFileMenu(m_recentFileList);
-    InitialUpdate(QFileInfo(full).fileName());
+    InitialUpdate(QFileInfo(QFile::decodeName(full)).fileName());
     return m_pDocument.get();
 }
 
@@ -207,7 +221,7 @@ void CModApp::OnOpenRecentFile(int index)
 {
     if (index < 0 || index >= m_recentFileList.GetSize())
         return;
-    const QString path = m_recentFileList[index];
+    const QByteArray path = m_recentFileList[index];
     if (OpenDocumentFile(path))
         return;
     m_recentFileList.Remove(m_recentFileList.Names().indexOf(path));

@@ -9,6 +9,7 @@
 //   app.ExitInstance();
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
@@ -43,9 +44,12 @@ public:
     // Writes the recent-file list, after the main window has closed.
     int ExitInstance();
 
-    // Opens a module in the one document, frame and view. The file already open is not loaded
-    // again: the window is only brought forward. A read error of the system is reported in a
-    // message box. Null when nothing was opened.
+    // Opens a module in the one document, frame and view. The path is the file system's own
+    // bytes (a name need not be valid text); a relative one is taken from the current folder.
+    // The file already open is not loaded again: the window is only brought forward. A read
+    // error of the system is reported in a message box. Null when nothing was opened.
+    CModuleDoc* OpenDocumentFile(const QByteArray& path);
+    // A path given as text, as File > Open's dialog returns it: taken in the local encoding.
     CModuleDoc* OpenDocumentFile(const QString& path);
 
     void OnFileOpen();

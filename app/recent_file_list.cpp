@@ -1,6 +1,7 @@
 #include "recent_file_list.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <string>
 
@@ -17,7 +18,7 @@ std::string EntryKey(int index)
 
 }  // namespace
 
-void CRecentFileList::Add(const QString& path)
+void CRecentFileList::Add(const QByteArray& path)
 {
     m_arrNames.removeAll(path);
     m_arrNames.prepend(path);
@@ -35,7 +36,7 @@ void CRecentFileList::ReadList(const CProfile& profile)
 {
     m_arrNames.clear();
     for (int i = 0; i < kSize; ++i) {
-        const QString name = QString::fromStdString(profile.GetString(kSection, EntryKey(i), ""));
+        const QByteArray name = QByteArray::fromStdString(profile.GetString(kSection, EntryKey(i), ""));
         if (!name.isEmpty() && !m_arrNames.contains(name))
             m_arrNames.append(name);
     }
@@ -49,10 +50,11 @@ void CRecentFileList::WriteList(CProfile& profile) const
 
 QString CRecentFileList::GetMenuText(int index, const QString& currentDir) const
 {
-    const QFileInfo info(m_arrNames[index]);
+    const QString path = QFile::decodeName(m_arrNames[index]);
+    const QFileInfo info(path);
     QString shown = QDir::cleanPath(info.absolutePath()) == QDir::cleanPath(currentDir)
                         ? info.fileName()
-                        : AbbreviatePath(m_arrNames[index], kMaxDisplayLength);
+                        : AbbreviatePath(path, kMaxDisplayLength);
     shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
     return QStringLiteral("&%1 %2").arg(index + 1).arg(shown);
 }

@@ -345,7 +345,7 @@ int RunPlay(const CommandArgs& args)
                      &CModuleDoc::OnIdle);
 
     TerminalSignals signalPipe;
-    if (!doc.OnOpenDocument(QString::fromLocal8Bit(path.c_str()))) {
+    if (!doc.OnOpenDocument(QByteArray::fromStdString(path))) {
         PrintError(path, "cannot be loaded any more");
         return kExitLoadFailure;
     }

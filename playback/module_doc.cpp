@@ -1,6 +1,7 @@
 #include "module_doc.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 #include <new>
 
@@ -135,7 +136,7 @@ bool CModuleDoc::OnNewDocument()
     return true;
 }
 
-bool CModuleDoc::OnOpenDocument(const QString& path)
+bool CModuleDoc::OnOpenDocument(const QByteArray& path)
 {
     if (!m_pMainFrame || path.isEmpty())
         return false;
@@ -152,9 +153,8 @@ bool CModuleDoc::OnOpenDocument(const QString& path)
     m_nQueued = 0;
     m_nBufferBytes = static_cast<std::int32_t>(BufferFrames(out) * out.nBytesPerFrame);
 
-    const QByteArray fileName = path.toLocal8Bit();
     m_pModule = new (std::nothrow)
-        CModuleFile(fileName.constData(), out.nRate, out.b16Bit, out.bStereo, m_pMainFrame->Loop());
+        CModuleFile(path.constData(), out.nRate, out.b16Bit, out.bStereo, m_pMainFrame->Loop());
 
     if (m_pModule && m_pModule->m_nLoadState > 1) {
         m_WaveFormat = WaveFormatForQuality(quality);
@@ -167,6 +167,11 @@ bool CModuleDoc::OnOpenDocument(const QString& path)
     }
     DeleteModule();
     return false;
+}
+
+bool CModuleDoc::OnOpenDocument(const QString& path)
+{
+    return OnOpenDocument(QFile::encodeName(path));
 }
 
 bool CModuleDoc::OnSaveDocument(const QString&)

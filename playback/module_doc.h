@@ -15,6 +15,7 @@
 // and calls OnIdle() whenever its event loop is about to wait.
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
@@ -59,6 +60,9 @@ public:
     // the main frame holds now, and on success posts the Play command to the view. False when
     // there is no main frame, no path, or the file is not a usable module (then no module is
     // left). A CFileException from the loader passes through, with the old module gone.
+    // The path is the file system's own bytes: a name need not be valid text in any encoding.
+    bool OnOpenDocument(const QByteArray& path);
+    // A path given as text, as a file dialog returns it: taken in the local 8-bit encoding.
     bool OnOpenDocument(const QString& path);
     // The document is never modified: succeeds without writing anything.
     bool OnSaveDocument(const QString& path);
@@ -68,8 +72,9 @@ public:
     // to call on every pass of the event loop.
     void OnIdle();
 
-    const QString& GetPathName() const { return m_strPathName; }
-    void SetPathName(const QString& path) { m_strPathName = path; }
+    // The open file's path, in the file system's bytes; empty for the empty document.
+    const QByteArray& GetPathName() const { return m_strPathName; }
+    void SetPathName(const QByteArray& path) { m_strPathName = path; }
 
     // --- Commands
     // Starts from m_nPos (from the top when at the last row or beyond): opens the device, renders
@@ -142,5 +147,5 @@ private:
     WaveOutFactory m_waveOutFactory;
     std::function<void()> m_beginWaitCursor;
     std::function<void()> m_endWaitCursor;
-    QString m_strPathName;
+    QByteArray m_strPathName;
 };

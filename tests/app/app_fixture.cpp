@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -141,6 +142,14 @@ void WithModal(const std::function<void()>& open, const std::function<void(QWidg
     open();
     poll.stop();
     EXPECT_TRUE(driven) << "no modal dialog appeared";
+}
+
+QByteArrayList NativePaths(const QStringList& paths)
+{
+    QByteArrayList native;
+    for (const QString& path : paths)
+        native.append(QFile::encodeName(path));
+    return native;
 }
 
 void Deliver()

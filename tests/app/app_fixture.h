@@ -2,7 +2,9 @@
 // folders and a scripted sound device, modules built in code, and a way to drive modal dialogs.
 #pragma once
 
+#include <QByteArrayList>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -57,6 +59,9 @@ modbuild::ModuleBuilder Song(unsigned orders, const std::string& title = "song")
 // Runs open(), which starts a modal dialog, and calls drive() with that dialog once it shows;
 // drive must end the dialog. Fails the test if no modal dialog appears.
 void WithModal(const std::function<void()>& open, const std::function<void(QWidget*)>& drive);
+
+// Paths as the file system's bytes, as the document and the recent-file list hold them.
+QByteArrayList NativePaths(const QStringList& paths);
 
 // Delivers the posted events (the device's completions, the Play command, queued calls).
 void Deliver();

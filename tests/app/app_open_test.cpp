@@ -94,7 +94,7 @@ TEST_P(CommandLineTest, TheWholeTextIsOnePath)
     EXPECT_EQ(Doc().m_pModule != nullptr, GetParam().opens) << GetParam().what;
     EXPECT_EQ(Doc().m_bPlaying, GetParam().opens) << GetParam().what;
     if (GetParam().opens) {
-        EXPECT_TRUE(QFileInfo(Doc().GetPathName()).isAbsolute()) << GetParam().what;
+        EXPECT_TRUE(Doc().GetPathName().startsWith('/')) << GetParam().what;
     }
 }
 
@@ -115,7 +115,7 @@ TEST_F(OpenTest, OpenedFilesGoToTheRecentListAndItsMenuNewestFirst)
         paths.append(WriteModule("r" + std::to_string(i) + ".mod", Song(1)));
     for (const QString& p : paths)
         ASSERT_NE(m_app->OpenDocumentFile(p), nullptr);
-    EXPECT_EQ(m_app->RecentFiles().Names(), (QStringList{paths[4], paths[3], paths[2], paths[1]}));
+    EXPECT_EQ(m_app->RecentFiles().Names(), NativePaths({paths[4], paths[3], paths[2], paths[1]}));
     ASSERT_EQ(MenuEntries().size(), 4);
     EXPECT_TRUE(MenuEntries()[0].startsWith(QStringLiteral("&1 ")));
     EXPECT_TRUE(MenuEntries()[3].endsWith(QStringLiteral("r2.mod")));
@@ -132,11 +132,11 @@ TEST_F(OpenTest, TheRecentListIsReadAtStartAndAFailingEntryIsRemoved)
     ASSERT_EQ(MenuEntries().size(), 2);
     Frame().RecentFileActions()[0]->trigger();
     EXPECT_EQ(Doc().m_pModule, nullptr);
-    EXPECT_EQ(m_app->RecentFiles().Names(), QStringList{good});
+    EXPECT_EQ(m_app->RecentFiles().Names(), NativePaths({good}));
     ASSERT_EQ(MenuEntries().size(), 1);
     Frame().RecentFileActions()[0]->trigger();
     EXPECT_NE(Doc().m_pModule, nullptr);
-    EXPECT_EQ(Doc().GetPathName(), good);
+    EXPECT_EQ(Doc().GetPathName(), QFile::encodeName(good));
 }
 
 TEST_F(OpenTest, TheFileAlreadyOpenIsNotLoadedAgainAndPlaybackGoesOn)
@@ -177,8 +177,8 @@ TEST_F(OpenTest, FilesDroppedOnTheWindowOpenOneByOneAndTheLastStaysOpen)
     const QString b = WriteModule("b.mod", Song(1));
     const QString c = WriteModule("c.mod", Song(1));
     EXPECT_TRUE(Drop({QUrl::fromLocalFile(a), QUrl::fromLocalFile(b), QUrl::fromLocalFile(c)}));
-    EXPECT_EQ(Doc().GetPathName(), c);
-    EXPECT_EQ(m_app->RecentFiles().Names(), (QStringList{c, b, a}));
+    EXPECT_EQ(Doc().GetPathName(), QFile::encodeName(c));
+    EXPECT_EQ(m_app->RecentFiles().Names(), NativePaths({c, b, a}));
     Deliver();
     EXPECT_TRUE(Doc().m_bPlaying);
 }
@@ -218,7 +218,7 @@ TEST_F(OpenTest, FileOpenOpensTheChosenFile)
                   dialog->selectFile(path);
                   QMetaObject::invokeMethod(dialog, "accept");
               });
-    EXPECT_EQ(Doc().GetPathName(), path);
+    EXPECT_EQ(Doc().GetPathName(), QFile::encodeName(path));
 }
 
 TEST_F(OpenTest, AReadErrorOfTheSystemIsReportedAndTheProgramGoesOnWithoutAModule)

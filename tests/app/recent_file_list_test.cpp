@@ -7,7 +7,7 @@
 
 namespace {
 
-QStringList Names(const CRecentFileList& list)
+QByteArrayList Names(const CRecentFileList& list)
 {
     return list.Names();
 }
@@ -16,12 +16,12 @@ TEST(RecentFileList, KeepsTheFourNewestFirstAndMovesARepeatedFileUp)
 {
     CRecentFileList list;
     for (const char* path : {"/m/1.mod", "/m/2.mod", "/m/3.mod", "/m/4.mod", "/m/5.mod"})
-        list.Add(QString::fromLatin1(path));
-    EXPECT_EQ(Names(list), (QStringList{"/m/5.mod", "/m/4.mod", "/m/3.mod", "/m/2.mod"}));
-    list.Add(QStringLiteral("/m/3.mod"));
-    EXPECT_EQ(Names(list), (QStringList{"/m/3.mod", "/m/5.mod", "/m/4.mod", "/m/2.mod"}));
+        list.Add(path);
+    EXPECT_EQ(Names(list), (QByteArrayList{"/m/5.mod", "/m/4.mod", "/m/3.mod", "/m/2.mod"}));
+    list.Add("/m/3.mod");
+    EXPECT_EQ(Names(list), (QByteArrayList{"/m/3.mod", "/m/5.mod", "/m/4.mod", "/m/2.mod"}));
     list.Remove(1);
-    EXPECT_EQ(Names(list), (QStringList{"/m/3.mod", "/m/4.mod", "/m/2.mod"}));
+    EXPECT_EQ(Names(list), (QByteArrayList{"/m/3.mod", "/m/4.mod", "/m/2.mod"}));
     list.Remove(7);  // out of range: nothing
     EXPECT_EQ(list.GetSize(), 3);
 }
@@ -42,9 +42,9 @@ TEST(RecentFileList, ReadsFile1ToFile4SkippingEmptyEntriesAndWritesAllFourSlots)
     ASSERT_TRUE(profile.Load());
     CRecentFileList list;
     list.ReadList(profile);
-    EXPECT_EQ(Names(list), (QStringList{"/m/a.mod", "/m/c.mod"}));
+    EXPECT_EQ(Names(list), (QByteArrayList{"/m/a.mod", "/m/c.mod"}));
 
-    list.Add(QStringLiteral("/m/new.mod"));
+    list.Add("/m/new.mod");
     list.WriteList(profile);
     ASSERT_TRUE(profile.Save());
     CProfile reread(path);
@@ -53,6 +53,29 @@ TEST(RecentFileList, ReadsFile1ToFile4SkippingEmptyEntriesAndWritesAllFourSlots)
     EXPECT_EQ(reread.GetString("Recent File List", "File2", "-"), "/m/a.mod");
     EXPECT_EQ(reread.GetString("Recent File List", "File3", "-"), "/m/c.mod");
     EXPECT_EQ(reread.GetString("Recent File List", "File4", "-"), "");
+}
+
+TEST(RecentFileList, KeepsTheBytesOfANameThatIsNotValidTextThroughTheSettingsFile)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath(QStringLiteral("zorbu.INI")).toStdString();
+    const QByteArray name("/m/caf\xE9-\xFF\xFE.mod");
+    const QByteArray other("/m/caf\xE8-\xFF\xFE.mod");  // shows as the same text, is another file
+    {
+        CRecentFileList list;
+        list.Add(name);
+        list.Add(other);
+        list.Add(name);
+        EXPECT_EQ(Names(list), (QByteArrayList{name, other}));
+        CProfile profile(path);
+        list.WriteList(profile);
+        ASSERT_TRUE(profile.Save());
+    }
+    CProfile profile(path);
+    ASSERT_TRUE(profile.Load());
+    CRecentFileList list;
+    list.ReadList(profile);
+    EXPECT_EQ(Names(list), (QByteArrayList{name, other}));
 }
 
 struct MenuCase {
@@ -65,14 +88,15 @@ class RecentMenuTextTest : public testing::TestWithParam<MenuCase> {};
 TEST_P(RecentMenuTextTest, NumbersTheEntryAndShortensThePath)
 {
     CRecentFileList list;
-    list.Add(QString::fromLatin1(GetParam().path));
-    list.Add(QStringLiteral("/first.mod"));
+    list.Add(GetParam().path);
+    list.Add("/first.mod");
     EXPECT_EQ(list.GetMenuText(1, QStringLiteral("/home/u")).toStdString(), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RecentMenuTextTest,
     testing::Values(MenuCase{"/home/u/here.mod", "&2 here.mod"},
+                    MenuCase{"/home/u/caf\xE9.mod", "&2 caf\xEF\xBF\xBD.mod"},  // shown with U+FFFD
                     MenuCase{"/music/short.mod", "&2 /music/short.mod"},
                     MenuCase{"/music/rock & roll.mod", "&2 /music/rock && roll.mod"},
                     MenuCase{"/very/long/folder/names/here/song.mod", "&2 /.../names/here/song.mod"},

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
@@ -47,10 +48,22 @@ private:
 
 class WindowInputTest : public AppTest {
 protected:
+    // By Qt's own URL, as another Qt program drops a name that is valid text.
     bool Drop(const QString& path)
     {
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(path)});
+        return Drop(data);
+    }
+    // By the raw list a file manager sends, which holds any byte of a name percent-encoded.
+    bool Drop(const QByteArray& path)
+    {
+        QMimeData data;
+        data.setData(QStringLiteral("text/uri-list"), "file://" + path.toPercentEncoding("/") + "\r\n");
+        return Drop(data);
+    }
+    bool Drop(QMimeData& data)
+    {
         const QPoint at = Frame().rect().center();
         QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&Frame(), &enter);
@@ -71,7 +84,7 @@ protected:
 
 struct OddName {
     const char* what;
-    std::string name;  // UTF-8
+    std::string name;  // the file system's bytes
 };
 
 const OddName kOddNames[] = {
@@ -80,6 +93,7 @@ const OddName kOddNames[] = {
     {"SingleQuote", "it's.mod"},
     {"Tab", "tab\there.mod"},
     {"Utf8", "m\xC3\xBCsik \xE2\x99\xAB.mod"},
+    {"NotUtf8", "caf\xE9-\xFF\xFE.mod"},
     {"ShellCharacters", "$HOME;`id`|&<>*?.mod"},
     {"Backslashes", "back\\slash.mod"},
     {"PercentSigns", "100%d%s%n.mod"},
@@ -100,9 +114,8 @@ TEST_P(OddNameWindowTest, OpensFromTheCommandLineADropAndTheRecentFileList)
         ASSERT_LT(used, CProfile::kMaxValueChars);
         name = std::string(CProfile::kMaxValueChars - used, 'e') + ".mod";
     }
-    const QString path = Sub(QString::fromStdString(name));
-    WriteModule("in/" + name, Song(2, "odd"));
-    ASSERT_TRUE(QFileInfo::exists(path));
+    const QByteArray path = QFile::encodeName(Sub(QString())) + QByteArray::fromStdString(name);
+    ASSERT_TRUE(Song(2, "odd").WriteTo(path.toStdString()));
     ModalGuard guard;
 
     // The command line, bare and in the double quotes a shell association adds.
@@ -135,7 +148,7 @@ TEST_P(OddNameWindowTest, OpensFromTheCommandLineADropAndTheRecentFileList)
         EXPECT_EQ(Doc().GetPathName(), path);
     } else {
         EXPECT_EQ(Doc().m_pModule, nullptr);
-        for (const QString& name : m_app->RecentFiles().Names())
+        for (const QByteArray& name : m_app->RecentFiles().Names())
             EXPECT_FALSE(path.startsWith(name)) << "a cut-short entry stays: " << name.toStdString();
     }
     EXPECT_EQ(guard.Modals(), 0);
@@ -155,13 +168,13 @@ TEST_F(WindowInputTest, NameWithANewlineOpensAndIsLeftOutOfTheSavedRecentList)
     ASSERT_NE(m_app->OpenDocumentFile(plain), nullptr);
     EXPECT_TRUE(Drop(odd));
     ASSERT_NE(Doc().m_pModule, nullptr);
-    EXPECT_EQ(Doc().GetPathName(), odd);
+    EXPECT_EQ(Doc().GetPathName(), QFile::encodeName(odd));
     Quit();
     m_app.reset();
     Start();
     for (int i = 0; i < m_app->RecentFiles().GetSize(); ++i)
-        EXPECT_FALSE(m_app->RecentFiles()[i].contains(QLatin1Char('\n')));
-    EXPECT_TRUE(m_app->RecentFiles().Names().contains(plain));
+        EXPECT_FALSE(m_app->RecentFiles()[i].contains('\n'));
+    EXPECT_TRUE(m_app->RecentFiles().Names().contains(QFile::encodeName(plain)));
     EXPECT_EQ(guard.Modals(), 0);
 }
 
@@ -231,7 +244,7 @@ TEST_P(NotAModuleWindowTest, FailsToOpenQuietlyByEveryWayAndLeavesTheWindowUsabl
     EXPECT_EQ(m_app->OpenDocumentFile(path), nullptr);
     EXPECT_TRUE(Frame().isVisible());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_FALSE(m_app->RecentFiles().Names().contains(path));
+    EXPECT_FALSE(m_app->RecentFiles().Names().contains(QFile::encodeName(path)));
 
     // Still a working player.
     ASSERT_NE(m_app->OpenDocumentFile(good), nullptr);

@@ -34,7 +34,7 @@ protected:
     void OpenAndPlay(const modbuild::ModuleBuilder& m)
     {
         path = WriteModule(m);
-        ASSERT_TRUE(doc.OnOpenDocument(QString::fromStdString(path)));
+        ASSERT_TRUE(doc.OnOpenDocument(QByteArray::fromStdString(path)));
         DeliverPosted();
     }
     // The device plays n buffers and the view handles their completions.
@@ -278,7 +278,7 @@ TEST_P(DocCutTest, StopANewFileAndClosingCutTheEndOfTheSongShortAtOnce)
         doc.OnModuleStop();
         break;
     case Cut::kOpenAnother:
-        ASSERT_TRUE(doc.OnOpenDocument(QString::fromStdString(WriteModule(Song(2, 6)))));
+        ASSERT_TRUE(doc.OnOpenDocument(QByteArray::fromStdString(WriteModule(Song(2, 6)))));
         break;
     case Cut::kClose:
         doc.OnCloseDocument();
@@ -401,7 +401,7 @@ TEST_F(DocTest, WithoutAViewTheDeviceIsNotOpened)
 {
     path = WriteModule(Song(4, 6));
     doc.SetFirstView(nullptr);
-    ASSERT_TRUE(doc.OnOpenDocument(QString::fromStdString(path)));
+    ASSERT_TRUE(doc.OnOpenDocument(QByteArray::fromStdString(path)));
     DeliverPosted();
     EXPECT_EQ(view.nDone, 0u);
     doc.OnModulePlay();
@@ -426,7 +426,7 @@ TEST_P(DocResumeTest, PlayGoesOnFromThePositionUnlessAtTheLastRow)
 {
     path = WriteModule(Song(10, 6));
     doc.SetFirstView(nullptr);  // no posted Play
-    ASSERT_TRUE(doc.OnOpenDocument(QString::fromStdString(path)));
+    ASSERT_TRUE(doc.OnOpenDocument(QByteArray::fromStdString(path)));
     doc.SetFirstView(&view);
     ASSERT_EQ(doc.m_nPosMax, 640);
     doc.m_nPos = GetParam().pos;
@@ -464,7 +464,7 @@ TEST_P(DocSeekTest, SeekClampsToTheSongAndMovesTheModule)
     const SeekCase c = GetParam();
     path = WriteModule(c.orders ? Song(c.orders, 6) : EmptySong());
     doc.SetFirstView(nullptr);
-    ASSERT_TRUE(doc.OnOpenDocument(QString::fromStdString(path)));
+    ASSERT_TRUE(doc.OnOpenDocument(QByteArray::fromStdString(path)));
     doc.SetPlayPosition(c.seek);
     EXPECT_EQ(doc.m_nPos, c.stored);
     const SongPosition p = static_cast<SongPosition>(c.stored);
@@ -504,7 +504,7 @@ TEST_P(DocJumpTest, PatternJumpsLandOnRowZeroWithinTheSong)
     const JumpCase c = GetParam();
     path = WriteModule(Song(10, 6));
     doc.SetFirstView(nullptr);
-    ASSERT_TRUE(doc.OnOpenDocument(QString::fromStdString(path)));
+    ASSERT_TRUE(doc.OnOpenDocument(QByteArray::fromStdString(path)));
     doc.m_pModule->m_nOrder = c.order;
     doc.m_pModule->m_nRow = c.row;
     c.next ? doc.OnPatternNext() : doc.OnPatternPrev();
@@ -522,7 +522,7 @@ INSTANTIATE_TEST_SUITE_P(Jumps, DocJumpTest,
 TEST_F(DocTest, IdleMovesTheSliderOnlyWhilePlaying)
 {
     path = WriteModule(Song(4, 6));
-    ASSERT_TRUE(doc.OnOpenDocument(QString::fromStdString(path)));
+    ASSERT_TRUE(doc.OnOpenDocument(QByteArray::fromStdString(path)));
     doc.OnIdle();
     EXPECT_TRUE(view.slider.empty());
     DeliverPosted();
@@ -588,7 +588,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DocTest, OpeningAFileSetsTheRangeAndStartsItOnceTheOpenHasFinished)
 {
     path = WriteModule(Song(10, 6));
-    ASSERT_TRUE(doc.OnOpenDocument(QString::fromStdString(path)));
+    ASSERT_TRUE(doc.OnOpenDocument(QByteArray::fromStdString(path)));
     EXPECT_EQ(doc.m_nPosMin, 0);
     EXPECT_EQ(doc.m_nPosMax, 640);
     EXPECT_EQ(doc.m_nPos, 0);
@@ -613,13 +613,13 @@ TEST_F(DocTest, AFileThatDoesNotLoadLeavesNoModuleAndSilence)
 {
     OpenAndPlay(Song(4, 6));
     const std::string badPath = WriteBytes({'n', 'o', 't', ' ', 'a', ' ', 'm', 'o', 'd'});
-    EXPECT_FALSE(doc.OnOpenDocument(QString::fromStdString(badPath)));
+    EXPECT_FALSE(doc.OnOpenDocument(QByteArray::fromStdString(badPath)));
     EXPECT_EQ(doc.m_pModule, nullptr);
     EXPECT_FALSE(doc.m_bPlaying);
     DeliverPosted();
     EXPECT_FALSE(doc.m_bPlaying);
     EXPECT_EQ(doc.m_nPosMax, 4 * 64) << "the range changes only on success";
-    EXPECT_FALSE(doc.OnOpenDocument(QString::fromStdString(testing::TempDir() + "no-such-file.mod")));
+    EXPECT_FALSE(doc.OnOpenDocument(QByteArray::fromStdString(testing::TempDir() + "no-such-file.mod")));
 }
 
 TEST_F(DocTest, OpeningNeedsAMainFrameAndAPath)
@@ -627,14 +627,14 @@ TEST_F(DocTest, OpeningNeedsAMainFrameAndAPath)
     path = WriteModule(Song(4, 6));
     EXPECT_FALSE(doc.OnOpenDocument(QString()));
     doc.SetMainFrame(nullptr);
-    EXPECT_FALSE(doc.OnOpenDocument(QString::fromStdString(path)));
+    EXPECT_FALSE(doc.OnOpenDocument(QByteArray::fromStdString(path)));
     EXPECT_EQ(doc.m_pModule, nullptr);
 }
 
 TEST_F(DocTest, NewDocumentLeavesTheModulePlaying)
 {
     OpenAndPlay(Song(4, 6));
-    doc.SetPathName(QString::fromStdString(path));
+    doc.SetPathName(QByteArray::fromStdString(path));
     EXPECT_TRUE(doc.OnNewDocument());
     EXPECT_TRUE(doc.m_bPlaying);
     EXPECT_NE(doc.m_pModule, nullptr);
@@ -667,7 +667,7 @@ TEST_F(DocTest, TheWaitCursorIsAlwaysEndedAsOftenAsBegun)
     EXPECT_EQ(depth, 0);
     doc.OnModuleStop();
     EXPECT_EQ(depth, 0);
-    EXPECT_FALSE(doc.OnOpenDocument(QString::fromStdString(testing::TempDir() + "no-such-file.mod")));
+    EXPECT_FALSE(doc.OnOpenDocument(QByteArray::fromStdString(testing::TempDir() + "no-such-file.mod")));
     EXPECT_EQ(depth, 0);
     EXPECT_GE(begun, 4);
 }
