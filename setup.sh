@@ -6,6 +6,7 @@
 #   ./setup.sh test     set up, then run every test (plain and sanitized builds, and the fuzzer)
 set -euo pipefail
 
+caller_dir=$PWD
 cd "$(dirname "${BASH_SOURCE[0]}")"
 top=$PWD
 action=${1:-build}
@@ -44,15 +45,20 @@ jobs=$(nproc 2>/dev/null || echo 2)
 configure_and_build() {  # dir, cmake options...
   local dir=$1; shift
   if [ ! -f "$dir/build.ninja" ]; then
+    echo "Configuring and building in $dir (a few minutes the first time)"
     cmake -S "$top" -B "$dir" -G Ninja -DZORBU_WERROR=ON "$@" >/dev/null
   fi
-  cmake --build "$dir" --parallel "$jobs" -- --quiet 2>/dev/null || cmake --build "$dir" --parallel "$jobs"
+  # Quiet when there is nothing to do; on a failure the build runs again to show why.
+  if ! cmake --build "$dir" --parallel "$jobs" >"$dir/last-build.log" 2>&1; then
+    cmake --build "$dir" --parallel 1
+  fi
 }
 
 configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 case "$action" in
   run)
+    cd "$caller_dir"
     exec "$top/tools/run-demo.sh" "$top/build"
     ;;
   test)
