@@ -2,7 +2,7 @@
 // entry of the document type, and as the text of a command line, which becomes the path opened.
 //
 // An entry is either refused or valid: UTF-8 text of "Key=Value" lines whose Exec value, read
-// back by the Desktop Entry Specification's own rules (string escapes, then quoting, then field
+// back by the freedesktop.org Desktop Entry rules (string escapes, then quoting, then field
 // codes) by a reader written here, gives exactly the executable's path and the file field code.
 #include <cstddef>
 #include <cstdint>

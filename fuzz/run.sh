@@ -12,7 +12,7 @@
 #   ZORBU_FUZZ_JOBS    parallel fuzzing processes (default: the number of cores, at most 8)
 #   ZORBU_FUZZ_SEEDS   extra seed folders, separated by ':', for local runs
 #
-# The growing corpus is kept in fuzz/work/ and failing inputs land in fuzz/artifacts/ (neither
+# The growing corpus is kept in fuzz/scratch/ and failing inputs land in fuzz/artifacts/ (neither
 # is committed). Once the fault behind a failing input is fixed, the input goes into
 # fuzz/regressions/<target>/.
 set -euo pipefail
@@ -23,7 +23,7 @@ seconds=${1:-60}
 build=${ZORBU_FUZZ_BUILD:-$top/build-fuzz}
 cores=$(nproc 2>/dev/null || echo 2)
 jobs=${ZORBU_FUZZ_JOBS:-$(( cores < 8 ? cores : 8 ))}
-work=$here/work
+work=$here/scratch
 artifacts=$here/artifacts
 
 if ! command -v clang++ >/dev/null; then

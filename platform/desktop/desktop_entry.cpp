@@ -1,5 +1,5 @@
-// The desktop entry of the document type, and the quoting of its Exec value by the rules of the
-// Desktop Entry Specification.
+// The desktop entry of the document type, and the quoting of its Exec value by the
+// freedesktop.org Desktop Entry rules.
 #include "desktop_association.h"
 
 namespace {

@@ -1,5 +1,5 @@
-// The desktop entry of the document type. The Exec line is read back here by the rules of the
-// Desktop Entry Specification (string escapes, then quoting, then field codes) and must give the
+// The desktop entry of the document type. The Exec line is read back here by the freedesktop.org
+// Desktop Entry rules (string escapes, then quoting, then field codes) and must give the
 // executable's path exactly, followed by the file field code.
 #include <map>
 #include <optional>
@@ -190,8 +190,8 @@ TEST(DesktopEntry, HasTheDocumentTypesKeys)
 
 TEST(DesktopEntry, QuotingEscapesAreThemselvesStringEscaped)
 {
-    // A literal '$' is "\\$" in the file and a literal backslash "\\\\", as the specification
-    // spells out; '%' is doubled.
+    // A literal '$' is "\\$" in the file and a literal backslash "\\\\", as the Desktop Entry rules
+    // spell out; '%' is doubled.
     EXPECT_EQ(QuoteExecArgument("/a/$x\\y%"), "\"/a/\\\\$x\\\\\\\\y%%\"");
     EXPECT_EQ(QuoteExecArgument("/a\nb"), "\"/a\\nb\"");
     EXPECT_EQ(QuoteExecArgument(""), "\"\"");
