@@ -70,7 +70,7 @@ CliResult RunCli(const std::vector<std::string>& args, const CliOptions& options
     if (errFd < 0 || outFd < 0)
         return result;
 
-    std::vector<std::string> argv{CliPath()};
+    std::vector<std::string> argv{options.program.empty() ? std::string(CliPath()) : options.program};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> cargv;
     for (std::string& a : argv)

@@ -27,6 +27,7 @@ struct CliOptions {
     StdoutMode stdoutMode = StdoutMode::kCapture;
     long fileSizeLimit = -1;  // bytes a file may grow to (RLIMIT_FSIZE); -1 = no limit
     int userId = -1;          // run as this user and group (needs the superuser); -1 = as we are
+    std::string program = {}; // the program to run; empty = CliPath()
 };
 
 CliResult RunCli(const std::vector<std::string>& args, const CliOptions& options = {});

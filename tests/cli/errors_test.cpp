@@ -205,8 +205,13 @@ TEST(RefusedLoad, UnreadableFileSaysPermissionDenied)
     ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
     ASSERT_EQ(::chmod(song.c_str(), 0), 0);
     CliOptions options;
-    if (::geteuid() == 0)
+    if (::geteuid() == 0) {
         options.userId = kNobody;
+        // The build may sit in a folder the other user cannot enter: run a copy from here.
+        options.program = dir.File("zorbu-cli");
+        std::filesystem::copy_file(CliPath(), options.program);
+        ASSERT_EQ(::chmod(options.program.c_str(), 0755), 0);
+    }
     const CliResult r = RunCli({"info", song}, options);
     if (r.exitCode == 126 || r.exitCode == 127)
         GTEST_SKIP() << "cannot run the program as another user here";

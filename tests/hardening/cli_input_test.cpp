@@ -99,8 +99,15 @@ TEST_P(RefusedByCliTest, InfoAndRenderExitWithTheLoadFailureAndNameFileAndCause)
     options.workingDirectory = dir.Path();
     options.deadline = std::chrono::seconds(20);
     const std::string out = dir / "out.wav";
-    for (const auto& args : {std::vector<std::string>{kCli, "info", path},
-                             std::vector<std::string>{kCli, "render", path, "-o", out}}) {
+    std::string cli = kCli;
+    if (options.unprivileged) {
+        // The build may sit in a folder the unprivileged user cannot enter: run a copy from here.
+        cli = dir / "zorbu-cli";
+        std::filesystem::copy_file(kCli, cli);
+        ASSERT_EQ(::chmod(cli.c_str(), 0755), 0);
+    }
+    for (const auto& args : {std::vector<std::string>{cli, "info", path},
+                             std::vector<std::string>{cli, "render", path, "-o", out}}) {
         const ProcessResult r = RunProcess(args, options);
         if (options.unprivileged && r.exitCode == 97)
             GTEST_SKIP() << "cannot switch to an unprivileged user here";
