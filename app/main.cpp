@@ -12,7 +12,7 @@
 #include "mod_app.h"
 #include "sdl_wave_out.h"
 #include "session_end.h"
-#include "string_table.h"
+#include "zorbu_version.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ int main(int argc, char** argv)
         std::fputs(HelpText(), stdout);
         return 0;
     case CommandLine::Action::Version:
-        std::printf("zorbu %s\n", strings::kVersion);
+        std::printf("zorbu %s\n", kZorbuVersion);
         return 0;
     case CommandLine::Action::Run:
         break;
@@ -54,7 +54,7 @@ int main(int argc, char** argv)
     char* qtArgv[] = {argv[0], nullptr};
     QApplication qapp(qtArgc, qtArgv);
     QApplication::setApplicationName(QStringLiteral("zorbu"));
-    QApplication::setApplicationVersion(QString::fromLatin1(strings::kVersion));
+    QApplication::setApplicationVersion(QString::fromLatin1(kZorbuVersion));
     QGuiApplication::setDesktopFileName(QStringLiteral("zorbu"));
 
     CModApp app({QCoreApplication::applicationFilePath(), [] { return std::make_unique<CSdlWaveOut>(); }});

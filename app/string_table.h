@@ -10,7 +10,6 @@ inline constexpr char kAppTitle[] = "ZORBU";          // also the product name i
 inline constexpr char kUntitled[] = "Untitled";       // the title of a document with no file
 inline constexpr char kIdleMessage[] = "Ready";
 inline constexpr char kFailedToCreateEmptyDocument[] = "Failed to create empty document.";
-inline constexpr char kVersion[] = "1.0.0.1";
 
 // Prompt and tool tip of a command; empty for a command without a string.
 QString CommandPrompt(int commandId);

@@ -7,6 +7,7 @@
 #include "commands.h"
 #include "exit_codes.h"
 #include "messages.h"
+#include "zorbu_version.h"
 
 namespace {
 
@@ -30,6 +31,10 @@ void PrintOverview(std::FILE* out)
     for (const Command& c : kCommands)
         std::fprintf(out, "  %s %s\n      %s\n", c.name, c.synopsis, c.summary);
     std::fputs("\n'zorbu-cli COMMAND --help' describes a command's options.\n"
+               "\n"
+               "Options:\n"
+               "  -h, --help  this text\n"
+               "  --version   the program's version\n"
                "\n"
                "Exit status:\n"
                "  0  success\n"
@@ -56,6 +61,10 @@ int main(int argc, char** argv)
     const std::string_view name = argv[1];
     if (name == "--help" || name == "-h" || name == "help") {
         PrintOverview(stdout);
+        return std::fflush(stdout) == 0 ? kExitOk : kExitWriteFailure;
+    }
+    if (name == "--version") {
+        std::printf("zorbu-cli %s\n", kZorbuVersion);
         return std::fflush(stdout) == 0 ? kExitOk : kExitWriteFailure;
     }
     for (const Command& c : kCommands) {

@@ -21,6 +21,7 @@
 #include "module_file.h"
 #include "profile.h"
 #include "quality.h"
+#include "zorbu_version.h"
 
 extern char** environ;
 
@@ -259,7 +260,7 @@ TEST_P(NoDisplayTest, HelpAndVersionNeedNoDisplayAndTheWindowSaysWhatToUseInstea
 
 INSTANTIATE_TEST_SUITE_P(Cases, NoDisplayTest,
                          testing::Values(NoDisplayCase{{"--help"}, 0, "Usage: zorbu [FILE]"},
-                                         NoDisplayCase{{"--version"}, 0, "zorbu 1.0.0.1"},
+                                         NoDisplayCase{{"--version"}, 0, std::string("zorbu ") + kZorbuVersion + "\n"},
                                          NoDisplayCase{{"song.mod"}, 1, "no display"},
                                          NoDisplayCase{{}, 1, "zorbu-cli"}));
 

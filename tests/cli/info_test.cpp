@@ -5,6 +5,7 @@
 
 #include "cli_fixtures.h"
 #include "cli_runner.h"
+#include "zorbu_version.h"
 
 namespace {
 
@@ -189,7 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
                              {"--help"},
                              {"info FILE [--json]", "render FILE [-o OUT] [--quality N] [--loop] [--seconds S]",
                               "  2  usage error", "  3  the module could not be loaded", "  4  the output could not"}},
-                    HelpCase{"OverviewShort", {"-h"}, {"Exit status:"}},
+                    HelpCase{"OverviewShort", {"-h"}, {"Exit status:", "--version"}},
+                    HelpCase{"Version", {"--version"}, {std::string("zorbu-cli ") + kZorbuVersion + "\n"}},
                     HelpCase{"Info", {"info", "--help"}, {"--json", "duration_seconds"}},
                     HelpCase{"Render",
                              {"render", "-h"},
