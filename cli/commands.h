@@ -9,6 +9,9 @@ using CommandArgs = std::vector<std::string>;
 
 int RunInfo(const CommandArgs& args);
 int RunRender(const CommandArgs& args);
+// zorbu-cli's play: runs zorbu-cli-play in its place (play_launcher.h).
+int LaunchPlay(const CommandArgs& args);
+// The play command itself, in zorbu-cli-play.
 int RunPlay(const CommandArgs& args);
 
 // What `zorbu-cli COMMAND --help` prints.

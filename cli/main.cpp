@@ -1,9 +1,9 @@
 // zorbu-cli: the player's engine from the command line. One entry per command below.
-#include <csignal>
 #include <cstdio>
 #include <string>
 #include <string_view>
 
+#include "command_process.h"
 #include "commands.h"
 #include "exit_codes.h"
 #include "messages.h"
@@ -22,7 +22,7 @@ constexpr Command kCommands[] = {
     {"info", "FILE [--json]", "show a module's title, layout, duration and samples", RunInfo},
     {"render", "FILE [-o OUT] [--quality N] [--loop] [--seconds S] [--start POS] [--raw]",
      "render the song to a WAV file or raw PCM, as the player streams it", RunRender},
-    {"play", "FILE [--quality N] [--loop]", "play the song on the sound device, with a status line", RunPlay},
+    {"play", "FILE [--quality N] [--loop]", "play the song on the sound device, with a status line", LaunchPlay},
 };
 
 void PrintOverview(std::FILE* out)
@@ -41,7 +41,8 @@ void PrintOverview(std::FILE* out)
                "  2  usage error (unknown command or option, missing or bad value)\n"
                "  3  the module could not be loaded (missing, unreadable, not a module or damaged)\n"
                "  4  the output could not be written\n"
-               "  5  there is no sound device to play on (render writes a file instead)\n",
+               "  5  there is no sound device to play on (render writes a file instead), or the\n"
+               "     player program zorbu-cli-play is not installed\n",
                out);
 }
 
@@ -49,10 +50,7 @@ void PrintOverview(std::FILE* out)
 
 int main(int argc, char** argv)
 {
-    // A closed pipe or a file-size limit must come back as a write error to report, not end
-    // the program unseen.
-    std::signal(SIGPIPE, SIG_IGN);
-    std::signal(SIGXFSZ, SIG_IGN);
+    IgnoreOutputSignals();
 
     if (argc < 2) {
         PrintUsageError("", "no command given");
@@ -68,14 +66,8 @@ int main(int argc, char** argv)
         return std::fflush(stdout) == 0 ? kExitOk : kExitWriteFailure;
     }
     for (const Command& c : kCommands) {
-        if (name == c.name) {
-            const int status = c.run(CommandArgs(argv + 2, argv + argc));
-            if (std::fflush(stdout) != 0 && status == kExitOk) {
-                PrintError("standard output", "write failed");
-                return kExitWriteFailure;
-            }
-            return status;
-        }
+        if (name == c.name)
+            return RunAndFlush(c.run, CommandArgs(argv + 2, argv + argc));
     }
     PrintUsageError("", "unknown command '" + std::string(name) + "'");
     return kExitUsage;

@@ -79,6 +79,8 @@ CliResult RunCli(const std::vector<std::string>& args, const CliOptions& options
 
     const pid_t pid = ::fork();
     if (pid == 0) {
+        for (const auto& [name, value] : options.environment)
+            ::setenv(name.c_str(), value.c_str(), 1);
         if (!options.workingDirectory.empty() && ::chdir(options.workingDirectory.c_str()) != 0)
             ::_exit(127);
         if (options.fileSizeLimit >= 0) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 struct CliResult {
@@ -28,6 +29,7 @@ struct CliOptions {
     long fileSizeLimit = -1;  // bytes a file may grow to (RLIMIT_FSIZE); -1 = no limit
     int userId = -1;          // run as this user and group (needs the superuser); -1 = as we are
     std::string program = {}; // the program to run; empty = CliPath()
+    std::vector<std::pair<std::string, std::string>> environment = {};  // set in the child
 };
 
 CliResult RunCli(const std::vector<std::string>& args, const CliOptions& options = {});
