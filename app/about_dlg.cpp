@@ -6,11 +6,12 @@
 #include "dialog_units.h"
 #include "resources.h"
 
-const char kAboutCredits[] = "A player for Amiga tracker modules.\n\nCopyright (C) 2026 the ZORBU authors.";
+extern const char* const kAboutCredits =
+    QT_TRANSLATE_NOOP("CAboutDlg", "A player for Amiga tracker modules.\n\nCopyright (C) 2026 the ZORBU authors.");
 
 CAboutDlg::CAboutDlg(QWidget* owner) : QDialog(owner)
 {
-    setWindowTitle(QStringLiteral("About ZORBU"));
+    setWindowTitle(tr("About ZORBU"));
     const DialogUnits du(*this);
 
     auto* icon = new QLabel(this);
@@ -18,13 +19,13 @@ CAboutDlg::CAboutDlg(QWidget* owner) : QDialog(owner)
     icon->setGeometry(iconCell.x(), iconCell.y(), std::max(iconCell.width(), 32), std::max(iconCell.height(), 32));
     icon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     icon->setPixmap(resources::AppIconPixmap(32));
-    auto* name = new QLabel(QStringLiteral("ZORBU Version 1.0"), this);
+    auto* name = new QLabel(tr("ZORBU Version 1.0"), this);
     name->setGeometry(du.Rect(40, 10, 119, 8));
-    auto* credits = new QLabel(QString::fromUtf8(kAboutCredits), this);
+    auto* credits = new QLabel(tr(kAboutCredits), this);
     credits->setGeometry(du.Rect(40, 25, 168, 35));
     credits->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     credits->setWordWrap(true);
-    m_pOk = new QPushButton(QStringLiteral("OK"), this);
+    m_pOk = new QPushButton(tr("OK"), this);
     m_pOk->setGeometry(du.Rect(176, 6, 32, 14));
     m_pOk->setDefault(true);
     m_pOk->setFocus();

@@ -21,4 +21,4 @@ private:
 };
 
 // The credit text: three lines, the middle one empty.
-extern const char kAboutCredits[];
+extern const char* const kAboutCredits;

@@ -12,6 +12,7 @@
 #include "mod_app.h"
 #include "sdl_wave_out.h"
 #include "session_end.h"
+#include "translations.h"
 #include "zorbu_version.h"
 
 namespace {
@@ -56,6 +57,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("zorbu"));
     QApplication::setApplicationVersion(QString::fromLatin1(kZorbuVersion));
     QGuiApplication::setDesktopFileName(QStringLiteral("zorbu"));
+    InstallTranslations(QLocale::system());
 
     CModApp app({QCoreApplication::applicationFilePath(), [] { return std::make_unique<CSdlWaveOut>(); }});
     if (!app.InitInstance(line.text))

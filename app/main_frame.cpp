@@ -131,32 +131,32 @@ bool CMainFrame::OnCreate(CProfile& profile)
 
 void CMainFrame::CreateMenus()
 {
-    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    QMenu* file = menuBar()->addMenu(tr("&File"));
     m_pFileMenu = file;
-    file->addAction(AddCommand(ID_FILE_OPEN, QStringLiteral("&Open...\tCtrl+O")));
+    file->addAction(AddCommand(ID_FILE_OPEN, tr("&Open...\tCtrl+O")));
     file->addSeparator();
-    m_pRecentPlaceholder = file->addAction(QStringLiteral("Recent File"));
+    m_pRecentPlaceholder = file->addAction(tr("Recent File"));
     m_pRecentPlaceholder->setEnabled(false);
     m_pRecentEnd = file->addSeparator();
-    file->addAction(AddCommand(ID_APP_EXIT, QStringLiteral("E&xit")));
+    file->addAction(AddCommand(ID_APP_EXIT, tr("E&xit")));
 
-    QMenu* module = menuBar()->addMenu(QStringLiteral("&Module"));
-    module->addAction(AddCommand(ID_MODULE_PLAY, QStringLiteral("&Play")));
-    module->addAction(AddCommand(ID_MODULE_STOP, QStringLiteral("&Stop")));
+    QMenu* module = menuBar()->addMenu(tr("&Module"));
+    module->addAction(AddCommand(ID_MODULE_PLAY, tr("&Play")));
+    module->addAction(AddCommand(ID_MODULE_STOP, tr("&Stop")));
     module->addSeparator();
-    module->addAction(AddCommand(ID_MODULE_SETUP, QStringLiteral("Se&tup")));
+    module->addAction(AddCommand(ID_MODULE_SETUP, tr("Se&tup")));
 
-    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
-    QAction* toolbar = AddCommand(ID_VIEW_TOOLBAR, QStringLiteral("&Toolbar"));
+    QMenu* view = menuBar()->addMenu(tr("&View"));
+    QAction* toolbar = AddCommand(ID_VIEW_TOOLBAR, tr("&Toolbar"));
     toolbar->setCheckable(true);
     view->addAction(toolbar);
 
-    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
-    help->addAction(AddCommand(ID_APP_ABOUT, QStringLiteral("&About ZORBU...")));
+    QMenu* help = menuBar()->addMenu(tr("&Help"));
+    help->addAction(AddCommand(ID_APP_ABOUT, tr("&About ZORBU...")));
 
     // Commands that exist on the toolbar only.
-    AddCommand(ID_PATTERN_PREV, QStringLiteral("Previous pattern"));
-    AddCommand(ID_PATTERN_NEXT, QStringLiteral("Next pattern"));
+    AddCommand(ID_PATTERN_PREV, tr("Previous pattern"));
+    AddCommand(ID_PATTERN_NEXT, tr("Next pattern"));
 
     for (QMenu* menu : {file, module, view, help})
         connect(menu, &QMenu::aboutToShow, this, &CMainFrame::OnUpdateCmdUI);

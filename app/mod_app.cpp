@@ -26,8 +26,9 @@
 namespace {
 
 constexpr char kIconName[] = "zorbu";  // the icon the desktop entries name
-constexpr char kOpenFilterModules[] = "Modules Amiga (*.mod)";
-constexpr char kOpenFilterAll[] = "Tous les fichiers (*.*)";
+// File > Open's two filters, the modules first.
+constexpr const char* kOpenFilterModules = QT_TRANSLATE_NOOP("CModApp", "Amiga Modules (*.mod)");
+constexpr const char* kOpenFilterAll = QT_TRANSLATE_NOOP("CModApp", "All Files (*.*)");
 
 // Counted by Qt, so the document's own calls nest inside ours.
 void BeginWaitCursor()
@@ -57,7 +58,7 @@ std::string CurrentFolder()
 
 QString ReadErrorText(const CFileException& e)
 {
-    return QStringLiteral("An unexpected file error occurred while reading %1.\n\n%2")
+    return QCoreApplication::translate("CModApp", "An unexpected file error occurred while reading %1.\n\n%2")
         .arg(QString::fromStdString(e.m_strFileName), QString::fromLocal8Bit(std::strerror(e.m_lOsError)));
 }
 
@@ -138,7 +139,7 @@ void CModApp::OnFileNew()
         auto frame = std::make_unique<CMainFrame>(*this);
         if (!frame->OnCreate(*m_pProfile)) {
             QMessageBox::critical(nullptr, QString::fromLatin1(strings::kAppTitle),
-                                  QString::fromLatin1(strings::kFailedToCreateEmptyDocument));
+                                  strings::FailedToCreateEmptyDocument());
             return;
         }
         m_pFrame = std::move(frame);
@@ -146,7 +147,7 @@ void CModApp::OnFileNew()
         m_pDocument->OnNewDocument();
         m_pMainWnd = m_pFrame.get();
         m_pMainWnd->UpdateRecentFileMenu(m_recentFileList);
-        InitialUpdate(QString::fromLatin1(strings::kUntitled));
+        InitialUpdate(strings::Untitled());
         m_nCmdShow == SW_SHOWMAXIMIZED ? m_pMainWnd->showMaximized() : m_pMainWnd->show();
         // A program just started takes the keyboard, also where no window manager hands it over.
         m_pMainWnd->activateWindow();
@@ -154,7 +155,7 @@ void CModApp::OnFileNew()
     }
     if (!m_pDocument->OnNewDocument())
         return;
-    InitialUpdate(QString::fromLatin1(strings::kUntitled));
+    InitialUpdate(strings::Untitled());
     m_pMainWnd->activateWindow();
 }
 
@@ -201,8 +202,8 @@ void CModApp::PrepareFileOpenDialog(QFileDialog& dialog) const
 {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters({QString::fromLatin1(kOpenFilterModules), QString::fromLatin1(kOpenFilterAll)});
-    dialog.selectNameFilter(QString::fromLatin1(kOpenFilterModules));
+    dialog.setNameFilters({tr(kOpenFilterModules), tr(kOpenFilterAll)});
+    dialog.selectNameFilter(tr(kOpenFilterModules));
     const QString audioPath = m_pMainWnd ? m_pMainWnd->m_szAudioPath.left(CMainFrame::kMaxPathChars) : QString();
     if (!audioPath.isEmpty())
         dialog.setDirectory(audioPath);

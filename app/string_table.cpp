@@ -1,11 +1,13 @@
 #include "string_table.h"
 
-#include <iterator>
+#include <QCoreApplication>
 
 #include "command_ids.h"
 
 namespace strings {
 namespace {
+
+constexpr char kContext[] = "CommandStrings";
 
 struct CommandString {
     int id;
@@ -14,22 +16,22 @@ struct CommandString {
 
 // The player's own commands first, then the standard commands it offers.
 constexpr CommandString kCommandStrings[] = {
-    {ID_MODULE_PLAY, "Play the current song\nPlay"},
-    {ID_MODULE_STOP, "Stop the current song\nStop"},
-    {ID_PATTERN_PREV, "Previous pattern\nPrevious pattern"},
-    {ID_PATTERN_NEXT, "Next Pattern\nNext pattern"},
-    {ID_FILE_NEW, "Create a new document\nNew"},
-    {ID_FILE_OPEN, "Open an existing document\nOpen"},
-    {ID_FILE_MRU_FILE1, "Open this document"},
-    {ID_APP_ABOUT, "Display program information, version number and copyright\nAbout"},
-    {ID_APP_EXIT, "Quit the application; prompts to save documents\nExit"},
-    {ID_EDIT_COPY, "Copy the selection and put it on the Clipboard\nCopy"},
-    {ID_EDIT_CUT, "Cut the selection and put it on the Clipboard\nCut"},
-    {ID_EDIT_PASTE, "Insert Clipboard contents\nPaste"},
-    {ID_EDIT_UNDO, "Undo the last action\nUndo"},
-    {ID_NEXT_PANE, "Switch to the next window pane\nNext Pane"},
-    {ID_PREV_PANE, "Switch back to the previous window pane\nPrevious Pane"},
-    {ID_VIEW_TOOLBAR, "Show or hide the toolbar\nToggle ToolBar"},
+    {ID_MODULE_PLAY, QT_TRANSLATE_NOOP("CommandStrings", "Play the current song\nPlay")},
+    {ID_MODULE_STOP, QT_TRANSLATE_NOOP("CommandStrings", "Stop the current song\nStop")},
+    {ID_PATTERN_PREV, QT_TRANSLATE_NOOP("CommandStrings", "Previous pattern\nPrevious pattern")},
+    {ID_PATTERN_NEXT, QT_TRANSLATE_NOOP("CommandStrings", "Next Pattern\nNext pattern")},
+    {ID_FILE_NEW, QT_TRANSLATE_NOOP("CommandStrings", "Create a new document\nNew")},
+    {ID_FILE_OPEN, QT_TRANSLATE_NOOP("CommandStrings", "Open an existing document\nOpen")},
+    {ID_FILE_MRU_FILE1, QT_TRANSLATE_NOOP("CommandStrings", "Open this document")},
+    {ID_APP_ABOUT, QT_TRANSLATE_NOOP("CommandStrings", "Display program information, version number and copyright\nAbout")},
+    {ID_APP_EXIT, QT_TRANSLATE_NOOP("CommandStrings", "Quit the application; prompts to save documents\nExit")},
+    {ID_EDIT_COPY, QT_TRANSLATE_NOOP("CommandStrings", "Copy the selection and put it on the Clipboard\nCopy")},
+    {ID_EDIT_CUT, QT_TRANSLATE_NOOP("CommandStrings", "Cut the selection and put it on the Clipboard\nCut")},
+    {ID_EDIT_PASTE, QT_TRANSLATE_NOOP("CommandStrings", "Insert Clipboard contents\nPaste")},
+    {ID_EDIT_UNDO, QT_TRANSLATE_NOOP("CommandStrings", "Undo the last action\nUndo")},
+    {ID_NEXT_PANE, QT_TRANSLATE_NOOP("CommandStrings", "Switch to the next window pane\nNext Pane")},
+    {ID_PREV_PANE, QT_TRANSLATE_NOOP("CommandStrings", "Switch back to the previous window pane\nPrevious Pane")},
+    {ID_VIEW_TOOLBAR, QT_TRANSLATE_NOOP("CommandStrings", "Show or hide the toolbar\nToggle ToolBar")},
 };
 
 QString Part(int commandId, bool toolTip)
@@ -37,7 +39,7 @@ QString Part(int commandId, bool toolTip)
     for (const CommandString& s : kCommandStrings) {
         if (s.id != commandId)
             continue;
-        const QString text = QString::fromUtf8(s.text);
+        const QString text = QCoreApplication::translate(kContext, s.text);
         const qsizetype newline = text.indexOf(QLatin1Char('\n'));
         if (newline < 0)
             return toolTip ? QString() : text;
@@ -47,6 +49,21 @@ QString Part(int commandId, bool toolTip)
 }
 
 }  // namespace
+
+QString Untitled()
+{
+    return QCoreApplication::translate("CommandStrings", "Untitled");
+}
+
+QString IdleMessage()
+{
+    return QCoreApplication::translate("CommandStrings", "Ready");
+}
+
+QString FailedToCreateEmptyDocument()
+{
+    return QCoreApplication::translate("CommandStrings", "Failed to create empty document.");
+}
 
 QString CommandPrompt(int commandId)
 {

@@ -6,12 +6,14 @@
 
 namespace strings {
 
-inline constexpr char kAppTitle[] = "ZORBU";          // also the product name in every text
-inline constexpr char kUntitled[] = "Untitled";       // the title of a document with no file
-inline constexpr char kIdleMessage[] = "Ready";
-inline constexpr char kFailedToCreateEmptyDocument[] = "Failed to create empty document.";
+inline constexpr char kAppTitle[] = "ZORBU";  // also the product name in every text; never translated
 
-// Prompt and tool tip of a command; empty for a command without a string.
+// In the user's language (see translations.h).
+QString Untitled();  // the title of a document with no file
+QString IdleMessage();
+QString FailedToCreateEmptyDocument();
+
+// Prompt and tool tip of a command, in the user's language; empty for a command without a string.
 QString CommandPrompt(int commandId);
 QString CommandToolTip(int commandId);
 

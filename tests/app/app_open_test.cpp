@@ -195,8 +195,8 @@ TEST_F(OpenTest, FileOpenStartsInTheAudioPathWithTheModuleFilterSelected)
     Start();
     QFileDialog dialog;
     m_app->PrepareFileOpenDialog(dialog);
-    EXPECT_EQ(dialog.nameFilters(), (QStringList{"Modules Amiga (*.mod)", "Tous les fichiers (*.*)"}));
-    EXPECT_EQ(dialog.selectedNameFilter().toStdString(), "Modules Amiga (*.mod)");
+    EXPECT_EQ(dialog.nameFilters(), (QStringList{"Amiga Modules (*.mod)", "All Files (*.*)"}));
+    EXPECT_EQ(dialog.selectedNameFilter().toStdString(), "Amiga Modules (*.mod)");
     EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFile);
     EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptOpen);
 
