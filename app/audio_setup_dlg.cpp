@@ -2,11 +2,15 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
+#include "audio_path.h"
 #include "dialog_units.h"
 #include "quality.h"
 
@@ -28,6 +32,11 @@ constexpr const char* kQualityTexts[kQualityCount] = {
     QT_TRANSLATE_NOOP("CAudioSetupDlg", "44100 Hz; 16 Bit; Stereo"),
 };
 
+// The width of the controls inside the frame and of the buttons, in dialog units: the player's
+// classic proportions, which the layout keeps as the least it gives them.
+constexpr int kControlWidth = 137;
+constexpr int kButtonWidth = 47;
+
 }  // namespace
 
 CAudioSetupDlg::CAudioSetupDlg(const QString& audioPath, int quality, int loop, QWidget* parent, int /*templateId*/)
@@ -39,35 +48,73 @@ CAudioSetupDlg::CAudioSetupDlg(const QString& audioPath, int quality, int loop, 
     setWindowTitle(tr("Audio Setup"));
     const DialogUnits du(*this);
 
-    // The frame goes first so that it stays behind the controls it surrounds.
+    // The frame with the settings on the left, OK and Cancel on its right.
+    auto* top = new QHBoxLayout(this);
+    top->setSizeConstraint(QLayout::SetFixedSize);
     auto* group = new QGroupBox(this);
-    group->setGeometry(du.Rect(5, 2, 154, 88));
+    m_pSettings = new QVBoxLayout(group);
+    auto* buttons = new QVBoxLayout;
+    top->addWidget(group, 1);
+    top->addLayout(buttons);
 
-    // Created in keyboard order: OK, Cancel, the list, the path, the check box.
+    // Keyboard order: OK, Cancel, then the settings from top to bottom.
     m_pOk = new QPushButton(tr("OK"), this);
-    m_pOk->setGeometry(du.Rect(165, 6, 47, 14));
     m_pOk->setDefault(true);
     m_pCancel = new QPushButton(tr("Cancel"), this);
-    m_pCancel->setGeometry(du.Rect(165, 25, 47, 14));
-    m_pQuality = new QComboBox(this);
-    // The height given for the list includes its opened part; closed, it takes its natural height.
-    m_pQuality->setGeometry(du.X(12), du.Y(20), du.X(137), m_pQuality->sizeHint().height());
-    auto* qualityLabel = new QLabel(tr("Quality:"), this);
-    qualityLabel->setGeometry(du.Rect(12, 10, 29, 8));
-    auto* pathLabel = new QLabel(tr("Audio Path:"), this);
-    pathLabel->setGeometry(du.Rect(12, 40, 46, 9));
-    m_pPath = new QLineEdit(this);
-    m_pPath->setGeometry(du.Rect(12, 50, 137, 12));
-    m_pLoop = new QCheckBox(tr("Loop Module"), this);
-    m_pLoop->setGeometry(du.Rect(12, 72, 137, 10));
-    group->lower();
+    for (QPushButton* button : {m_pOk, m_pCancel}) {
+        button->setMinimumWidth(du.X(kButtonWidth));
+        buttons->addWidget(button);
+    }
+    buttons->addStretch();
+    m_pLastInTabOrder = m_pCancel;
 
-    setFixedSize(du.X(217), du.Y(95));
+    m_pQuality = AddSetting(tr("Quality:"), new QComboBox(this));
+    m_pQuality->setMinimumWidth(du.X(kControlWidth));
+
+    auto* pathRow = new QWidget(this);
+    auto* pathLayout = new QHBoxLayout(pathRow);
+    pathLayout->setContentsMargins(0, 0, 0, 0);
+    m_pPath = new QLineEdit(pathRow);
+    m_pBrowse = new QPushButton(tr("&Browse..."), pathRow);
+    pathLayout->addWidget(m_pPath, 1);
+    pathLayout->addWidget(m_pBrowse);
+    AddSetting(tr("Audio Path:"), pathRow);
+    m_pPathNote = AddSetting(QString(), new QLabel(this));
+    m_pPathNote->setWordWrap(true);
+    m_pPathNote->hide();
+
+    m_pLoop = AddSetting(QString(), new QCheckBox(tr("Loop Module"), this));
+    m_pSettings->addStretch();
+
     connect(m_pOk, &QPushButton::clicked, this, &CAudioSetupDlg::OnOK);
     connect(m_pCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_pBrowse, &QPushButton::clicked, this, &CAudioSetupDlg::OnBrowse);
+    connect(m_pPath, &QLineEdit::textChanged, this, &CAudioSetupDlg::OnPathEdited);
 
     OnInitDialog();
     PlaceDialog(*this, parent ? parent->window() : nullptr);
+}
+
+void CAudioSetupDlg::AddSettingWidget(const QString& label, QWidget* control)
+{
+    if (!label.isEmpty()) {
+        auto* text = new QLabel(label, this);
+        text->setBuddy(control);
+        m_pSettings->addWidget(text);
+    }
+    m_pSettings->addWidget(control);
+    // A row of several controls (the path and its Browse button) is in the order they were made.
+    QList<QWidget*> stops;
+    if (control->focusPolicy() & Qt::TabFocus)
+        stops.append(control);
+    for (QWidget* child : control->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->focusPolicy() & Qt::TabFocus)
+            stops.append(child);
+    }
+    for (QWidget* stop : stops) {
+        setTabOrder(m_pLastInTabOrder, stop);
+        m_pLastInTabOrder = stop;
+    }
 }
 
 int CAudioSetupDlg::DoModal()
@@ -79,6 +126,7 @@ int CAudioSetupDlg::DoModal()
 void CAudioSetupDlg::OnInitDialog()
 {
     m_pPath->setText(m_szAudioPath);
+    OnPathEdited();
     m_pLoop->setChecked(m_bLoop != 0);
     for (const char* text : kQualityTexts)
         m_pQuality->addItem(tr(text));
@@ -86,9 +134,39 @@ void CAudioSetupDlg::OnInitDialog()
     m_pQuality->setCurrentIndex(m_nQuality >= 0 && m_nQuality < kQualityCount ? m_nQuality : -1);
 }
 
+void CAudioSetupDlg::OnPathEdited()
+{
+    switch (GetAudioPathState(m_pPath->text())) {
+    case AudioPathState::Empty:
+    case AudioPathState::Folder:
+        m_pPathNote->hide();
+        return;
+    case AudioPathState::Missing:
+        m_pPathNote->setText(tr("This folder does not exist: File > Open will start in the nearest folder above it."));
+        break;
+    case AudioPathState::NotAFolder:
+        m_pPathNote->setText(tr("This is a file, not a folder: File > Open will start in the folder that holds it."));
+        break;
+    }
+    m_pPathNote->show();
+}
+
+void CAudioSetupDlg::OnBrowse()
+{
+    QFileDialog chooser(this, tr("Audio Path"));
+    chooser.setFileMode(QFileDialog::Directory);
+    chooser.setOption(QFileDialog::ShowDirsOnly);
+    const QString start = NearestExistingFolder(m_pPath->text());
+    if (!start.isEmpty())
+        chooser.setDirectory(start);
+    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty())
+        return;
+    m_pPath->setText(chooser.selectedFiles().constFirst());
+}
+
 void CAudioSetupDlg::OnOK()
 {
-    m_szAudioPath = m_pPath->text().left(kMaxPathChars);
+    m_szAudioPath = ExpandAudioPath(m_pPath->text()).left(kMaxPathChars);
     const int selected = m_pQuality->currentIndex();
     if (selected >= 0 && selected < kQualityCount)
         m_nQuality = selected;

@@ -1,4 +1,9 @@
 // Module > Setup: the output quality, the folder File > Open starts in, and looping.
+//
+// To add a setting: a member for its value, its control made in the constructor with
+// AddSetting (which places it below the others, in keyboard order), the member shown in
+// OnInitDialog and read back in OnOK. A setting that changes the sound is also compared in
+// CMainFrame::SoundSettingsChanged, so that the playing song takes it at once.
 #pragma once
 
 #include <QDialog>
@@ -6,8 +11,10 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 class CAudioSetupDlg : public QDialog {
     Q_OBJECT
@@ -20,7 +27,7 @@ public:
     // Runs the dialog; QDialog::Accepted after OK, when the members hold the user's choice.
     int DoModal();
 
-    QString m_szAudioPath;
+    QString m_szAudioPath;  // "~" expanded once OK has been pressed
     int m_nQuality;
     int m_bLoop;
 
@@ -28,15 +35,37 @@ public:
     QPushButton* CancelButton() const { return m_pCancel; }
     QComboBox* QualityBox() const { return m_pQuality; }
     QLineEdit* PathEdit() const { return m_pPath; }
+    QPushButton* BrowseButton() const { return m_pBrowse; }
+    // Says when the Audio Path names no folder; hidden otherwise.
+    QLabel* PathNote() const { return m_pPathNote; }
     QCheckBox* LoopBox() const { return m_pLoop; }
 
     void OnInitDialog();
     void OnOK();
+    // The folder chooser behind Browse, starting in the Audio Path (or the nearest folder above
+    // it that exists); the chosen folder goes into the field.
+    void OnBrowse();
+
+protected:
+    // A control below the others, with its label above it when there is one; returns the control.
+    template <typename Control>
+    Control* AddSetting(const QString& label, Control* control)
+    {
+        AddSettingWidget(label, control);
+        return control;
+    }
 
 private:
+    void AddSettingWidget(const QString& label, QWidget* control);
+    void OnPathEdited();
+
+    QVBoxLayout* m_pSettings;  // the controls inside the frame, top to bottom
+    QWidget* m_pLastInTabOrder = nullptr;
     QPushButton* m_pOk;
     QPushButton* m_pCancel;
     QComboBox* m_pQuality;
     QLineEdit* m_pPath;
+    QPushButton* m_pBrowse;
+    QLabel* m_pPathNote;
     QCheckBox* m_pLoop;
 };

@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QWindow>
@@ -124,6 +125,8 @@ bool CMainFrame::OnCreate(CProfile& profile)
     CreateAccelerators();
     if (!CreateToolBar())
         return false;
+    // Where the commands' prompts and the window's messages show.
+    statusBar();
     ReadSettings(profile);
     OnUpdateCmdUI();
     return true;

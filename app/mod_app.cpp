@@ -1,17 +1,20 @@
 #include "mod_app.h"
 
 #include <QAbstractEventDispatcher>
+#include <QDir>
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QStatusBar>
 
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
 #include "about_dlg.h"
+#include "audio_path.h"
 #include "command_line.h"
 #include "desktop_association.h"
 #include "file.h"
@@ -205,8 +208,16 @@ void CModApp::PrepareFileOpenDialog(QFileDialog& dialog) const
     dialog.setNameFilters({tr(kOpenFilterModules), tr(kOpenFilterAll)});
     dialog.selectNameFilter(tr(kOpenFilterModules));
     const QString audioPath = m_pMainWnd ? m_pMainWnd->m_szAudioPath.left(CMainFrame::kMaxPathChars) : QString();
-    if (!audioPath.isEmpty())
-        dialog.setDirectory(audioPath);
+    if (audioPath.isEmpty())
+        return;
+    // A folder that is gone (a drive not mounted, a folder renamed) is said, and the dialog starts
+    // as near to it as it can.
+    const QString start = NearestExistingFolder(audioPath);
+    if (GetAudioPathState(audioPath) != AudioPathState::Folder)
+        m_pMainWnd->statusBar()->showMessage(tr("The Audio Path %1 is not a folder; starting in %2.")
+                                                 .arg(audioPath, start.isEmpty() ? QDir::currentPath() : start));
+    if (!start.isEmpty())
+        dialog.setDirectory(start);
 }
 
 void CModApp::OnFileOpen()

@@ -98,6 +98,22 @@ Copyright (C) 2026 les auteurs de ZORBU.</translation>
         <source>Loop Module</source>
         <translation>Jouer le module en boucle</translation>
     </message>
+    <message>
+        <source>&amp;Browse...</source>
+        <translation>&amp;Parcourir...</translation>
+    </message>
+    <message>
+        <source>This folder does not exist: File &gt; Open will start in the nearest folder above it.</source>
+        <translation>Ce dossier n&apos;existe pas : Fichier &gt; Ouvrir commencera dans le dossier existant le plus proche au-dessus.</translation>
+    </message>
+    <message>
+        <source>This is a file, not a folder: File &gt; Open will start in the folder that holds it.</source>
+        <translation>Ceci est un fichier, pas un dossier : Fichier &gt; Ouvrir commencera dans le dossier qui le contient.</translation>
+    </message>
+    <message>
+        <source>Audio Path</source>
+        <translation>Dossier audio</translation>
+    </message>
 </context>
 <context>
     <name>CMainFrame</name>
@@ -175,6 +191,10 @@ Copyright (C) 2026 les auteurs de ZORBU.</translation>
         <translation>Une erreur inattendue s&apos;est produite à la lecture de %1.
 
 %2</translation>
+    </message>
+    <message>
+        <source>The Audio Path %1 is not a folder; starting in %2.</source>
+        <translation>Le dossier audio %1 n&apos;est pas un dossier ; ouverture dans %2.</translation>
     </message>
 </context>
 <context>

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QStatusBar>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -204,6 +205,24 @@ TEST_F(OpenTest, FileOpenStartsInTheAudioPathWithTheModuleFilterSelected)
     QFileDialog inFolder;
     m_app->PrepareFileOpenDialog(inFolder);
     EXPECT_EQ(QDir(inFolder.directory()).canonicalPath(), QDir(Folder()).canonicalPath());
+}
+
+TEST_F(OpenTest, FileOpenWithAMissingAudioPathStartsInTheNearestFolderAndSaysSo)
+{
+    Start();
+    ASSERT_TRUE(QDir(Folder()).mkdir(QStringLiteral("music")));
+    Frame().m_szAudioPath = Folder() + QStringLiteral("/music/unplugged");
+    QFileDialog dialog;
+    m_app->PrepareFileOpenDialog(dialog);
+    EXPECT_EQ(QDir(dialog.directory()).canonicalPath(), QDir(Folder() + QStringLiteral("/music")).canonicalPath());
+    const QString said = Frame().statusBar()->currentMessage();
+    EXPECT_TRUE(said.contains(Frame().m_szAudioPath)) << said.toStdString();
+
+    // "~" is the home folder there too (a hand-edited settings file).
+    Frame().m_szAudioPath = QStringLiteral("~");
+    QFileDialog home;
+    m_app->PrepareFileOpenDialog(home);
+    EXPECT_EQ(QDir(home.directory()).canonicalPath(), QDir::home().canonicalPath());
 }
 
 TEST_F(OpenTest, FileOpenOpensTheChosenFile)

@@ -1,10 +1,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -99,7 +103,86 @@ INSTANTIATE_TEST_SUITE_P(
                },
                4, 0, std::string(259, 'p')},
         OkCase{"any text is a path", 4, 0, [](CAudioSetupDlg& d) { d.PathEdit()->setText(QStringLiteral("no such")); },
-               4, 0, "no such"}));
+               4, 0, "no such"},
+        OkCase{"~ is the home folder", 4, 0, [](CAudioSetupDlg& d) { d.PathEdit()->setText(QStringLiteral("~")); }, 4, 0,
+               QDir::homePath().toStdString()},
+        OkCase{"~/ starts in the home folder", 4, 0,
+               [](CAudioSetupDlg& d) { d.PathEdit()->setText(QStringLiteral("~/mods")); }, 4, 0,
+               QDir::homePath().toStdString() + "/mods"},
+        OkCase{"~name is not expanded", 4, 0,
+               [](CAudioSetupDlg& d) { d.PathEdit()->setText(QStringLiteral("~alice/mods")); }, 4, 0, "~alice/mods"},
+        OkCase{"a ~ inside the path stays", 4, 0,
+               [](CAudioSetupDlg& d) { d.PathEdit()->setText(QStringLiteral("/mods/~")); }, 4, 0, "/mods/~"}));
+
+struct PathNoteCase {
+    const char* what;
+    const char* path;  // %D stands for a scratch folder holding a folder "mods" and a file "song.mod"
+    bool shown;
+    const char* says;  // a word the note holds when it is shown
+};
+
+class AudioPathNoteTest : public testing::TestWithParam<PathNoteCase> {};
+
+TEST_P(AudioPathNoteTest, AFolderThatDoesNotExistIsShownAsSuch)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("mods")));
+    QFile file(dir.filePath(QStringLiteral("song.mod")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    QString path = QString::fromLatin1(GetParam().path);
+    path.replace(QStringLiteral("%D"), dir.path());
+
+    // As the dialog opens on it, and as it is typed.
+    CAudioSetupDlg opened(path, 4, 0, nullptr);
+    CAudioSetupDlg typed(QString(), 4, 0, nullptr);
+    typed.PathEdit()->setText(path);
+    for (CAudioSetupDlg* dlg : {&opened, &typed}) {
+        EXPECT_EQ(!dlg->PathNote()->isHidden(), GetParam().shown) << GetParam().what;
+        if (GetParam().shown) {
+            EXPECT_TRUE(dlg->PathNote()->text().contains(QString::fromLatin1(GetParam().says)))
+                << GetParam().what << ": " << dlg->PathNote()->text().toStdString();
+        }
+    }
+    // The text is kept as it was: the note only tells.
+    opened.OnOK();
+    EXPECT_EQ(opened.m_szAudioPath, path) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AudioPathNoteTest,
+                         testing::Values(PathNoteCase{"empty", "", false, ""},
+                                         PathNoteCase{"a folder", "%D/mods", false, ""},
+                                         PathNoteCase{"a missing folder", "%D/gone", true, "does not exist"},
+                                         PathNoteCase{"a missing folder under a missing one", "%D/gone/deeper", true,
+                                                      "does not exist"},
+                                         PathNoteCase{"a file", "%D/song.mod", true, "not a folder"}));
+
+TEST(AudioSetupDlg, BrowseChoosesAFolderStartingFromTheNearestOneThatExists)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("music/chosen")));
+    CAudioSetupDlg dlg(dir.filePath(QStringLiteral("music/gone/deeper")), 4, 0, nullptr);
+    dlg.show();
+    QString startedIn;
+    WithModal([&] { QTest::mouseClick(dlg.BrowseButton(), Qt::LeftButton); },
+              [&](QWidget* modal) {
+                  auto* chooser = qobject_cast<QFileDialog*>(modal);
+                  ASSERT_NE(chooser, nullptr);
+                  EXPECT_EQ(chooser->fileMode(), QFileDialog::Directory);
+                  startedIn = chooser->directory().absolutePath();
+                  chooser->selectFile(dir.filePath(QStringLiteral("music/chosen")));
+                  QMetaObject::invokeMethod(chooser, "accept");
+              });
+    EXPECT_EQ(QDir(startedIn).canonicalPath(), QDir(dir.filePath(QStringLiteral("music"))).canonicalPath());
+    EXPECT_EQ(QDir(dlg.PathEdit()->text()).canonicalPath(),
+              QDir(dir.filePath(QStringLiteral("music/chosen"))).canonicalPath());
+    EXPECT_TRUE(dlg.PathNote()->isHidden());
+
+    // Cancel in the chooser leaves the field alone.
+    const QString before = dlg.PathEdit()->text();
+    WithModal([&] { dlg.OnBrowse(); }, [](QWidget* modal) { QMetaObject::invokeMethod(modal, "reject"); });
+    EXPECT_EQ(dlg.PathEdit()->text(), before);
+}
 
 TEST(AudioSetupDlg, TheKeyboardStartsOnOkAndGoesThroughTheControlsInOrder)
 {
@@ -109,14 +192,14 @@ TEST(AudioSetupDlg, TheKeyboardStartsOnOkAndGoesThroughTheControlsInOrder)
     QApplication::setActiveWindow(&dlg);
     QList<QWidget*> order;
     QWidget* w = dlg.OkButton();
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 6; ++i) {
         order.append(w);
         w = w->nextInFocusChain();
         while (!(w->focusPolicy() & Qt::TabFocus))
             w = w->nextInFocusChain();
     }
     EXPECT_EQ(order, (QList<QWidget*>{dlg.OkButton(), dlg.CancelButton(), dlg.QualityBox(), dlg.PathEdit(),
-                                      dlg.LoopBox()}));
+                                      dlg.BrowseButton(), dlg.LoopBox()}));
     EXPECT_TRUE(dlg.OkButton()->isDefault());
 }
 
