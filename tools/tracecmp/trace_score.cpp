@@ -1,0 +1,100 @@
+#include "trace_score.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace tracecmp {
+
+namespace {
+
+std::size_t ChannelCount(const Trace& trace)
+{
+    return trace.empty() ? 0 : trace.front().channels.size();
+}
+
+ChannelAgreement& operator+=(ChannelAgreement& a, const ChannelAgreement& b)
+{
+    a.period += b.period;
+    a.volume += b.volume;
+    a.sample += b.sample;
+    return a;
+}
+
+}  // namespace
+
+StepAgreement CompareStep(const Tick* ours, const Tick* theirs, std::size_t channels)
+{
+    StepAgreement s;
+    s.channels.resize(channels);
+    if (ours == nullptr || theirs == nullptr)
+        return s;
+    s.place = ours->order == theirs->order && ours->row == theirs->row && ours->tick == theirs->tick;
+    s.tempo = ours->speed == theirs->speed && ours->tempo == theirs->tempo;
+    s.all = s.place && s.tempo;
+    for (std::size_t c = 0; c < channels; ++c) {
+        if (c >= ours->channels.size() || c >= theirs->channels.size()) {
+            s.all = false;
+            continue;
+        }
+        const ChannelTick& a = ours->channels[c];
+        const ChannelTick& b = theirs->channels[c];
+        ChannelAgreement& agree = s.channels[c];
+        agree.period = std::abs(a.period - b.period) <= kPeriodTolerance;
+        agree.volume = a.volume == b.volume;
+        agree.sample = a.sample == b.sample;
+        s.all = s.all && agree.period && agree.volume && agree.sample;
+    }
+    return s;
+}
+
+TraceScore ScoreTraces(const Trace& ours, const Trace& theirs, const std::vector<AlignedTick>& alignment)
+{
+    TraceScore score;
+    const std::size_t channels = std::max(ChannelCount(ours), ChannelCount(theirs));
+    score.oursTicks = ours.size();
+    score.theirsTicks = theirs.size();
+    score.steps = alignment.size();
+    score.channels.resize(channels);
+    score.channelSteps = alignment.size() * channels;
+    for (std::size_t step = 0; step < alignment.size(); ++step) {
+        const AlignedTick& at = alignment[step];
+        score.oursOnly += at.ours && !at.theirs;
+        score.theirsOnly += at.theirs && !at.ours;
+        const StepAgreement s =
+            CompareStep(at.ours ? &ours[*at.ours] : nullptr, at.theirs ? &theirs[*at.theirs] : nullptr, channels);
+        score.place += s.place;
+        score.tempo += s.tempo;
+        score.all += s.all;
+        for (std::size_t c = 0; c < channels; ++c) {
+            score.channels[c] += s.channels[c];
+            score.channelTotal += s.channels[c];
+        }
+        if (!s.all && !score.firstDifference)
+            score.firstDifference = step;
+    }
+    return score;
+}
+
+TraceScore& TraceScore::operator+=(const TraceScore& other)
+{
+    oursTicks += other.oursTicks;
+    theirsTicks += other.theirsTicks;
+    steps += other.steps;
+    oursOnly += other.oursOnly;
+    theirsOnly += other.theirsOnly;
+    place += other.place;
+    tempo += other.tempo;
+    all += other.all;
+    channelTotal += other.channelTotal;
+    channelSteps += other.channelSteps;
+    return *this;
+}
+
+std::optional<double> Share(std::uint64_t n, std::uint64_t d)
+{
+    if (d == 0)
+        return std::nullopt;
+    return 100.0 * double(n) / double(d);
+}
+
+}  // namespace tracecmp
