@@ -51,6 +51,12 @@ const Accelerator kAccelerators[] = {
     {Qt::ALT | Qt::Key_Backspace, ID_EDIT_UNDO},
     {QKeyCombination(Qt::Key_F6), ID_NEXT_PANE},
     {Qt::SHIFT | Qt::Key_F6, ID_PREV_PANE},
+    // Keys of ours beside the classic table. Space is Play and Stop alike: only one of the two is
+    // enabled at a time, so it toggles.
+    {QKeyCombination(Qt::Key_Space), ID_MODULE_PLAY},
+    {QKeyCombination(Qt::Key_Space), ID_MODULE_STOP},
+    {Qt::CTRL | Qt::Key_Left, ID_PATTERN_PREV},
+    {Qt::CTRL | Qt::Key_Right, ID_PATTERN_NEXT},
 };
 
 // The view has no panes to switch between.
@@ -127,6 +133,7 @@ bool CMainFrame::OnCreate(CProfile& profile)
         return false;
     // Where the commands' prompts and the window's messages show.
     statusBar();
+    m_pView->setFocus();
     ReadSettings(profile);
     OnUpdateCmdUI();
     return true;
@@ -147,6 +154,9 @@ void CMainFrame::CreateMenus()
     module->addAction(AddCommand(ID_MODULE_PLAY, tr("&Play")));
     module->addAction(AddCommand(ID_MODULE_STOP, tr("&Stop")));
     module->addSeparator();
+    module->addAction(AddCommand(ID_PATTERN_PREV, tr("Pre&vious Pattern")));
+    module->addAction(AddCommand(ID_PATTERN_NEXT, tr("&Next Pattern")));
+    module->addSeparator();
     module->addAction(AddCommand(ID_MODULE_SETUP, tr("Se&tup")));
 
     QMenu* view = menuBar()->addMenu(tr("&View"));
@@ -156,10 +166,6 @@ void CMainFrame::CreateMenus()
 
     QMenu* help = menuBar()->addMenu(tr("&Help"));
     help->addAction(AddCommand(ID_APP_ABOUT, tr("&About ZORBU...")));
-
-    // Commands that exist on the toolbar only.
-    AddCommand(ID_PATTERN_PREV, tr("Previous pattern"));
-    AddCommand(ID_PATTERN_NEXT, tr("Next pattern"));
 
     for (QMenu* menu : {file, module, view, help})
         connect(menu, &QMenu::aboutToShow, this, &CMainFrame::OnUpdateCmdUI);
@@ -197,6 +203,7 @@ void CMainFrame::CreateAccelerators()
     for (int command : kDisabledAcceleratorCommands)
         Action(command)->setEnabled(false);
     connect(Action(ID_FILE_NEW), &QAction::triggered, &m_app, &CModApp::OnFileNew);
+    connect(Action(ID_EDIT_COPY), &QAction::triggered, m_pView, &CModView::OnEditCopy);
 }
 
 bool CMainFrame::CreateToolBar()

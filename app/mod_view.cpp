@@ -1,5 +1,7 @@
 #include "mod_view.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -20,6 +22,13 @@ int DefaultPageStep(int minimum, int maximum)
     return std::max(1, (maximum - minimum) / 5);
 }
 
+// Row 0 of the last order of a range that ends after it (the range's end is exclusive).
+int LastOrderStart(int minimum, int maximum)
+{
+    constexpr int kRowsPerOrder = 64;
+    return std::max(minimum, (maximum - 1) / kRowsPerOrder * kRowsPerOrder);
+}
+
 }  // namespace
 
 CModView::CModView(QWidget* parent) : QWidget(parent)
@@ -27,7 +36,8 @@ CModView::CModView(QWidget* parent) : QWidget(parent)
     m_wndSlider = new QSlider(Qt::Horizontal, this);
     m_wndSlider->setObjectName(QStringLiteral("IDC_POSITION_SLIDER"));
     m_wndSlider->setTickPosition(QSlider::NoTicks);
-    m_wndSlider->setFocusPolicy(Qt::ClickFocus);  // no tab stop
+    // A tab stop, first in the window, so that the keyboard reaches the song's position.
+    m_wndSlider->setFocusPolicy(Qt::StrongFocus);
     m_wndSlider->setSingleStep(1);
     m_wndSlider->setRange(0, 0);
     m_wndSlider->setGeometry(0, 0, 256, kSliderHeight);
@@ -39,13 +49,18 @@ CModView::CModView(QWidget* parent) : QWidget(parent)
     m_wndInfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_wndInfo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_wndInfo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    m_wndInfo->setFocusPolicy(Qt::ClickFocus);
+    // Reached by Tab after the slider; the keyboard selects in it as a mouse does.
+    m_wndInfo->setFocusPolicy(Qt::StrongFocus);
+    m_wndInfo->setTabChangesFocus(true);
+    m_wndInfo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_wndInfo->setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
     // Files dropped anywhere on the window are the frame's to open.
     m_wndInfo->setAcceptDrops(false);
     m_wndInfo->viewport()->setAcceptDrops(false);
     m_wndInfo->setGeometry(0, kSliderHeight, 256, kSliderHeight);
 
+    setTabOrder(m_wndSlider, m_wndInfo);
+    setFocusProxy(m_wndSlider);
     m_wndSlider->installEventFilter(this);
     connect(m_wndSlider, &QSlider::actionTriggered, this, &CModView::OnSliderAction);
     connect(m_wndSlider, &QSlider::sliderReleased, this, &CModView::OnSliderReleased);
@@ -96,6 +111,14 @@ void CModView::OnModulePlay()
         m_pDocument->OnModulePlay();
 }
 
+void CModView::OnEditCopy()
+{
+    QString selected = m_wndInfo->textCursor().selectedText();
+    // The text box marks its line breaks as paragraph separators in a selection.
+    QApplication::clipboard()->setText(selected.isEmpty() ? m_wndInfo->toPlainText()
+                                                          : selected.replace(QChar::ParagraphSeparator, u'\n'));
+}
+
 void CModView::SetSliderPos(int position)
 {
     m_wndSlider->setValue(position);
@@ -115,7 +138,8 @@ void CModView::OnInitialUpdate()
 
 // The slider has already taken its own step when it reports an action; the view adds one row for
 // an arrow key and 16 for a page on top of it, and seeks to where the slider then stands. A drag
-// seeks on every movement. Home and End move the slider only.
+// seeks on every movement. Home goes to the start of the song, End to the start of its last
+// order (the slider's own end is one past the last row).
 void CModView::OnSliderAction(int action)
 {
     if (!m_pDocument)
@@ -127,6 +151,14 @@ void CModView::OnSliderAction(int action)
     case QAbstractSlider::SliderPageStepSub: step = -kPageStep; break;
     case QAbstractSlider::SliderPageStepAdd: step = kPageStep; break;
     case QAbstractSlider::SliderMove:
+        Seek(m_wndSlider->sliderPosition());
+        return;
+    case QAbstractSlider::SliderToMinimum:
+        m_wndSlider->setSliderPosition(m_wndSlider->minimum());
+        Seek(m_wndSlider->sliderPosition());
+        return;
+    case QAbstractSlider::SliderToMaximum:
+        m_wndSlider->setSliderPosition(LastOrderStart(m_pDocument->m_nPosMin, m_pDocument->m_nPosMax));
         Seek(m_wndSlider->sliderPosition());
         return;
     default:

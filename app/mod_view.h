@@ -28,6 +28,8 @@ public:
     // position, and the text box the loaded song's text (kept as it is when there is none).
     void OnInitialUpdate();
     void OnModulePlay();
+    // Ctrl+C: the selected song text to the clipboard, or all of it when nothing is selected.
+    void OnEditCopy();
 
     // IModuleView
     QObject* MessageTarget() override { return this; }

@@ -166,12 +166,12 @@ Copyright (C) 2026 les auteurs de ZORBU.</translation>
         <translation>À &amp;propos de ZORBU...</translation>
     </message>
     <message>
-        <source>Previous pattern</source>
-        <translation>Motif précédent</translation>
+        <source>Pre&amp;vious Pattern</source>
+        <translation>Motif &amp;précédent</translation>
     </message>
     <message>
-        <source>Next pattern</source>
-        <translation>Motif suivant</translation>
+        <source>&amp;Next Pattern</source>
+        <translation>Motif &amp;suivant</translation>
     </message>
 </context>
 <context>

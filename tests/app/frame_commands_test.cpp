@@ -43,7 +43,8 @@ TEST_F(FrameCommandsTest, TheMenuBarHasTheFourMenusWithTheirItemsAndSeparators)
         titles.append(a->text());
     EXPECT_EQ(titles, (QStringList{"&File", "&Module", "&View", "&Help"}));
     EXPECT_EQ(Items(Menu(0)), (QStringList{"&Open...\tCtrl+O", "-", "Recent File (disabled)", "-", "E&xit"}));
-    EXPECT_EQ(Items(Menu(1)), (QStringList{"&Play", "&Stop (disabled)", "-", "Se&tup"}));
+    EXPECT_EQ(Items(Menu(1)), (QStringList{"&Play", "&Stop (disabled)", "-", "Pre&vious Pattern (disabled)",
+                                           "&Next Pattern (disabled)", "-", "Se&tup"}));
     EXPECT_EQ(Items(Menu(2)), (QStringList{"&Toolbar"}));
     EXPECT_TRUE(Menu(2)->actions().at(0)->isCheckable());
     EXPECT_EQ(Items(Menu(3)), (QStringList{"&About ZORBU..."}));
@@ -111,24 +112,53 @@ INSTANTIATE_TEST_SUITE_P(Table, AcceleratorTest,
                                          AcceleratorCase{Qt::CTRL | Qt::Key_Z, ID_EDIT_UNDO, true},
                                          AcceleratorCase{Qt::ALT | Qt::Key_Backspace, ID_EDIT_UNDO, true},
                                          AcceleratorCase{QKeyCombination(Qt::Key_F6), ID_NEXT_PANE, false},
-                                         AcceleratorCase{Qt::SHIFT | Qt::Key_F6, ID_PREV_PANE, false}));
+                                         AcceleratorCase{Qt::SHIFT | Qt::Key_F6, ID_PREV_PANE, false},
+                                         AcceleratorCase{QKeyCombination(Qt::Key_Space), ID_MODULE_PLAY, true},
+                                         AcceleratorCase{QKeyCombination(Qt::Key_Space), ID_MODULE_STOP, false},
+                                         AcceleratorCase{Qt::CTRL | Qt::Key_Left, ID_PATTERN_PREV, false},
+                                         AcceleratorCase{Qt::CTRL | Qt::Key_Right, ID_PATTERN_NEXT, false}));
 
-TEST_F(FrameCommandsTest, CopyInTheSongTextDoesNothingBecauseTheAcceleratorTakesTheKey)
+struct CopyCase {
+    const char* what;
+    QKeyCombination key;
+    bool selectFirstLine;  // else nothing is selected
+    bool wholeText;        // what lands on the clipboard: the whole text, else its first line
+};
+
+class CopyTest : public FrameCommandsTest, public testing::WithParamInterface<CopyCase> {};
+
+TEST_P(CopyTest, CopiesTheSelectedSongTextOrAllOfIt)
 {
     Start();
-    const QString path = WriteModule("copy.mod", Song(1, "copy me"));
-    ASSERT_NE(m_app->OpenDocumentFile(path), nullptr);
+    ASSERT_NE(m_app->OpenDocumentFile(WriteModule("copy.mod", Song(1, "copy me"))), nullptr);
     Frame().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
     QPlainTextEdit* info = View().m_wndInfo;
     info->setFocus();
-    info->selectAll();
+    if (GetParam().selectFirstLine) {
+        QTest::keyClick(info, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(info, Qt::Key_End, Qt::ShiftModifier);  // by the keyboard, as a user would
+    }
     QApplication::clipboard()->setText(QStringLiteral("before"));
-    int copies = 0;
-    QObject::connect(Frame().Action(ID_EDIT_COPY), &QAction::triggered, [&] { ++copies; });
-    QTest::keyClick(info, Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(copies, 1);
-    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "before");
+    QTest::keyClick(info, GetParam().key.key(), GetParam().key.keyboardModifiers());
+    const QString text = info->toPlainText();
+    EXPECT_EQ(QApplication::clipboard()->text(), GetParam().wholeText ? text : text.section(QLatin1Char('\n'), 0, 0))
+        << GetParam().what;
+    EXPECT_TRUE(text.contains(QLatin1Char('\n')));  // the song has sample names below its title
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, CopyTest,
+                         testing::Values(CopyCase{"Ctrl+C, nothing selected", Qt::CTRL | Qt::Key_C, false, true},
+                                         CopyCase{"Ctrl+C, the title selected", Qt::CTRL | Qt::Key_C, true, false},
+                                         CopyCase{"Ctrl+Insert, the title selected", Qt::CTRL | Qt::Key_Insert, true,
+                                                  false}));
+
+TEST_F(FrameCommandsTest, CopyFromAnywhereInTheWindowCopiesTheSongText)
+{
+    Start();
+    ASSERT_NE(m_app->OpenDocumentFile(WriteModule("copy.mod", Song(1, "anywhere"))), nullptr);
+    Frame().Action(ID_EDIT_COPY)->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), View().m_wndInfo->toPlainText());
 }
 
 TEST_F(FrameCommandsTest, TheTitleNamesTheDocument)

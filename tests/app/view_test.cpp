@@ -84,7 +84,7 @@ struct KeyCase {
 class SliderKeyTest : public ViewTest, public testing::WithParamInterface<KeyCase> {};
 
 // With a range of 640 the slider's own page is 128 rows.
-TEST_P(SliderKeyTest, ArrowAndPageKeysAddTheViewsStepToTheSlidersOwnAndSeek)
+TEST_P(SliderKeyTest, ArrowPageHomeAndEndKeysSeek)
 {
     OpenStopped();
     Slider().setValue(GetParam().start);
@@ -107,8 +107,9 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"page up near the start", 100, Qt::Key_PageUp, 0, 0},
                     KeyCase{"down arrow goes forward", 10, Qt::Key_Down, 12, 12},
                     KeyCase{"up arrow goes back", 10, Qt::Key_Up, 8, 8},
-                    KeyCase{"home moves the slider only", 300, Qt::Key_Home, 0, 300},
-                    KeyCase{"end moves the slider only", 300, Qt::Key_End, 640, 300}));
+                    KeyCase{"home seeks to the start", 300, Qt::Key_Home, 0, 0},
+                    KeyCase{"end seeks to the start of the last order", 300, Qt::Key_End, 576, 576},
+                    KeyCase{"end at the end", 639, Qt::Key_End, 576, 576}));
 
 TEST_F(ViewTest, DraggingTheThumbSeeksOnEveryMovementAndAtTheRelease)
 {
@@ -177,8 +178,6 @@ TEST_F(ViewTest, TheTextBoxWrapsLongLinesAndAlwaysHasItsScrollBar)
     EXPECT_EQ(View().m_wndInfo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     EXPECT_EQ(View().m_wndInfo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_EQ(View().m_wndInfo->frameShape(), QFrame::NoFrame);
-    EXPECT_FALSE(View().m_wndInfo->focusPolicy() & Qt::TabFocus);
-    EXPECT_FALSE(Slider().focusPolicy() & Qt::TabFocus);
     EXPECT_EQ(Slider().tickPosition(), QSlider::NoTicks);
 }
 
