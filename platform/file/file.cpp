@@ -91,6 +91,14 @@ std::uint32_t CFile::Read(void* buffer, std::uint32_t count)
     return done;
 }
 
+std::uint64_t CFile::GetLength() const
+{
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0)
+        throw CFileException(errno, m_strFileName, "stat");
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
 void CFile::Close()
 {
     if (m_fd < 0)

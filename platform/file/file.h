@@ -15,7 +15,7 @@ public:
 
     int m_lOsError;              // errno of the failed call
     std::string m_strFileName;   // the file it happened on
-    std::string m_strOperation;  // "seek", "read" or "close"
+    std::string m_strOperation;  // "seek", "read", "close" or "stat"
 };
 
 class CFile {
@@ -43,6 +43,9 @@ public:
     std::uint32_t Read(void* buffer, std::uint32_t count);
 
     void Close();
+
+    // The open file's size in bytes.
+    std::uint64_t GetLength() const;
 
     // Closes without raising, for clean-up paths.
     void Abort() noexcept;

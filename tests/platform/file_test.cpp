@@ -76,6 +76,8 @@ TEST(FileRead, ReturnsFewerBytesAtTheEndWithoutRaising)
     // Seeking past the end is allowed; reading there gives nothing.
     EXPECT_EQ(f.Seek(1080, CFile::begin), 1080u);
     EXPECT_EQ(f.Read(buf, 4), 0u);
+    // The size does not depend on where reading stands.
+    EXPECT_EQ(f.GetLength(), 10u);
     f.Close();
     EXPECT_FALSE(f.IsOpen());
 }
