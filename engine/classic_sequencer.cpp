@@ -1,15 +1,19 @@
-// The sequencer: one tick of the song at a time, turning pattern cells into channel parameters.
+// The classic sequencer: one tick of the song at a time, turning pattern cells into channel
+// parameters.
+#include "classic_sequencer.h"
+
 #include <cstdint>
 #include <limits>
 
-#include "module_file.h"
 #include "tables.h"
+
+using namespace modformat;
 
 namespace {
 
 constexpr std::uint32_t kPeriodAtBaseRate = 427;  // this period plays a sample at its base rate
-constexpr std::uint32_t kDefaultSpeed = 6;
-constexpr std::uint32_t kDefaultTempo = 125;
+// A jump's target keeps the order list's 7 bits.
+constexpr std::uint32_t kJumpTargetMask = 127;
 
 // Periods have no upper bound in the song's own terms; a looping song that slides down for
 // long enough would overflow 32 bits, so sums saturate instead. Far below the limit the step
@@ -29,34 +33,11 @@ std::int32_t ClampVolume(std::int32_t volume)
     return volume < 0 ? 0 : volume > 256 ? 256 : volume;
 }
 
-enum Effect : std::uint32_t {
-    kArpeggio = 0x0,
-    kPortaUp = 0x1,
-    kPortaDown = 0x2,
-    kTonePorta = 0x3,
-    kVibrato = 0x4,
-    kTonePortaVolSlide = 0x5,
-    kVibratoVolSlide = 0x6,
-    kTremolo = 0x7,
-    kSampleOffset = 0x9,
-    kVolumeSlide = 0xA,
-    kPositionJump = 0xB,
-    kSetVolume = 0xC,
-    kPatternBreak = 0xD,
-    kExtended = 0xE,
-    kSpeedTempo = 0xF,
-};
-
-enum ExtendedEffect : std::uint32_t {
-    kFinePortaUp = 0x1,
-    kFinePortaDown = 0x2,
-    kVibratoWave = 0x4,
-    kSetFinetune = 0x5,
-    kTremoloWave = 0x7,
-    kFineVolumeUp = 0xA,
-    kFineVolumeDown = 0xB,
-    kNoteCut = 0xC,
-};
+// Frames until the next tick at a tempo; the mixer's countdown adds one.
+std::uint32_t TickFrames(std::uint32_t rate, std::uint32_t tempo)
+{
+    return (rate * 5) / (tempo * 2);
+}
 
 void SetVolumeSlide(ChannelState& ch, std::uint32_t param)
 {
@@ -68,75 +49,126 @@ void SetVolumeSlide(ChannelState& ch, std::uint32_t param)
 
 }  // namespace
 
-void CModuleFile::ProcessTick()
+void ClassicSequencer::Tick()
 {
-    if (m_nTicksLeft == 0) {
+    PlayState& p = m_play;
+    if (p.m_nTicksLeft == 0) {
         if (!StartRow()) {
             // The song has ended: no cell is read and nothing changes on the channels, which
             // go on sounding for as long as the mixer goes on mixing.
-            m_nTickFrames = (m_nRate * 5) / (kDefaultTempo * 2);
+            p.m_nTickFrames = TickFrames(m_nRate, PlayState::kStartTempo);
             return;
         }
-        ReadRow();
-        m_nTicksLeft = m_nSpeed;
+        const std::uint8_t* row = m_song.CellAt(p.m_nPattern, p.m_nRow, 0);
+        for (std::uint32_t c = 0; c < m_song.m_nChannels; ++c)
+            ReadCell(c, row + c * kCellBytes);
+        // Jumps, breaks, speed and tempo touch only the running fields, which no channel's
+        // part of the cell reads: they act after every channel's note and effect.
+        ReadRowFlow();
+        p.m_nTicksLeft = p.m_nSpeed;
     }
-    for (std::uint32_t c = 0; c < m_nChannels; ++c)
-        UpdateChannelTick(m_Channels[c]);
-    m_nTicksLeft -= 1;
+    for (std::uint32_t c = 0; c < m_song.m_nChannels; ++c)
+        UpdateChannelTick(p.m_Channels[c]);
+    p.m_nTicksLeft -= 1;
     // A tick lasts 2.5 / tempo seconds.
-    m_nTickFrames = (m_nRate * 5) / (m_nTempo * 2);
+    p.m_nTickFrames = TickFrames(m_nRate, p.m_nTempo);
 }
 
-// Advances to the next row, taking the next order at the start of a pattern. Returns false
-// when the song has ended and there is no row to read.
-bool CModuleFile::StartRow()
+bool ClassicSequencer::StepRowFlow(std::uint32_t& order, std::uint32_t& row)
 {
-    // Nothing to restart from when the first order is an end marker: such a song ends even
-    // when it loops, rather than reading a pattern that does not exist.
-    const bool restarts = m_bLoop && m_Order[0] < kEndMarker;
-    if (HasEnded() && !restarts) {
-        // Already at the end: the row goes on counting, but the order stays. Taking the next
-        // order would leave the order list after enough rows, or resume with the orders
-        // behind the end marker.
-        m_nRow = (m_nRow + 1) & 63;
-        m_nSpeed = kDefaultSpeed;
-        m_nTempo = kDefaultTempo;
+    if (!StartRow())
         return false;
-    }
-    m_nRow = (m_nRow + 1) & 63;
-    if (m_nRow == 0) {
-        m_nOrder = m_nNextOrder;
-        m_nNextOrder += 1;
-        m_nPattern = m_Order[m_nOrder];
-    }
-    if (!HasEnded())
-        return true;
-    m_nSpeed = kDefaultSpeed;
-    m_nTempo = kDefaultTempo;
-    if (!restarts)
-        return false;
-    // The channels are not reset: notes sounding at the end carry over into the restart.
-    m_nOrder = 0;
-    m_nNextOrder = 1;
-    m_nPattern = m_Order[0];
+    order = m_play.m_nOrder;
+    row = m_play.m_nRow;
+    ReadRowFlow();
     return true;
 }
 
-void CModuleFile::ReadRow()
+std::uint64_t ClassicSequencer::RowNanoseconds() const
 {
-    const std::uint8_t* pattern = m_pPatterns[m_nPattern];
-    const std::uint8_t* row = pattern + m_nRow * m_nChannels * 4;
-    for (std::uint32_t c = 0; c < m_nChannels; ++c)
-        ReadCell(c, row + c * 4);
+    constexpr std::uint64_t kNanosecondsPerMs = 1000000;
+    return std::uint64_t(m_play.m_nSpeed) * (5000 / (2 * m_play.m_nTempo)) * kNanosecondsPerMs;
 }
 
-void CModuleFile::ReadCell(std::uint32_t channel, const std::uint8_t* cell)
+// Advances to the next row, taking the next order at the start of a pattern. Returns false
+// when the song has ended and there is no row to read. Reaching the end completes a pass.
+bool ClassicSequencer::StartRow()
 {
-    ChannelState& ch = m_Channels[channel];
-    const std::int32_t period = ((cell[0] & 0x0F) << 8) | cell[1];
-    const std::uint32_t sample = (cell[0] & 0x10) | (cell[2] >> 4);
-    const std::uint32_t effect = cell[2] & 0x0F;
-    const std::uint32_t param = cell[3];
+    PlayState& p = m_play;
+    // Nothing to restart from when the first order is an end marker: such a song ends even
+    // when it loops, rather than reading a pattern that does not exist.
+    const bool restarts = m_bLoop && m_song.m_Order[0] < kEndMarker;
+    if (p.m_nPattern >= kEndMarker && !restarts) {
+        // Already at the end: the row goes on counting, but the order stays. Taking the next
+        // order would leave the order list after enough rows, or resume with the orders
+        // behind the end marker.
+        p.m_nRow = (p.m_nRow + 1) & 63;
+        p.m_nSpeed = PlayState::kStartSpeed;
+        p.m_nTempo = PlayState::kStartTempo;
+        return false;
+    }
+    p.m_nRow = (p.m_nRow + 1) & 63;
+    if (p.m_nRow == 0) {
+        p.m_nOrder = p.m_nNextOrder;
+        p.m_nNextOrder += 1;
+        p.m_nPattern = m_song.m_Order[p.m_nOrder];
+    }
+    if (p.m_nPattern < kEndMarker)
+        return true;
+    p.m_nSpeed = PlayState::kStartSpeed;
+    p.m_nTempo = PlayState::kStartTempo;
+    p.m_nPasses += 1;
+    if (!restarts)
+        return false;
+    // The channels are not reset: notes sounding at the end carry over into the restart.
+    p.m_nOrder = 0;
+    p.m_nNextOrder = 1;
+    p.m_nPattern = m_song.m_Order[0];
+    return true;
+}
+
+// Channel by channel, so that of two channels setting the same field the higher one wins.
+// A jump to the current order or an earlier one ends a pass before this row, as the classic
+// song duration counts it.
+void ClassicSequencer::ReadRowFlow()
+{
+    PlayState& p = m_play;
+    const std::uint8_t* row = m_song.CellAt(p.m_nPattern, p.m_nRow, 0);
+    bool jumpsBack = false;
+    for (std::uint32_t c = 0; c < m_song.m_nChannels; ++c) {
+        const std::uint8_t* cell = row + c * kCellBytes;
+        const std::uint32_t param = CellParam(cell);
+        switch (CellEffect(cell)) {
+        case kPositionJump:
+            jumpsBack = jumpsBack || (param & kJumpTargetMask) <= p.m_nOrder;
+            p.m_nRow = 63;
+            p.m_nNextOrder = param & kJumpTargetMask;
+            break;
+        case kPatternBreak:
+            p.m_nRow = 63;
+            break;
+        case kSpeedTempo:
+            if (param >= 1 && param < kFirstTempo)
+                p.m_nSpeed = param;
+            else if (param >= kFirstTempo)
+                p.m_nTempo = param;
+            break;
+        default:
+            break;
+        }
+    }
+    if (jumpsBack)
+        p.m_nPasses += 1;
+}
+
+void ClassicSequencer::ReadCell(std::uint32_t channel, const std::uint8_t* bytes)
+{
+    ChannelState& ch = m_play.m_Channels[channel];
+    const Cell cell = DecodeCell(bytes);
+    const std::int32_t period = cell.period;
+    const std::uint32_t sample = cell.sample;
+    const std::uint32_t effect = cell.effect;
+    const std::uint32_t param = cell.param;
     const std::uint32_t x = param >> 4, y = param & 15;
 
     const bool hadVibrato = ch.bVibrato != 0;
@@ -151,7 +183,7 @@ void CModuleFile::ReadCell(std::uint32_t channel, const std::uint8_t* cell)
 
     if (period != 0) {
         if (ch.nPendingSample != 0) {
-            const SampleSlot& s = m_Samples[ch.nPendingSample];
+            const SampleSlot& s = m_song.m_Samples[ch.nPendingSample];
             ch.nSample = ch.nPendingSample;
             ch.nVolume = s.nVolume;
             ch.nPos = 0;
@@ -165,7 +197,7 @@ void CModuleFile::ReadCell(std::uint32_t channel, const std::uint8_t* cell)
         // A tone portamento on a sounding channel slides to the note instead of playing it.
         if (!(effect == kTonePorta && ch.nPeriod != 0)) {
             ch.nPeriod = period;
-            ch.nEnd = std::uint32_t(m_Samples[ch.nSample].nLength) << 10;
+            ch.nEnd = std::uint32_t(m_song.m_Samples[ch.nSample].nLength) << 10;
             ch.nPos = 0;
         }
         ch.nPortaTarget = period;
@@ -230,15 +262,8 @@ void CModuleFile::ReadCell(std::uint32_t channel, const std::uint8_t* cell)
     case kVolumeSlide:
         SetVolumeSlide(ch, param);
         break;
-    case kPositionJump:
-        m_nRow = 63;
-        m_nNextOrder = param & 127;
-        break;
     case kSetVolume:
         ch.nVolume = std::int32_t(param > 64 ? 64 : param) * 4;
-        break;
-    case kPatternBreak:
-        m_nRow = 63;
         break;
     case kExtended:
         switch (x) {
@@ -276,18 +301,12 @@ void CModuleFile::ReadCell(std::uint32_t channel, const std::uint8_t* cell)
             break;
         }
         break;
-    case kSpeedTempo:
-        if (param >= 1 && param <= 31)
-            m_nSpeed = param;
-        else if (param >= 32)
-            m_nTempo = param;
-        break;
     default:
         break;
     }
 }
 
-void CModuleFile::UpdateChannelTick(ChannelState& ch)
+void ClassicSequencer::UpdateChannelTick(ChannelState& ch) const
 {
     ch.nVolume = ClampVolume(ch.nVolume + ch.nVolSlide);
     if (ch.nArpTicks1 != 0 && --ch.nArpTicks1 == 0)
@@ -340,4 +359,23 @@ void CModuleFile::UpdateChannelTick(ChannelState& ch)
     const std::uint64_t numerator = std::uint64_t(ch.nBaseRate) * kPeriodAtBaseRate;
     const std::uint64_t denominator = std::uint64_t(m_nRate) * std::uint64_t(p);
     ch.nStep = denominator != 0 ? static_cast<std::uint32_t>(numerator / denominator) : 0;
+}
+
+void ClassicSequencer::SetPosition(PlayState& state, const SongData& song, std::uint32_t position)
+{
+    std::uint32_t order = position >> 6;
+    const std::uint32_t row = position & 63;
+    if (order > SongData::kFileOrders - 1)
+        order = 0;
+    state.m_nOrder = order;
+    state.m_nPattern = song.m_Order[order];
+    // The sequencer reads the row after m_nRow next, so stand one row before the target.
+    if (row == 0) {
+        state.m_nNextOrder = order;
+        state.m_nRow = 63;
+    } else {
+        state.m_nNextOrder = order + 1;
+        state.m_nRow = row - 1;
+    }
+    state.m_nTickFrames = 0;
 }

@@ -5,29 +5,9 @@
 #include "module_file.h"
 #include "tables.h"
 
+using namespace modformat;
+
 namespace {
-
-constexpr std::int64_t kSignatureOffset = 1080;
-constexpr std::uint32_t kTitleBytes = 20;
-constexpr std::uint32_t kHeaderBytes = 30;
-constexpr std::uint32_t kHeaderNameBytes = 22;
-constexpr std::uint32_t kPatternBytesPerChannel = 256;  // 64 rows x 4 bytes
-
-bool IsDigit1to9(std::uint8_t c) { return c >= '1' && c <= '9'; }
-
-// Channel count for a 31-sample signature, or 0 when the 4 bytes are not one.
-std::uint32_t ChannelsForSignature(const std::uint8_t sig[4])
-{
-    if (std::memcmp(sig, "M.K.", 4) == 0)
-        return 4;
-    if (std::memcmp(sig, "FLT", 3) == 0 && IsDigit1to9(sig[3]))
-        return sig[3] - '0';
-    if (IsDigit1to9(sig[0]) && std::memcmp(sig + 1, "CHN", 3) == 0)
-        return sig[0] - '0';
-    if (sig[0] == '1' && sig[1] >= '0' && sig[1] <= '6' && sig[2] == 'C' && sig[3] == 'H')
-        return 10 + (sig[1] - '0');
-    return 0;
-}
 
 std::uint32_t BigEndianWord(const std::uint8_t* p) { return (std::uint32_t(p[0]) << 8) | p[1]; }
 
@@ -46,147 +26,141 @@ void SanitiseName(char* name, std::size_t size)
     }
 }
 
+// A zero-filled block, or null when there is no memory for it.
+template <typename T>
+std::unique_ptr<T[]> ZeroedBlock(std::size_t count)
+{
+    return std::unique_ptr<T[]>(new (std::nothrow) T[count]());
+}
+
 }  // namespace
 
-CModuleFile::CModuleFile(const char* fileName, std::uint32_t rate, bool b16Bit, bool bStereo, bool bLoop)
+// Blocks already read belong to the SongData owners, and the file to CFile: a read error that
+// leaves the constructor releases both on the way out.
+CModuleFile::CModuleFile(const char* fileName, std::uint32_t rate, bool b16Bit, bool bStereo, bool bLoop,
+                         const PlaybackOptions& options)
+    : m_nRate(rate), m_b16Bit(b16Bit), m_bStereo(bStereo), m_bLoop(bLoop), m_Options(options)
 {
-    m_nRate = rate;
-    m_b16Bit = b16Bit;
-    m_bStereo = bStereo;
-    m_bLoop = bLoop;
-    m_nLoadState = 0;
-    m_nChannels = 0;
-    m_nSamples = 0;
-    std::memset(m_Samples, 0, sizeof m_Samples);
-    std::memset(m_Channels, 0, sizeof m_Channels);
-    std::memset(m_szNames, 0, sizeof m_szNames);
-    std::memset(m_Order, 0, sizeof m_Order);
-    std::memset(m_pPatterns, 0, sizeof m_pPatterns);
-    std::memset(m_nDeclaredWords, 0, sizeof m_nDeclaredWords);
-    m_nSpeed = m_nTempo = m_nTicksLeft = m_nTickFrames = 0;
-    m_nPattern = m_nOrder = m_nNextOrder = m_nRow = 0;
-
-    try {
-        Load(fileName);
-    } catch (...) {
-        // No object results from a failed construction, so nothing would free what it holds.
-        ReleaseBlocks();
-        Abort();
-        throw;
-    }
+    Load(fileName);
 }
 
-CModuleFile::~CModuleFile()
+void CModuleFile::StopLoad(LoadStop why)
 {
-    ReleaseBlocks();
-    if (m_nLoadState == 1)
-        Abort();
-}
-
-void CModuleFile::ReleaseBlocks()
-{
-    for (auto& pattern : m_pPatterns) {
-        delete[] pattern;
-        pattern = nullptr;
-    }
-    for (auto& slot : m_Samples) {
-        delete[] slot.pData;
-        slot.pData = nullptr;
-    }
+    m_LoadStop = why;
+    m_nFileBytes = GetLength();
 }
 
 void CModuleFile::Load(const char* fileName)
 {
-    if (!Open(fileName, CFile::modeRead | CFile::typeBinary))
+    if (!Open(fileName, CFile::modeRead | CFile::typeBinary)) {
+        m_LoadStop = LoadStop::kNotOpened;
         return;
-    m_nLoadState = 1;
+    }
+    m_nLoadState = kLoadIncomplete;
 
-    std::uint8_t signature[4] = {0, 0, 0, 0};
     Seek(kSignatureOffset, CFile::begin);
-    Read(signature, 4);
-    m_nSamples = 31;
-    m_nChannels = 4;
-    if (std::uint32_t channels = ChannelsForSignature(signature))
+    Read(m_Signature, kSignatureBytes);
+    m_nSamples = kSamples31;
+    m_nChannels = kChannels15;
+    if (std::uint32_t channels = SignatureChannels(m_Signature))
         m_nChannels = channels;
     else
-        m_nSamples = 15;
+        m_nSamples = kSamples15;
 
-    Seek(0, CFile::begin);
+    Seek(kTitleOffset, CFile::begin);
     Read(m_szNames[0], kTitleBytes);
     for (std::uint32_t k = 1; k <= m_nSamples; ++k) {
-        std::uint8_t header[kHeaderBytes] = {};
-        Read(header, kHeaderBytes);
-        std::memcpy(m_szNames[k], header, kHeaderNameBytes);
+        std::uint8_t header[kSampleHeaderBytes] = {};
+        Read(header, kSampleHeaderBytes);
+        std::memcpy(m_szNames[k], header, kSampleNameBytes);
         ReadSampleHeader(k, header);
     }
     for (auto& name : m_szNames)
         SanitiseName(name, sizeof name);
 
-    std::uint8_t lengthPair[2] = {0, 0};
-    Read(lengthPair, 2);
-    if (Read(m_Order, kFileOrders) < kFileOrders)
-        return;
+    std::uint8_t lengthPair[kSongLengthPairBytes] = {0, 0};
+    Read(lengthPair, kSongLengthPairBytes);
+    if (Read(m_Order, kOrderListBytes) < kOrderListBytes)
+        return StopLoad(LoadStop::kOrderListCut);
 
-    std::uint32_t patterns = 0;
-    for (std::uint32_t i = 0; i < kFileOrders; ++i) {
-        if (m_Order[i] < kEndMarker && m_Order[i] + 1u > patterns)
-            patterns = m_Order[i] + 1u;
+    for (std::uint32_t i = 0; i < kOrderListBytes; ++i) {
+        if (m_Order[i] < kEndMarker && m_Order[i] + 1u > m_nPatternCount)
+            m_nPatternCount = m_Order[i] + 1u;
     }
     ApplyOrderRule(lengthPair[0]);
-    if (m_nSamples == 31)
-        Seek(4, CFile::current);
-    if (patterns == 0)
+    if (m_nSamples == kSamples31)
+        Seek(kSignatureBytes, CFile::current);
+    if (m_nPatternCount == 0)
+        return StopLoad(LoadStop::kNoPattern);
+
+    if (!ReadPatterns() || !ReadSamples())
         return;
 
-    const std::uint32_t patternBytes = m_nChannels * kPatternBytesPerChannel;
-    for (std::uint32_t j = 0; j < patterns; ++j) {
-        m_pPatterns[j] = new (std::nothrow) std::uint8_t[patternBytes]();
-        if (m_pPatterns[j] == nullptr)
-            return;
-        if (Read(m_pPatterns[j], patternBytes) == 0)
-            return;
-    }
+    Close();
+    m_nLoadState = kLoadComplete;
+    static_cast<PlayState&>(*this) = PlayState::AtSongStart();
+}
 
+bool CModuleFile::ReadPatterns()
+{
+    const std::uint32_t patternBytes = m_nChannels * kPatternBytesPerChannel;
+    for (std::uint32_t j = 0; j < m_nPatternCount; ++j) {
+        m_PatternBlocks[j] = ZeroedBlock<std::uint8_t>(patternBytes);
+        m_pPatterns[j] = m_PatternBlocks[j].get();
+        if (m_pPatterns[j] == nullptr) {
+            StopLoad(LoadStop::kOutOfMemory);
+            return false;
+        }
+        // A pattern cut short is accepted, the rest staying zero; one with no byte at all is not.
+        if (Read(m_pPatterns[j], patternBytes) == 0) {
+            m_nStopPattern = j;
+            StopLoad(LoadStop::kPatternMissing);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CModuleFile::ReadSamples()
+{
     for (std::uint32_t k = 1; k <= m_nSamples; ++k) {
         SampleSlot& slot = m_Samples[k];
         if (slot.nLength == 0) {
             // Too short to play, but its bytes are still in the file.
-            Seek(std::int64_t(m_nDeclaredWords[k]) * 2, CFile::current);
+            Seek(std::int64_t(m_Declared[k].nLengthWords) * 2, CFile::current);
             continue;
         }
         auto length = static_cast<std::uint32_t>(slot.nLength);
-        slot.pData = new (std::nothrow) std::int8_t[length + 1]();
-        if (slot.pData == nullptr)
-            return;
+        m_SampleBlocks[k] = ZeroedBlock<std::int8_t>(length + 1);
+        slot.pData = m_SampleBlocks[k].get();
+        if (slot.pData == nullptr) {
+            StopLoad(LoadStop::kOutOfMemory);
+            return false;
+        }
+        // Cut short, the missing points stay zero.
         Read(slot.pData, length);
         slot.pData[length] = slot.pData[length - 1];
     }
-
-    Close();
-    m_nLoadState = 2;
-    m_nSpeed = 6;
-    m_nTempo = 125;
-    m_nTicksLeft = 0;
-    m_nTickFrames = 0;
-    m_nPattern = 0;
-    m_nOrder = 0;
-    m_nNextOrder = 0;
-    m_nRow = 63;  // the first row read wraps to row 0 of order 0
+    return true;
 }
 
 void CModuleFile::ReadSampleHeader(std::uint32_t sample, const std::uint8_t* header)
 {
-    const std::uint32_t lengthWords = BigEndianWord(header + 22);
-    m_nDeclaredWords[sample] = static_cast<std::uint16_t>(lengthWords);
+    DeclaredSample& declared = m_Declared[sample];
+    declared.nLengthWords = static_cast<std::uint16_t>(BigEndianWord(header + kHeaderLengthWords));
+    declared.nFinetune = header[kHeaderFinetune];
+    declared.nVolume = header[kHeaderVolume];
+    declared.nLoopStartWords = static_cast<std::uint16_t>(BigEndianWord(header + kHeaderLoopStartWords));
+    declared.nLoopLengthWords = static_cast<std::uint16_t>(BigEndianWord(header + kHeaderLoopLengthWords));
 
-    std::int32_t length = static_cast<std::int32_t>(lengthWords * 2);
+    std::int32_t length = std::int32_t(declared.nLengthWords) * 2;
     if (length < 4)
         length = 0;
-    std::uint32_t volume = header[25];
+    std::uint32_t volume = declared.nVolume;
     if (volume > 64)
         volume = 64;
-    std::int32_t loopStart = static_cast<std::int32_t>(BigEndianWord(header + 26) * 2);
-    std::int32_t loopLength = static_cast<std::int32_t>(BigEndianWord(header + 28) * 2);
+    std::int32_t loopStart = std::int32_t(declared.nLoopStartWords) * 2;
+    std::int32_t loopLength = std::int32_t(declared.nLoopLengthWords) * 2;
     if (loopStart < 4)
         loopStart = 0;
     if (loopLength < 4)
@@ -212,7 +186,7 @@ void CModuleFile::ReadSampleHeader(std::uint32_t sample, const std::uint8_t* hea
     slot.nLength = length;
     slot.nLoopStart = loopStart;
     slot.nLoopEnd = loopEnd;
-    slot.nRate = FinetuneRates[FinetuneIndex(header[24])];
+    slot.nRate = FinetuneRates[FinetuneIndex(declared.nFinetune)];
     slot.nVolume = static_cast<std::int32_t>(volume * 4);
 }
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "module_file.h"
+#include "play_state.h"
 
 namespace mix {
 
@@ -14,7 +14,7 @@ constexpr std::uint32_t kBlockFrames = 1024;
 
 // One channel's part of a block, as the cache of Render sees it.
 struct Voice {
-    ChannelState* channel;
+    VoiceState* channel;
     const std::int8_t* data;  // null = silent, adding its held value
     std::int32_t volume;
 };

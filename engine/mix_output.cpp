@@ -8,6 +8,7 @@
 
 #include "mix_cpu.h"
 #include "mix_kernels.h"
+#include "mod_format.h"
 
 namespace mix {
 
@@ -134,7 +135,7 @@ ZORBU_MIX_WRITER(WriteMono16Avx2, Mono16, [[gnu::target("avx2")]])
 ZORBU_MIX_WRITER(WriteMono8Avx2, Mono8, [[gnu::target("avx2")]])
 #endif
 
-constexpr std::uint32_t kTableChannels = CModuleFile::kMaxChannels;
+constexpr std::uint32_t kTableChannels = modformat::kMaxChannels;
 // Row: format (bit 1 = 16-bit, bit 0 = stereo); column: channel count, 0 = any other.
 using WriterTable = FrameWriter[4][kTableChannels + 1];
 

@@ -26,7 +26,7 @@ inline std::int32_t Interpolate(const std::int8_t* data, std::uint32_t pos, std:
 // One frame taken the plain way, for the positions where a run cannot be counted ahead.
 void StepOneFrame(Voice& voice, std::int32_t& sum)
 {
-    ChannelState& ch = *voice.channel;
+    VoiceState& ch = *voice.channel;
     const std::int32_t v = Interpolate(voice.data, ch.nPos, voice.volume);
     ch.nLastOut = v;
     sum += v;
@@ -77,7 +77,7 @@ std::int32_t AddRun(const std::int8_t* data, std::uint32_t& pos, std::uint32_t s
 
 void AddVoice(Voice& voice, std::int32_t* sums, std::uint32_t frames, std::int32_t& held, bool avx2)
 {
-    ChannelState& ch = *voice.channel;
+    VoiceState& ch = *voice.channel;
     std::uint32_t k = 0;
     while (k < frames) {
         if (voice.data == nullptr) {

@@ -66,10 +66,10 @@ void MixBlock(mix::Voice* voices, const bool* groupA, std::uint32_t n, bool ster
 
 }  // namespace
 
-std::uint32_t CModuleFile::Render(std::uint8_t* buffer, std::uint32_t size)
+std::uint32_t CModuleFile::Render(std::uint8_t* buffer, std::uint32_t size, ITickObserver* observer)
 {
     // A module that stopped loading half-way has no sequencer start values.
-    if (m_nLoadState != 2)
+    if (m_nLoadState != kLoadComplete)
         return 0;
     const std::uint32_t frameBytes = BytesPerFrame();
     const std::uint32_t frames = size / frameBytes;
@@ -107,6 +107,8 @@ std::uint32_t CModuleFile::Render(std::uint8_t* buffer, std::uint32_t size)
             m_nTickFrames = ~0u;
             ProcessTick();
             refresh();
+            if (observer != nullptr)
+                observer->OnTick(*this, frames - left);
         } else {
             m_nTickFrames -= 1;
         }

@@ -1,0 +1,147 @@
+// The MOD file format: where things lie in a file, what the signatures say, how a pattern cell
+// packs its note, sample and effect, and the effect numbers. The loader, both sequencers, the
+// command line and the module builder all take these facts from here.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+namespace modformat {
+
+// --- Layout. All words are big-endian.
+constexpr std::uint32_t kTitleBytes = 20;
+constexpr std::uint32_t kTitleOffset = 0;
+constexpr std::uint32_t kSampleHeadersOffset = kTitleBytes;
+constexpr std::uint32_t kSampleHeaderBytes = 30;
+constexpr std::uint32_t kSongLengthPairBytes = 2;  // song length byte, then one ignored byte
+constexpr std::uint32_t kOrderListBytes = 128;
+constexpr std::uint32_t kSignatureOffset = 1080;
+constexpr std::uint32_t kSignatureBytes = 4;
+
+// Sample header, 30 bytes.
+constexpr std::uint32_t kSampleNameBytes = 22;
+constexpr std::uint32_t kHeaderLengthWords = 22;     // length in words
+constexpr std::uint32_t kHeaderFinetune = 24;        // low nibble: finetune -8..7
+constexpr std::uint32_t kHeaderVolume = 25;          // 0..64
+constexpr std::uint32_t kHeaderLoopStartWords = 26;
+constexpr std::uint32_t kHeaderLoopLengthWords = 28;
+
+// The two kinds of file: 31 sample headers and a signature, or 15 headers and none.
+constexpr std::uint32_t kSamples31 = 31;
+constexpr std::uint32_t kSamples15 = 15;
+constexpr std::uint32_t kChannels15 = 4;  // a 15-sample file always has 4 channels
+
+// Offset of the byte after the order list, for a file with this many sample headers.
+constexpr std::uint32_t OrderListEnd(std::uint32_t samples)
+{
+    return kSampleHeadersOffset + samples * kSampleHeaderBytes + kSongLengthPairBytes + kOrderListBytes;
+}
+// Offset of the first pattern: after the signature in the 31-sample kind.
+constexpr std::uint32_t FirstPatternOffset(std::uint32_t samples)
+{
+    return OrderListEnd(samples) + (samples == kSamples31 ? kSignatureBytes : 0);
+}
+static_assert(OrderListEnd(kSamples31) == kSignatureOffset);
+static_assert(OrderListEnd(kSamples15) == 600);
+
+// --- Patterns: 64 rows of one 4-byte cell per channel, row by row.
+constexpr std::uint32_t kRowsPerPattern = 64;
+constexpr std::uint32_t kCellBytes = 4;
+constexpr std::uint32_t kPatternBytesPerChannel = kRowsPerPattern * kCellBytes;
+constexpr std::uint32_t kMaxPatterns = 64;
+constexpr std::uint32_t kMaxChannels = 16;
+// An order entry of this or more ends the song.
+constexpr std::uint32_t kEndMarker = 64;
+
+constexpr std::uint32_t CellOffsetInPattern(std::uint32_t row, std::uint32_t channel, std::uint32_t channels)
+{
+    return (row * channels + channel) * kCellBytes;
+}
+
+// One cell, decoded. period 0 = no note; sample 0 = none.
+struct Cell {
+    std::uint16_t period;  // 12 bits
+    std::uint8_t sample;   // 5 bits
+    std::uint8_t effect;   // 4 bits
+    std::uint8_t param;
+};
+
+// Byte 0: bit 4 = sample bit 4, low nibble = period bits 11..8 (bits 7..5 unused); byte 1: period
+// bits 7..0; byte 2: high nibble = sample bits 3..0, low nibble = effect; byte 3: parameter.
+constexpr Cell DecodeCell(const std::uint8_t* b)
+{
+    return Cell{static_cast<std::uint16_t>(((b[0] & 0x0F) << 8) | b[1]),
+                static_cast<std::uint8_t>((b[0] & 0x10) | (b[2] >> 4)), static_cast<std::uint8_t>(b[2] & 0x0F), b[3]};
+}
+constexpr std::uint8_t CellEffect(const std::uint8_t* b) { return b[2] & 0x0F; }
+constexpr std::uint8_t CellParam(const std::uint8_t* b) { return b[3]; }
+
+inline void EncodeCell(const Cell& c, std::uint8_t* b)
+{
+    b[0] = static_cast<std::uint8_t>((c.sample & 0x10) | ((c.period >> 8) & 0x0F));
+    b[1] = static_cast<std::uint8_t>(c.period & 0xFF);
+    b[2] = static_cast<std::uint8_t>(((c.sample & 0x0F) << 4) | (c.effect & 0x0F));
+    b[3] = c.param;
+}
+
+// --- Signatures at offset 1080. The channel count of a 31-sample signature, or 0 when the four
+// bytes are none (the file is then of the 15-sample kind). Exact, case-sensitive bytes.
+constexpr bool IsDigit1to9(std::uint8_t c) { return c >= '1' && c <= '9'; }
+
+inline std::uint32_t SignatureChannels(const std::uint8_t sig[kSignatureBytes])
+{
+    if (std::memcmp(sig, "M.K.", 4) == 0)
+        return 4;
+    if (std::memcmp(sig, "FLT", 3) == 0 && IsDigit1to9(sig[3]))
+        return sig[3] - '0';
+    if (IsDigit1to9(sig[0]) && std::memcmp(sig + 1, "CHN", 3) == 0)
+        return sig[0] - '0';
+    if (sig[0] == '1' && sig[1] >= '0' && sig[1] <= '6' && sig[2] == 'C' && sig[3] == 'H')
+        return 10 + (sig[1] - '0');
+    return 0;
+}
+
+// --- Effects: the low nibble of byte 2; for effect E the parameter's high nibble picks one of
+// sixteen more, and its low nibble is their argument.
+enum Effect : std::uint8_t {
+    kArpeggio = 0x0,
+    kPortaUp = 0x1,
+    kPortaDown = 0x2,
+    kTonePorta = 0x3,
+    kVibrato = 0x4,
+    kTonePortaVolSlide = 0x5,
+    kVibratoVolSlide = 0x6,
+    kTremolo = 0x7,
+    kUnused8 = 0x8,  // no meaning on the Amiga; some trackers pan with it
+    kSampleOffset = 0x9,
+    kVolumeSlide = 0xA,
+    kPositionJump = 0xB,
+    kSetVolume = 0xC,
+    kPatternBreak = 0xD,
+    kExtended = 0xE,
+    kSpeedTempo = 0xF,
+};
+
+enum ExtendedEffect : std::uint8_t {
+    kFilter = 0x0,
+    kFinePortaUp = 0x1,
+    kFinePortaDown = 0x2,
+    kGlissando = 0x3,
+    kVibratoWave = 0x4,
+    kSetFinetune = 0x5,
+    kPatternLoop = 0x6,
+    kTremoloWave = 0x7,
+    kUnusedE8 = 0x8,
+    kRetrigger = 0x9,
+    kFineVolumeUp = 0xA,
+    kFineVolumeDown = 0xB,
+    kNoteCut = 0xC,
+    kNoteDelay = 0xD,
+    kPatternDelay = 0xE,
+    kFunkRepeat = 0xF,
+};
+
+// Fxx: below this the parameter sets the speed (ticks per row), from it on the tempo.
+constexpr std::uint32_t kFirstTempo = 32;
+
+}  // namespace modformat
