@@ -48,16 +48,15 @@ struct ModuleInfo {
     std::vector<Sample> samples;
 };
 
-ModuleInfo Gather(const CModuleFile& module, const ModuleFileFacts& facts)
+ModuleInfo Gather(const CModuleFile& module)
 {
     ModuleInfo info;
     info.title = module.m_szNames[0];
     info.kind = module.m_nSamples;
     if (module.m_nSamples == CModuleFile::kMaxSamples)
-        info.signature = SignatureText(facts);
+        info.signature = SignatureText(module);
     info.channels = module.m_nChannels;
-    for (const std::uint8_t* pattern : module.m_pPatterns)
-        info.patterns += pattern != nullptr ? 1 : 0;
+    info.patterns = module.m_nPatternCount;
     info.songLength = module.GetSongLength();
     info.durationSeconds = module.GetSongDuration();
     for (std::uint32_t k = 1; k <= module.m_nSamples; ++k) {
@@ -157,7 +156,7 @@ int RunInfo(const CommandArgs& args)
     if (!module)
         return kExitLoadFailure;
 
-    const ModuleInfo info = Gather(*module, InspectModuleFile(path));
+    const ModuleInfo info = Gather(*module);
     if (!WriteAll(parsed->Has("json") ? AsJson(info) : AsText(info))) {
         PrintError("standard output", "write failed: " + OsErrorText(errno));
         return kExitWriteFailure;

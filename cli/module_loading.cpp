@@ -8,9 +8,6 @@
 
 namespace {
 
-constexpr std::uint32_t kLoaded = 2;
-constexpr std::uint32_t kNotOpened = 0;
-
 std::string OpenFailureText(int osError)
 {
     // The file class refuses anything but a regular file and says so with ENODEV, whose
@@ -36,12 +33,12 @@ LoadOutcome LoadModule(const std::string& path, const OutputFormat& format, bool
     }
 
     const CModuleFile& module = *outcome.module;
-    if (module.m_nLoadState == kLoaded)
+    if (module.m_nLoadState == kLoadComplete)
         return outcome;
-    if (module.m_nLoadState == kNotOpened)
+    if (module.m_nLoadState == kLoadNotOpened)
         outcome.cause = OpenFailureText(module.GetOpenError());
     else
-        outcome.cause = "not a module or damaged: " + DescribeIncompleteLoad(InspectModuleFile(path));
+        outcome.cause = "not a module or damaged: " + DescribeIncompleteLoad(module);
     outcome.module.reset();
     return outcome;
 }
