@@ -40,20 +40,9 @@ std::uint16_t Period(const char* name)
     std::abort();
 }
 
-enum Effect : std::uint8_t {
-    kArpeggio = 0x0,
-    kSlideUp = 0x1,
-    kSlideDown = 0x2,
-    kTonePorta = 0x3,
-    kVibrato = 0x4,
-    kSampleOffset = 0x9,
-    kVolumeSlide = 0xA,
-    kSetVolume = 0xC,
-    kPatternBreak = 0xD,
-    kExtended = 0xE,
-    kSpeed = 0xF,
-};
-constexpr std::uint8_t NoteCut(std::uint8_t tick) { return 0xC0 | tick; }
+using namespace modformat;
+
+constexpr std::uint8_t NoteCut(std::uint8_t tick) { return std::uint8_t(kNoteCut << 4) | tick; }
 
 enum Channel : unsigned { kBass = 0, kDrums = 1, kHats = 2, kLead = 3 };
 
@@ -152,18 +141,18 @@ void ComposeIntro(ModuleBuilder& m)
             BassBar(m, kIntro, bar, kProgression[bar]);
     }
     // The song's own timing, stated once: 6 ticks a row at tempo 125.
-    m.SetCell(kIntro, 0, kDrums, Cell{Period("C-2"), kKick, kSpeed, 6});
-    m.SetCell(kIntro, 0, kHats, Cell{Period("A-3"), kHat, kSpeed, 125});
+    m.SetCell(kIntro, 0, kDrums, Cell{Period("C-2"), kKick, kSpeedTempo, 6});
+    m.SetCell(kIntro, 0, kHats, Cell{Period("A-3"), kHat, kSpeedTempo, 125});
     // A rising lead note leads into the verse.
     const ScoreCell riser[] = {
         {56, "E-2", kLeadSample, kSetVolume, 20},
-        {57, "---", 0, kSlideUp, 3},
-        {58, "---", 0, kSlideUp, 0},
-        {59, "---", 0, kSlideUp, 0},
-        {60, "---", 0, kSlideUp, 0},
-        {61, "---", 0, kSlideUp, 0},
-        {62, "---", 0, kSlideUp, 0},
-        {63, "---", 0, kSlideUp, 0},
+        {57, "---", 0, kPortaUp, 3},
+        {58, "---", 0, kPortaUp, 0},
+        {59, "---", 0, kPortaUp, 0},
+        {60, "---", 0, kPortaUp, 0},
+        {61, "---", 0, kPortaUp, 0},
+        {62, "---", 0, kPortaUp, 0},
+        {63, "---", 0, kPortaUp, 0},
     };
     Write(m, kIntro, kLead, riser);
 }
@@ -207,12 +196,12 @@ void ComposeVariation(ModuleBuilder& m)
         {8, "E-3", 0, 0, 0},                      {10, "G-3", 0, 0, 0},            {12, "A-3", 0, kVibrato, 0x45},
         {13, "---", 0, kVibrato, 0},              {14, "---", 0, kVibrato, 0},     {15, "---", 0, kVibrato, 0},
         {16, "A-3", 0, kVibrato, 0},              {18, "---", 0, kVibrato, 0},     {20, "G-3", 0, 0, 0},
-        {22, "F-3", 0, 0, 0},                     {24, "E-3", 0, kSlideDown, 1},   {25, "---", 0, kSlideDown, 0},
-        {26, "---", 0, kSlideDown, 0},            {28, "C-3", 0, 0, 0},            {30, "---", 0, kVibrato, 0x34},
+        {22, "F-3", 0, 0, 0},                     {24, "E-3", 0, kPortaDown, 1},   {25, "---", 0, kPortaDown, 0},
+        {26, "---", 0, kPortaDown, 0},            {28, "C-3", 0, 0, 0},            {30, "---", 0, kVibrato, 0x34},
         {32, "C-3", 0, kArpeggio, 0x37},          {33, "---", 0, kArpeggio, 0x37}, {34, "---", 0, kArpeggio, 0x37},
         {35, "---", 0, kArpeggio, 0x37},          {36, "E-3", 0, 0, 0},            {38, "G-3", 0, 0, 0},
-        {40, "A-3", 0, 0, 0},                     {41, "---", 0, kSlideUp, 1},     {42, "---", 0, kSlideUp, 0},
-        {43, "---", 0, kSlideUp, 0},              {44, "G-3", 0, 0, 0},            {46, "E-3", 0, 0, 0},
+        {40, "A-3", 0, 0, 0},                     {41, "---", 0, kPortaUp, 1},     {42, "---", 0, kPortaUp, 0},
+        {43, "---", 0, kPortaUp, 0},              {44, "G-3", 0, 0, 0},            {46, "E-3", 0, 0, 0},
         {48, "D-3", 0, kVibrato, 0x34},           {49, "---", 0, kVibrato, 0},     {52, "B-2", 0, 0, 0},
         {54, "D-3", 0, 0, 0},                     {56, "D-3", 0, 0, 0},            {58, "G-3", 0, kTonePorta, 6},
         {59, "---", 0, kTonePorta, 0},            {60, "---", 0, kVibrato, 0x56},  {61, "---", 0, kVibrato, 0},
@@ -234,7 +223,7 @@ void ComposeFill(ModuleBuilder& m)
         Write(m, kFill, kBass, bass);
     }
     const ScoreCell drums[] = {
-        {0, "C-2", kKick, kSpeed, 5}, {4, "C-2", kSnare, 0, 0},  {8, "C-2", kKick, 0, 0},
+        {0, "C-2", kKick, kSpeedTempo, 5}, {4, "C-2", kSnare, 0, 0},  {8, "C-2", kKick, 0, 0},
         {12, "C-2", kSnare, 0, 0},    {16, "C-2", kSnare, kSetVolume, 24}, {18, "C-2", kSnare, kSetVolume, 30},
         {20, "C-2", kSnare, kSetVolume, 36}, {22, "C-2", kSnare, kSetVolume, 42},
     };
@@ -270,7 +259,7 @@ void ComposeOutro(ModuleBuilder& m)
     };
     Write(m, kOutro, kBass, bass);
     const ScoreCell drums[] = {
-        {0, "C-2", kKick, kSpeed, 6}, {4, "C-2", kSnare, 0, 0}, {8, "C-2", kKick, 0, 0},
+        {0, "C-2", kKick, kSpeedTempo, 6}, {4, "C-2", kSnare, 0, 0}, {8, "C-2", kKick, 0, 0},
         {12, "C-2", kSnare, 0, 0},    {16, "C-2", kKick, 0, 0},
     };
     Write(m, kOutro, kDrums, drums);

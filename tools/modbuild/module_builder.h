@@ -15,15 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "mod_format.h"
+
 namespace modbuild {
 
 // One pattern cell. period 0 = no note; sample 0 = none.
-struct Cell {
-    std::uint16_t period = 0;
-    std::uint8_t sample = 0;
-    std::uint8_t effect = 0;
-    std::uint8_t param = 0;
-};
+using modformat::Cell;
 
 inline Cell Note(std::uint16_t period, std::uint8_t sample = 0, std::uint8_t effect = 0, std::uint8_t param = 0)
 {
@@ -84,7 +81,7 @@ struct Sample {
 
 class ModuleBuilder {
 public:
-    static constexpr int kRows = 64;
+    static constexpr int kRows = modformat::kRowsPerPattern;
 
     // A 31-sample module with the usual signature for the channel count
     // ("M.K." for 4, "nCHN" for 1..9, "1nCH" for 10..16).
@@ -143,11 +140,11 @@ public:
     std::vector<std::uint8_t> Bytes() const
     {
         std::vector<std::uint8_t> out;
-        PutText(out, m_title, 20);
+        PutText(out, m_title, modformat::kTitleBytes);
         const unsigned slotCount = SampleSlots();
         for (unsigned k = 0; k < slotCount; ++k) {
             Sample s = k < m_samples.size() ? m_samples[k] : Sample{};
-            PutText(out, s.name, 22);
+            PutText(out, s.name, modformat::kSampleNameBytes);
             PutWord(out, s.lengthWords ? *s.lengthWords : static_cast<std::uint16_t>(s.data.size() / 2));
             out.push_back(s.finetune);
             out.push_back(s.volume);
@@ -157,18 +154,17 @@ public:
         }
         out.push_back(m_songLength ? *m_songLength : static_cast<std::uint8_t>(m_orders.size()));
         out.push_back(127);
-        for (unsigned i = 0; i < 128; ++i)
+        for (unsigned i = 0; i < modformat::kOrderListBytes; ++i)
             out.push_back(i < m_orders.size() ? m_orders[i] : 0);
         if (!m_signature.empty())
-            PutText(out, m_signature, 4);
+            PutText(out, m_signature, modformat::kSignatureBytes);
 
         for (unsigned p = 0; p < PatternCount(); ++p) {
             for (unsigned i = 0; i < kRows * m_channels; ++i) {
-                Cell c = p < m_patterns.size() ? m_patterns[p][i] : Cell{};
-                out.push_back(static_cast<std::uint8_t>((c.sample & 0x10) | ((c.period >> 8) & 0x0F)));
-                out.push_back(static_cast<std::uint8_t>(c.period & 0xFF));
-                out.push_back(static_cast<std::uint8_t>(((c.sample & 0x0F) << 4) | (c.effect & 0x0F)));
-                out.push_back(c.param);
+                const Cell c = p < m_patterns.size() ? m_patterns[p][i] : Cell{};
+                std::uint8_t bytes[modformat::kCellBytes];
+                modformat::EncodeCell(c, bytes);
+                out.insert(out.end(), bytes, bytes + modformat::kCellBytes);
             }
         }
         for (unsigned k = 0; k < slotCount && k < m_samples.size(); ++k) {
@@ -194,8 +190,8 @@ public:
         if (m_patternCount)
             return *m_patternCount;
         unsigned count = 0;
-        for (unsigned i = 0; i < 128 && i < m_orders.size(); ++i) {
-            if (m_orders[i] < 64)
+        for (unsigned i = 0; i < modformat::kOrderListBytes && i < m_orders.size(); ++i) {
+            if (m_orders[i] < modformat::kEndMarker)
                 count = std::max(count, m_orders[i] + 1u);
         }
         return count;

@@ -60,10 +60,10 @@ constexpr std::uint32_t CellOffsetInPattern(std::uint32_t row, std::uint32_t cha
 
 // One cell, decoded. period 0 = no note; sample 0 = none.
 struct Cell {
-    std::uint16_t period;  // 12 bits
-    std::uint8_t sample;   // 5 bits
-    std::uint8_t effect;   // 4 bits
-    std::uint8_t param;
+    std::uint16_t period = 0;  // 12 bits
+    std::uint8_t sample = 0;   // 5 bits
+    std::uint8_t effect = 0;   // 4 bits
+    std::uint8_t param = 0;
 };
 
 // Byte 0: bit 4 = sample bit 4, low nibble = period bits 11..8 (bits 7..5 unused); byte 1: period
