@@ -150,14 +150,22 @@ struct LoadStateCase {
     const char* name;
     std::function<std::vector<std::uint8_t>()> bytes;
     std::uint32_t state;
+    LoadStop stop = LoadStop::kNone;  // the step the loader records for the user
+    std::uint32_t stopPattern = 0;
 };
 
 class LoadStateTest : public testing::TestWithParam<LoadStateCase> {};
 
 TEST_P(LoadStateTest, EndsInState)
 {
-    auto mod = LoadBytes(GetParam().bytes());
+    const std::vector<std::uint8_t> bytes = GetParam().bytes();
+    auto mod = LoadBytes(bytes);
     EXPECT_EQ(mod->m_nLoadState, GetParam().state);
+    EXPECT_EQ(mod->m_LoadStop, GetParam().stop);
+    EXPECT_EQ(mod->m_nStopPattern, GetParam().stopPattern);
+    if (GetParam().stop != LoadStop::kNone) {
+        EXPECT_EQ(mod->m_nFileBytes, bytes.size());
+    }
 }
 
 std::vector<std::uint8_t> TwoPatternSong()
@@ -169,21 +177,27 @@ std::vector<std::uint8_t> TwoPatternSong()
 }
 
 INSTANTIATE_TEST_SUITE_P(Loader, LoadStateTest, testing::Values(
-    LoadStateCase{"EmptyFile", [] { return std::vector<std::uint8_t>{}; }, 1},
-    LoadStateCase{"CutInsideTitle", [] { return Cut(ModuleBuilder(4).Bytes(), 10); }, 1},
-    LoadStateCase{"CutInsideSampleHeaders", [] { return Cut(ModuleBuilder(4).Bytes(), 500); }, 1},
-    LoadStateCase{"CutInsideSongLengthPair15", [] { return Cut(ModuleBuilder::FifteenSample().Bytes(), 471); }, 1},
-    LoadStateCase{"OrderListIncomplete15", [] { return Cut(ModuleBuilder::FifteenSample().Bytes(), 599); }, 1},
-    LoadStateCase{"OrderListComplete15NoPattern", [] { return Cut(ModuleBuilder::FifteenSample().Bytes(), 600); }, 1},
+    LoadStateCase{"EmptyFile", [] { return std::vector<std::uint8_t>{}; }, 1, LoadStop::kOrderListCut},
+    LoadStateCase{"CutInsideTitle", [] { return Cut(ModuleBuilder(4).Bytes(), 10); }, 1, LoadStop::kOrderListCut},
+    LoadStateCase{"CutInsideSampleHeaders", [] { return Cut(ModuleBuilder(4).Bytes(), 500); }, 1,
+                  LoadStop::kOrderListCut},
+    LoadStateCase{"CutInsideSongLengthPair15", [] { return Cut(ModuleBuilder::FifteenSample().Bytes(), 471); }, 1,
+                  LoadStop::kOrderListCut},
+    LoadStateCase{"OrderListIncomplete15", [] { return Cut(ModuleBuilder::FifteenSample().Bytes(), 599); }, 1,
+                  LoadStop::kOrderListCut},
+    LoadStateCase{"OrderListComplete15NoPattern", [] { return Cut(ModuleBuilder::FifteenSample().Bytes(), 600); }, 1,
+                  LoadStop::kPatternMissing},
     LoadStateCase{"OnePatternByte15", [] { return Cut(ModuleBuilder::FifteenSample().Bytes(), 601); }, 2},
-    LoadStateCase{"SignatureThenNothing", [] { return ModuleBuilder(4).SetPatternCount(0).Bytes(); }, 1},
+    LoadStateCase{"SignatureThenNothing", [] { return ModuleBuilder(4).SetPatternCount(0).Bytes(); }, 1,
+                  LoadStop::kPatternMissing},
     LoadStateCase{"SignatureThenOnePatternByte", [] { return Cut(ModuleBuilder(4).Bytes(), 1085); }, 2},
-    LoadStateCase{"SecondPatternMissing", [] { return Cut(TwoPatternSong(), 1084 + 1024); }, 1},
+    LoadStateCase{"SecondPatternMissing", [] { return Cut(TwoPatternSong(), 1084 + 1024); }, 1,
+                  LoadStop::kPatternMissing, 1},
     LoadStateCase{"SecondPatternOneByte", [] { return Cut(TwoPatternSong(), 1084 + 1025); }, 2},
     LoadStateCase{"SampleDataMissing", [] { return Cut(TwoPatternSong(), 1084 + 2048); }, 2},
     LoadStateCase{"AllOrdersEndMarkers",
                   [] { return ModuleBuilder(4).SetOrders(std::vector<std::uint8_t>(128, 64)).SetPatternCount(1).Bytes(); },
-                  1},
+                  1, LoadStop::kNoPattern},
     LoadStateCase{"OnlyEntryBelow64IsPastSongLength",
                   [] {
                       std::vector<std::uint8_t> orders(128, 255);
@@ -240,6 +254,28 @@ TEST(Loader, KeepsFormatAndSetsSequencerStartValues)
         EXPECT_EQ(Describe(mod->m_Channels[c]), Describe(zero)) << "channel " << c;
     EXPECT_EQ(mod->m_Samples[0].nLength, 0);
     EXPECT_EQ(mod->m_Samples[0].pData, nullptr);
+}
+
+TEST(Loader, KeepsTheHeadersAsDeclaredAndTheSignatureBytes)
+{
+    ModuleBuilder m(8);
+    Sample odd = Sample::Ramp("odd", 200);
+    odd.finetune = 0x1D;  // high bits the finetune nibble does not use
+    odd.volume = 70;      // above 64
+    odd.loopStartWords = 90;
+    odd.loopLengthWords = 30;  // past the sample's end
+    m.AddSample(odd);
+    auto mod = Load(m);
+    ASSERT_EQ(mod->m_nLoadState, 2u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(mod->m_Signature), 4), "8CHN");
+    const DeclaredSample& d = mod->m_Declared[1];
+    EXPECT_EQ(d.nLengthWords, 100u);
+    EXPECT_EQ(d.nFinetune, 0x1D);
+    EXPECT_EQ(d.nVolume, 70u);
+    EXPECT_EQ(d.nLoopStartWords, 90u);
+    EXPECT_EQ(d.nLoopLengthWords, 30u);
+    EXPECT_EQ(mod->m_Samples[1].nVolume, 256);  // the slot holds the rules' result
+    EXPECT_EQ(mod->m_nPatternCount, 1u);
 }
 
 // ---- Sample headers -------------------------------------------------------------------------------

@@ -222,6 +222,67 @@ INSTANTIATE_TEST_SUITE_P(Position, DurationTest, testing::Values(
     DurationCase{"LongestSong", std::vector<std::uint8_t>(128, 1), {}, 983}),
     [](const testing::TestParamInfo<DurationCase>& info) { return std::string(info.param.name); });
 
+TEST(Duration, MillisecondsAreTheSameWalkUnrounded)
+{
+    struct Case {
+        Cell cell;
+        std::uint64_t ms;
+    } cases[] = {
+        {Cell{}, 7680},
+        {Fx(0xF, 0x20), 29952},
+        {Fx(0xF, 0xFF), 3456},  // 9 ms a tick, rounded down before it is added
+    };
+    for (const Case& c : cases) {
+        ModuleBuilder m(4);
+        m.SetCell(0, 0, 1, c.cell);
+        auto mod = Load(m);
+        EXPECT_EQ(mod->GetSongDurationMs(), c.ms) << "parameter " << int(c.cell.param);
+    }
+}
+
+// ---- Passes ------------------------------------------------------------------------------------------
+
+struct PassCase {
+    const char* name;
+    std::vector<std::uint8_t> orders;
+    std::vector<C> cells;
+    bool loop;
+    unsigned rows;  // rows read, at speed 6
+    std::uint32_t passes;
+};
+
+class PassTest : public testing::TestWithParam<PassCase> {};
+
+// The classic rule, the same as the duration's: a pass ends with the song, or before a row
+// that jumps to its own order or an earlier one.
+TEST_P(PassTest, CountedAsTheDurationCountsThem)
+{
+    const PassCase& c = GetParam();
+    ModuleBuilder m(4);
+    m.SetOrders(c.orders);
+    for (const auto& [pattern, row, channel, cell] : c.cells)
+        m.SetCell(pattern, row, channel, cell);
+    auto mod = Load(m, Format{44100, true, true, c.loop});
+    mod->SetSongPosition(0);
+    Ticks(*mod, int(c.rows) * 6);
+    EXPECT_EQ(mod->m_nPasses, c.passes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Position, PassTest, testing::Values(
+    PassCase{"NoneWhilePlaying", {0, 1}, {}, false, 128, 0},
+    PassCase{"EndOfSong", {0, 1}, {}, false, 129, 1},
+    PassCase{"EndCountsOnceThoughTicksGoOn", {0, 1}, {}, false, 400, 1},
+    PassCase{"EachLoopingRestart", {0}, {}, true, 64 * 3 + 1, 3},
+    PassCase{"JumpBackBeforeItsRow", {0, 1}, {C{1, 31, 3, Fx(0xB, 0)}}, false, 64 + 31, 0},
+    PassCase{"JumpBackAtItsRow", {0, 1}, {C{1, 31, 3, Fx(0xB, 0)}}, false, 64 + 32, 1},
+    PassCase{"JumpBackEveryTime", {0, 1}, {C{1, 31, 3, Fx(0xB, 0)}}, false, 3 * (64 + 32), 3},
+    PassCase{"JumpToSameOrder", {0, 1}, {C{1, 0, 0, Fx(0xB, 1)}}, false, 64 + 1, 1},
+    PassCase{"JumpForwardIsNone", {0, 1, 2}, {C{0, 9, 0, Fx(0xB, 2)}}, false, 10 + 64, 0},
+    PassCase{"BreakIsNone", {0, 1}, {C{0, 9, 0, Fx(0xD, 0)}}, false, 10 + 64, 0},
+    // Two channels jumping back in one row end one pass.
+    PassCase{"OneRowOnePass", {0}, {C{0, 5, 0, Fx(0xB, 0)}, C{0, 5, 2, Fx(0xB, 0)}}, false, 6, 1}),
+    [](const testing::TestParamInfo<PassCase>& info) { return std::string(info.param.name); });
+
 // ---- Whether the song ends ---------------------------------------------------------------------------
 
 struct EndsCase {
