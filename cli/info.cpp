@@ -6,6 +6,7 @@
 
 #include "arguments.h"
 #include "commands.h"
+#include "engine_options.h"
 #include "exit_codes.h"
 #include "json_text.h"
 #include "messages.h"
@@ -13,7 +14,7 @@
 #include "module_loading.h"
 
 const char* const kInfoHelp =
-    "Usage: zorbu-cli info FILE [--json]\n"
+    "Usage: zorbu-cli info FILE [--json] [--mode M]\n"
     "\n"
     "Prints the module's title, kind (15 or 31 samples) and signature, channels, patterns,\n"
     "song length in orders, duration, and every sample: number, name, length, loop start\n"
@@ -23,14 +24,17 @@ const char* const kInfoHelp =
     "              the 15-sample kind), channels, patterns, song_length, duration,\n"
     "              duration_seconds and samples (a list of objects with number, name,\n"
     "              length, loop_start, loop_end, rate and volume)\n"
-    "  -h, --help  this text\n";
+    "%s"
+    "  -h, --help  this text\n"
+    "\n"
+    "The duration is that of one pass through the song, played as --mode says.\n";
 
 namespace {
 
-constexpr std::array<OptionSpec, 2> kOptions{{
+constexpr auto kOptions = WithEngineOptions(std::array<OptionSpec, 2>{{
     {"json", 0, false},
     {"help", 'h', false},
-}};
+}});
 
 struct ModuleInfo {
     std::string title;
@@ -142,7 +146,7 @@ int RunInfo(const CommandArgs& args)
         return kExitUsage;
     }
     if (parsed->Has("help")) {
-        std::fputs(kInfoHelp, stdout);
+        std::printf(kInfoHelp, EngineOptionsHelp(14).c_str());
         return kExitOk;
     }
     if (parsed->positional.size() != 1) {
@@ -150,9 +154,14 @@ int RunInfo(const CommandArgs& args)
         return kExitUsage;
     }
     const std::string& path = parsed->positional[0];
+    const std::optional<PlaybackOptions> options = ReadEngineOptions(*parsed, error);
+    if (!options) {
+        PrintUsageError("info", error);
+        return kExitUsage;
+    }
 
     // The format does not matter for the information; the player's default is as good as any.
-    std::unique_ptr<CModuleFile> module = LoadModuleOrReport(path, QualityFormat(kDefaultQuality), false);
+    std::unique_ptr<CModuleFile> module = LoadModuleOrReport(path, QualityFormat(kDefaultQuality), false, *options);
     if (!module)
         return kExitLoadFailure;
 

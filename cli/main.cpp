@@ -19,10 +19,11 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"info", "FILE [--json]", "show a module's title, layout, duration and samples", RunInfo},
-    {"render", "FILE [-o OUT] [--quality N] [--loop] [--seconds S] [--start POS] [--raw]",
+    {"info", "FILE [--json] [--mode M]", "show a module's title, layout, duration and samples", RunInfo},
+    {"render", "FILE [-o OUT] [--quality N] [--loop] [--seconds S] [--start POS] [--raw] [--mode M]",
      "render the song to a WAV file or raw PCM, as the player streams it", RunRender},
-    {"play", "FILE [--quality N] [--loop]", "play the song on the sound device, with a status line", LaunchPlay},
+    {"play", "FILE [--quality N] [--loop] [--mode M]", "play the song on the sound device, with a status line",
+     LaunchPlay},
 };
 
 void PrintOverview(std::FILE* out)

@@ -19,11 +19,12 @@ std::string OpenFailureText(int osError)
 
 }  // namespace
 
-LoadOutcome LoadModule(const std::string& path, const OutputFormat& format, bool bLoop)
+LoadOutcome LoadModule(const std::string& path, const OutputFormat& format, bool bLoop, const PlaybackOptions& options)
 {
     LoadOutcome outcome;
     try {
-        outcome.module = std::make_unique<CModuleFile>(path.c_str(), format.nRate, format.b16Bit, format.bStereo, bLoop);
+        outcome.module = std::make_unique<CModuleFile>(path.c_str(), format.nRate, format.b16Bit, format.bStereo, bLoop,
+                                                       options);
     } catch (const CFileException& e) {
         outcome.cause = "cannot read: " + OsErrorText(e.m_lOsError) + " (during " + e.m_strOperation + ")";
         return outcome;
@@ -43,9 +44,10 @@ LoadOutcome LoadModule(const std::string& path, const OutputFormat& format, bool
     return outcome;
 }
 
-std::unique_ptr<CModuleFile> LoadModuleOrReport(const std::string& path, const OutputFormat& format, bool bLoop)
+std::unique_ptr<CModuleFile> LoadModuleOrReport(const std::string& path, const OutputFormat& format, bool bLoop,
+                                                const PlaybackOptions& options)
 {
-    LoadOutcome outcome = LoadModule(path, format, bLoop);
+    LoadOutcome outcome = LoadModule(path, format, bLoop, options);
     if (!outcome.module)
         PrintError(path, outcome.cause);
     return std::move(outcome.module);

@@ -13,8 +13,10 @@ struct LoadOutcome {
     std::string cause;                    // why, when it failed
 };
 
-LoadOutcome LoadModule(const std::string& path, const OutputFormat& format, bool bLoop);
+LoadOutcome LoadModule(const std::string& path, const OutputFormat& format, bool bLoop,
+                       const PlaybackOptions& options = {});
 
 // LoadModule, printing the cause on failure ("zorbu-cli: PATH: CAUSE"); the caller then exits
 // with kExitLoadFailure.
-std::unique_ptr<CModuleFile> LoadModuleOrReport(const std::string& path, const OutputFormat& format, bool bLoop);
+std::unique_ptr<CModuleFile> LoadModuleOrReport(const std::string& path, const OutputFormat& format, bool bLoop,
+                                                const PlaybackOptions& options = {});

@@ -17,6 +17,7 @@
 #include "arguments.h"
 #include "audio_settings.h"
 #include "commands.h"
+#include "engine_options.h"
 #include "exit_codes.h"
 #include "messages.h"
 #include "module_doc.h"
@@ -31,7 +32,7 @@
 #include "terminal_status.h"
 
 const char* const kPlayHelp =
-    "Usage: zorbu-cli play FILE [--quality N] [--loop]\n"
+    "Usage: zorbu-cli play FILE [--quality N] [--loop] [--mode M]\n"
     "\n"
     "Plays the song on the default sound device, from the start to its end, with a status\n"
     "line: time played and the song's length, order and row, and the place in the song.\n"
@@ -39,6 +40,7 @@ const char* const kPlayHelp =
     "  --quality N  output format 0-11 (default 11); any other number counts as 0:\n"
     "%s"
     "  --loop       the song restarts at its end and plays until stopped\n"
+    "%s"
     "  -h, --help   this text\n"
     "\n"
     "Keys, when standard input is a terminal: space stops and plays again, ',' and '.' jump a\n"
@@ -50,11 +52,11 @@ const char* const kPlayHelp =
 
 namespace {
 
-constexpr std::array<OptionSpec, 3> kOptions{{
+constexpr auto kOptions = WithEngineOptions(std::array<OptionSpec, 3>{{
     {"quality", 'q', true},
     {"loop", 0, false},
     {"help", 'h', false},
-}};
+}});
 
 constexpr int kExitBySignal = 128;  // + the signal's number, as shells report it
 constexpr int kDefaultWidth = 80;
@@ -121,8 +123,12 @@ private:
 // status line in place of the slider, and turns keys and signals into commands.
 class TerminalPlayer final : public QObject, public IModuleView, public IAudioSettings {
 public:
-    TerminalPlayer(CModuleDoc& doc, int quality, bool loop, std::uint32_t durationS)
-        : m_doc(doc), m_nQuality(quality), m_bLoop(loop), m_bStatusLine(::isatty(STDOUT_FILENO) == 1)
+    TerminalPlayer(CModuleDoc& doc, int quality, bool loop, const PlaybackOptions& playback, std::uint32_t durationS)
+        : m_doc(doc),
+          m_nQuality(quality),
+          m_bLoop(loop),
+          m_Playback(playback),
+          m_bStatusLine(::isatty(STDOUT_FILENO) == 1)
     {
         m_status.nDurationS = durationS;
         m_nBytesPerFrame = QualityFormat(quality).nBytesPerFrame;
@@ -140,6 +146,7 @@ public:
     // --- IAudioSettings
     int Quality() const override { return m_nQuality; }
     bool Loop() const override { return m_bLoop; }
+    PlaybackOptions Playback() const override { return m_Playback; }
 
     bool event(QEvent* e) override
     {
@@ -270,6 +277,7 @@ private:
     CModuleDoc& m_doc;
     const int m_nQuality;
     const bool m_bLoop;
+    const PlaybackOptions m_Playback;
     const bool m_bStatusLine;
     std::uint32_t m_nBytesPerFrame = 1;
     std::uint32_t m_nRate = 1;
@@ -300,7 +308,7 @@ int RunPlay(const CommandArgs& args)
         return kExitUsage;
     }
     if (parsed->Has("help")) {
-        std::printf(kPlayHelp, QualityTableText().c_str());
+        std::printf(kPlayHelp, QualityTableText().c_str(), EngineOptionsHelp(15).c_str());
         return kExitOk;
     }
     if (parsed->positional.size() != 1) {
@@ -319,11 +327,16 @@ int RunPlay(const CommandArgs& args)
         quality = *value >= 0 && *value < kQualityCount ? static_cast<int>(*value) : 0;
     }
     const bool loop = parsed->Has("loop");
+    const std::optional<PlaybackOptions> playback = ReadEngineOptions(*parsed, error);
+    if (!playback) {
+        PrintUsageError("play", error);
+        return kExitUsage;
+    }
     const std::string& path = parsed->positional[0];
 
     // Loaded here first for the cause of a failure, which the document does not give, and for
     // the title and length.
-    std::unique_ptr<CModuleFile> module = LoadModuleOrReport(path, QualityFormat(quality), loop);
+    std::unique_ptr<CModuleFile> module = LoadModuleOrReport(path, QualityFormat(quality), loop, *playback);
     if (!module)
         return kExitLoadFailure;
     const std::uint32_t durationS = module->GetSongDuration();
@@ -337,7 +350,7 @@ int RunPlay(const CommandArgs& args)
 
     std::string deviceError;
     CModuleDoc doc;
-    TerminalPlayer player(doc, quality, loop, durationS);
+    TerminalPlayer player(doc, quality, loop, *playback, durationS);
     doc.SetMainFrame(&player);
     doc.SetFirstView(&player);
     doc.SetWaveOutFactory([&deviceError] { return std::make_unique<ReportingWaveOut>(deviceError); });

@@ -9,6 +9,7 @@
 
 #include "arguments.h"
 #include "commands.h"
+#include "engine_options.h"
 #include "exit_codes.h"
 #include "messages.h"
 #include "module_loading.h"
@@ -19,6 +20,7 @@
 
 const char* const kRenderHelp =
     "Usage: zorbu-cli render FILE [-o OUT] [--quality N] [--loop] [--seconds S] [--start POS] [--raw]\n"
+    "                        [--mode M]\n"
     "\n"
     "Renders the song as the player streams it: positions it at POS, then renders buffers\n"
     "of a tenth of a second until the song ends or S seconds have been written.\n"
@@ -33,11 +35,12 @@ const char* const kRenderHelp =
     "                    needed for a song that jumps back and so never ends\n"
     "  --start POS       start position: order x 64 + row, or ORDER:ROW (default 0)\n"
     "  --raw             write only the PCM bytes, without the WAV header\n"
+    "%s"
     "  -h, --help        this text\n";
 
 namespace {
 
-constexpr std::array<OptionSpec, 7> kOptions{{
+constexpr auto kOptions = WithEngineOptions(std::array<OptionSpec, 7>{{
     {"output", 'o', true},
     {"quality", 'q', true},
     {"loop", 0, false},
@@ -45,7 +48,7 @@ constexpr std::array<OptionSpec, 7> kOptions{{
     {"start", 0, true},
     {"raw", 0, false},
     {"help", 'h', false},
-}};
+}});
 
 constexpr std::uint32_t kRowsPerOrder = 64;
 constexpr std::uint64_t kMaxWholeSeconds = 1000000000;  // keeps seconds x rate within 64 bits
@@ -56,6 +59,7 @@ struct RenderRequest {
     OutputFormat format{};
     bool bLoop = false;
     bool bRaw = false;
+    PlaybackOptions playback;
     std::optional<std::uint64_t> limitMilliseconds;
     SongPosition start = 0;
 };
@@ -136,6 +140,11 @@ std::optional<RenderRequest> ReadRequest(const ParsedArgs& parsed)
     request.input = parsed.positional[0];
     request.bLoop = parsed.Has("loop");
     request.bRaw = parsed.Has("raw");
+    std::string error;
+    const std::optional<PlaybackOptions> playback = ReadEngineOptions(parsed, error);
+    if (!playback)
+        return refuse(error);
+    request.playback = *playback;
     request.format = QualityFormat(kDefaultQuality);
     if (const std::string* q = parsed.Value("quality")) {
         std::optional<OutputFormat> format = ParseQualityOption(*q);
@@ -207,7 +216,7 @@ void ReportTooLong(const OutputSink& sink)
 // deterministic, so the real pass gives the same count. Nothing when the copy does not load.
 std::optional<std::uint64_t> CountFrames(const RenderRequest& request)
 {
-    std::unique_ptr<CModuleFile> counter = LoadModuleOrReport(request.input, request.format, request.bLoop);
+    std::unique_ptr<CModuleFile> counter = LoadModuleOrReport(request.input, request.format, request.bLoop, request.playback);
     if (!counter)
         return std::nullopt;
     return StreamSong(*counter, request, [](const std::uint8_t*, std::size_t, std::uint64_t) { return true; });
@@ -295,7 +304,7 @@ int RunRender(const CommandArgs& args)
         return kExitUsage;
     }
     if (parsed->Has("help")) {
-        std::printf(kRenderHelp, QualityTableText().c_str());
+        std::printf(kRenderHelp, QualityTableText().c_str(), EngineOptionsHelp(20).c_str());
         return kExitOk;
     }
     std::optional<RenderRequest> request = ReadRequest(*parsed);
@@ -303,7 +312,7 @@ int RunRender(const CommandArgs& args)
         return kExitUsage;
 
     // Loaded before the output is created, so that a module that does not load leaves no file.
-    std::unique_ptr<CModuleFile> module = LoadModuleOrReport(request->input, request->format, request->bLoop);
+    std::unique_ptr<CModuleFile> module = LoadModuleOrReport(request->input, request->format, request->bLoop, request->playback);
     if (!module)
         return kExitLoadFailure;
     // Without a limit, a song that jumps back on itself would fill the disk.

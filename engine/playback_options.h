@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 enum class PlaybackMode : std::uint8_t {
     kClassic,  // the player's own rules, as it has always played
@@ -12,3 +14,31 @@ enum class PlaybackMode : std::uint8_t {
 struct PlaybackOptions {
     PlaybackMode mode = PlaybackMode::kClassic;
 };
+
+// The modes by the names the command line and the settings file use for them.
+struct PlaybackModeEntry {
+    PlaybackMode mode;
+    const char* name;
+    const char* description;
+};
+inline constexpr PlaybackModeEntry kPlaybackModes[] = {
+    {PlaybackMode::kClassic, "classic", "the player's own rules"},
+};
+
+inline std::optional<PlaybackMode> PlaybackModeNamed(std::string_view name)
+{
+    for (const PlaybackModeEntry& entry : kPlaybackModes) {
+        if (name == entry.name)
+            return entry.mode;
+    }
+    return std::nullopt;
+}
+
+inline const char* PlaybackModeName(PlaybackMode mode)
+{
+    for (const PlaybackModeEntry& entry : kPlaybackModes) {
+        if (entry.mode == mode)
+            return entry.name;
+    }
+    return kPlaybackModes[0].name;
+}

@@ -2,6 +2,8 @@
 // main frame's role in the window, the command line's options in the terminal player.
 #pragma once
 
+#include "playback_options.h"
+
 class IAudioSettings {
 public:
     virtual ~IAudioSettings() = default;
@@ -10,4 +12,6 @@ public:
     virtual int Quality() const = 0;
     // Nonzero: a song starts again at its end instead of stopping.
     virtual bool Loop() const = 0;
+    // How the engine plays the song; the defaults play it as the classic player does.
+    virtual PlaybackOptions Playback() const { return {}; }
 };

@@ -154,7 +154,7 @@ bool CModuleDoc::OnOpenDocument(const QByteArray& path)
     m_nBufferBytes = static_cast<std::int32_t>(BufferFrames(out) * out.nBytesPerFrame);
 
     m_pModule = new (std::nothrow)
-        CModuleFile(path.constData(), out.nRate, out.b16Bit, out.bStereo, m_pMainFrame->Loop());
+        CModuleFile(path.constData(), out.nRate, out.b16Bit, out.bStereo, m_pMainFrame->Loop(), m_pMainFrame->Playback());
 
     if (m_pModule && m_pModule->m_nLoadState > 1) {
         m_WaveFormat = WaveFormatForQuality(quality);

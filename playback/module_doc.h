@@ -8,7 +8,7 @@
 // Playback operations fail silently: a command that cannot be carried out has no effect.
 //
 // The shell wires the document up before the first open:
-//   doc.SetMainFrame(&frame);            // quality and loop settings; null = no main window
+//   doc.SetMainFrame(&frame);            // quality, loop and playback settings; null = none
 //   doc.SetFirstView(&view);             // message target and slider; null = no view
 //   doc.SetWaveOutFactory(...);          // the SDL device in the program, a fake in tests
 //   doc.SetWaitCursorHooks(...);         // optional; no-op by default
@@ -56,10 +56,10 @@ public:
     // The empty document of start-up and of File > New: the path is cleared, and a module that is
     // loaded (and playing) stays as it is.
     bool OnNewDocument();
-    // Stops what plays, deletes the old module, loads the file with the format and loop setting
-    // the main frame holds now, and on success posts the Play command to the view. False when
-    // there is no main frame, no path, or the file is not a usable module (then no module is
-    // left). A CFileException from the loader passes through, with the old module gone.
+    // Stops what plays, deletes the old module, loads the file with the format, loop setting and
+    // playback options the main frame holds now, and on success posts the Play command to the
+    // view. False when there is no main frame, no path, or the file is not a usable module (then
+    // no module is left). A CFileException from the loader passes through, with the old module gone.
     // The path is the file system's own bytes: a name need not be valid text in any encoding.
     bool OnOpenDocument(const QByteArray& path);
     // A path given as text, as a file dialog returns it: taken in the local 8-bit encoding.

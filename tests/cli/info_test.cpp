@@ -191,11 +191,12 @@ INSTANTIATE_TEST_SUITE_P(
                              {"info FILE [--json]", "render FILE [-o OUT] [--quality N] [--loop] [--seconds S]",
                               "  2  usage error", "  3  the module could not be loaded", "  4  the output could not"}},
                     HelpCase{"OverviewShort", {"-h"}, {"Exit status:", "--version"}},
-                    HelpCase{"Version", {"--version"}, {std::string("zorbu-cli ") + kZorbuVersion + "\n"}},
-                    HelpCase{"Info", {"info", "--help"}, {"--json", "duration_seconds"}},
+                    HelpCase{"Version", {"--version"}, {std::string("zorbu-cli ") + kZorbuVersion + "
+"}},
+                    HelpCase{"Info", {"info", "--help"}, {"--json", "duration_seconds", "--mode M", "classic:"}},
                     HelpCase{"Render",
                              {"render", "-h"},
-                             {"--output", "--quality", "--loop", "--seconds", "--start", "--raw", "ORDER:ROW",
+                             {"--output", "--quality", "--loop", "--seconds", "--start", "--raw", "ORDER:ROW", "--mode M",
                               " 0  11025 Hz, 8 bit, mono", "11  44100 Hz, 16 bit, stereo"}}),
     [](const testing::TestParamInfo<HelpCase>& info) { return info.param.name; });
 

@@ -74,6 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
     Options, RenderRawMatchesEngine,
     testing::Values(
         RawCase{"DefaultIsQuality11", {}, {11}},
+        RawCase{"ModeClassicIsTheDefault", {"--mode", "classic"}, {11}},
         RawCase{"Quality0", {"--quality", "0"}, {0}},
         RawCase{"Quality3", {"--quality=3"}, {3}},
         RawCase{"Quality5", {"-q", "5"}, {5}},
