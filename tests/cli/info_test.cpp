@@ -191,8 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
                              {"info FILE [--json]", "render FILE [-o OUT] [--quality N] [--loop] [--seconds S]",
                               "  2  usage error", "  3  the module could not be loaded", "  4  the output could not"}},
                     HelpCase{"OverviewShort", {"-h"}, {"Exit status:", "--version"}},
-                    HelpCase{"Version", {"--version"}, {std::string("zorbu-cli ") + kZorbuVersion + "
-"}},
+                    HelpCase{"Version", {"--version"}, {std::string("zorbu-cli ") + kZorbuVersion + "\n"}},
                     HelpCase{"Info", {"info", "--help"}, {"--json", "duration_seconds", "--mode M", "classic:"}},
                     HelpCase{"Render",
                              {"render", "-h"},
