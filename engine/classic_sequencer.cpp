@@ -62,8 +62,8 @@ void ClassicSequencer::Tick()
         const std::uint8_t* row = m_song.CellAt(p.m_nPattern, p.m_nRow, 0);
         for (std::uint32_t c = 0; c < m_song.m_nChannels; ++c)
             ReadCell(c, row + c * kCellBytes);
-        // Jumps, breaks, speed and tempo touch only the running fields, which no channel's
-        // part of the cell reads: they act after every channel's note and effect.
+        // Jumps, breaks, speed, tempo and the filter touch only the running fields, which no
+        // channel's part of the cell reads: they act after every channel's note and effect.
         ReadRowFlow();
         p.m_nTicksLeft = p.m_nSpeed;
     }
@@ -152,6 +152,11 @@ void ClassicSequencer::ReadRowFlow()
                 p.m_nSpeed = param;
             else if (param >= kFirstTempo)
                 p.m_nTempo = param;
+            break;
+        case kExtended:
+            // The classic player leaves the filter alone; the state is kept for the mixer's use.
+            if ((param >> 4) == kFilter)
+                p.m_bLedFilter = (param & 1) == 0;
             break;
         default:
             break;

@@ -64,6 +64,9 @@ struct PlayState {
     // or where it goes back to play again what it has played; where exactly is the playback
     // mode's rule (see the sequencers).
     std::uint32_t m_nPasses = 0;
+    // The Amiga's low-pass ("LED") filter as the song's E0x commands last set it: ProTracker
+    // lights the LED, and filters, on an even x. The sequencers keep it; the sound is the mixer's.
+    bool m_bLedFilter = false;
     ChannelState m_Channels[32] = {};
 
     // What a freshly loaded song starts from: speed 6, tempo 125, and row 63 of order 0 with

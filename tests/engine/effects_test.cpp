@@ -263,6 +263,21 @@ INSTANTIATE_TEST_SUITE_P(Effects, IgnoredEffectTest, testing::Values(
     IgnoredCase{0xE, 0x63}, IgnoredCase{0xE, 0x84}, IgnoredCase{0xE, 0x92}, IgnoredCase{0xE, 0xD3},
     IgnoredCase{0xE, 0xE5}, IgnoredCase{0xE, 0xF1}));
 
+// E0x changes nothing the classic player plays; it is kept as state for the mixer.
+TEST(Effects, FilterStateFollowsTheLowBitOfE0x)
+{
+    ModuleBuilder m = SequencerSong();
+    const std::pair<std::uint8_t, bool> rows[] = {{0x00, true}, {0x01, false}, {0x0E, true}, {0x0F, false}};
+    for (unsigned row = 0; row < 4; ++row)
+        m.SetCell(0, row, 2, Fx(0xE, rows[row].first));
+    auto mod = Load(m);
+    EXPECT_FALSE(mod->m_bLedFilter);
+    for (const auto& [param, on] : rows) {
+        Ticks(*mod, 6);
+        EXPECT_EQ(mod->m_bLedFilter, on) << "E" << std::hex << int(param);
+    }
+}
+
 // ---- Checks that need the record touched between ticks ---------------------------------------------
 
 TEST(Notes, SampleNumberAloneLeavesSoundPlaying)
