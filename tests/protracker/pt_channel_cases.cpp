@@ -305,6 +305,25 @@ const std::vector<ChannelCase>& ChannelCases()
          0,
          {{0, 0, 6, {428}, {64}, {kFull}}, {0, 1, 6, {428}, {64, 64, 64, 64, 64, 42}, {kFull}}}},
 
+        {"TremoloSquareWave", "E72: the tremolo's wave is 255 for the first half of its cycle (effect list; FireLight E7x)", 6,
+         [](ModuleBuilder& m) {
+             Put(m, 0, Ext(0x7, 2, 428, kHalf));
+             Put(m, 1, Fx(kTremolo, 0x48));
+         },
+         0,
+         {{0, 0, 6, {428}, {32}, {kHalf}}, {0, 1, 6, {428}, {32, 63, 63, 63, 63, 63}, {kHalf}}}},
+        {"TremoloRetriggerBitKeepsThePosition",
+         "E7x with 4 added: a new note leaves the tremolo's position where it is (FireLight E7x; MODFIL)", 6,
+         [](ModuleBuilder& m) {
+             Put(m, 0, Ext(0x7, 4, 428, kHalf));
+             Put(m, 1, Fx(kTremolo, 0x48));
+             Put(m, 2, Note(428, kHalf, kTremolo, 0x00));
+         },
+         0,
+         {{0, 0, 6, {428}, {32}, {kHalf}},
+          {0, 1, 6, {428}, {32, 32, 44, 54, 61, 63}, {kHalf}},
+          {0, 2, 6, {428}, {32, 61, 54, 44, 32, 20}, {kHalf}}}},
+
         // Axy, Cxx.
         {"VolumeSlideActsFromTickOne",
          "Axy: the volume goes up by x, or down by y, on every tick but the first (effect list; FireLight 5.11)", 6,

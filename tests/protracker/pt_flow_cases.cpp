@@ -52,6 +52,16 @@ const std::vector<FlowCase>& FlowCases()
          {0},
          {{0, 0, 1, 1, kTempo}, {0, 1, 1, 1, kTempo}, {0, 2, 1, 1, kTempo}},
          true},
+        {"JumpPastTheLastOrderEndsTheSong",
+         "Bxx to an order past the song's length goes back to the first order, a row already played: the end "
+         "of a song that does not loop (the issue; our reading of a jump past the end)",
+         [](ModuleBuilder& m) {
+             Put(m, 0, 0, 0, kSpeed, 0x01);
+             Put(m, 0, 1, 0, kJump, 0x7F);
+         },
+         {0},
+         {{0, 0, 1, 1, kTempo}, {0, 1, 1, 1, kTempo}},
+         true},
         {"JumpGoesToRowZeroOfItsOrder", "Bxx: after this row, order xx from row 0 (effect list)",
          [](ModuleBuilder& m) {
              Put(m, 0, 0, 0, kSpeed, 0x01);
