@@ -2,42 +2,9 @@
 // freedesktop.org Desktop Entry rules.
 #include "desktop_association.h"
 
-namespace {
+#include "utf8.h"
 
-bool IsValidUtf8(std::string_view text)
-{
-    std::size_t at = 0;
-    while (at < text.size()) {
-        auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-        unsigned char lead = byte(at);
-        std::size_t length;
-        char32_t codePoint;
-        char32_t smallest;  // below this the sequence is an overlong form
-        if (lead < 0x80) {
-            ++at;
-            continue;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2, codePoint = lead & 0x1F, smallest = 0x80;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3, codePoint = lead & 0x0F, smallest = 0x800;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4, codePoint = lead & 0x07, smallest = 0x10000;
-        } else {
-            return false;
-        }
-        if (text.size() - at < length)
-            return false;
-        for (std::size_t i = 1; i < length; ++i) {
-            if ((byte(at + i) & 0xC0) != 0x80)
-                return false;
-            codePoint = (codePoint << 6) | (byte(at + i) & 0x3F);
-        }
-        if (codePoint < smallest || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
-            return false;
-        at += length;
-    }
-    return true;
-}
+namespace {
 
 // ASCII control characters; tab, line feed and carriage return only where allowWhiteSpace, as
 // they have escapes in string values.
