@@ -14,7 +14,7 @@
 #include "module_loading.h"
 
 const char* const kInfoHelp =
-    "Usage: zorbu-cli info FILE [--json] [--mode M]\n"
+    "Usage: zorbu-cli info FILE... [--json] [--mode M]\n"
     "\n"
     "Prints the module's title, kind (15 or 31 samples) and signature, channels, patterns,\n"
     "song length in orders, duration, and every sample: number, name, length, loop start\n"
@@ -27,7 +27,12 @@ const char* const kInfoHelp =
     "%s"
     "  -h, --help  this text\n"
     "\n"
-    "The duration is that of one pass through the song, played as --mode says.\n";
+    "The duration is that of one pass through the song, played as --mode says.\n"
+    "\n"
+    "Several files are described in turn: as text, each starting with a line 'File:' that\n"
+    "names it, with an empty line between them; with --json, one object per line, whose\n"
+    "first key, file, names it. A file that does not load is named in one line on\n"
+    "standard error and the others are still described; the exit status is then 3.\n";
 
 namespace {
 
@@ -105,9 +110,13 @@ std::string AsText(const ModuleInfo& info)
     return out;
 }
 
-std::string AsJson(const ModuleInfo& info)
+// One object, its samples one to a line; in a batch (file given) all on one line, the file first.
+std::string AsJson(const ModuleInfo& info, const std::string* file)
 {
+    const char* const sampleBreak = file != nullptr ? "" : "\n  ";
     std::string out = "{";
+    if (file != nullptr)
+        out += "\"file\": " + JsonFileName(*file) + ", ";
     out += "\"title\": " + JsonString(info.title);
     out += ", \"kind\": " + std::to_string(info.kind);
     out += ", \"signature\": " + (info.signature.empty() ? std::string("null") : JsonString(info.signature));
@@ -119,13 +128,13 @@ std::string AsJson(const ModuleInfo& info)
     out += ", \"samples\": [";
     for (std::size_t i = 0; i < info.samples.size(); ++i) {
         const ModuleInfo::Sample& s = info.samples[i];
-        out += i == 0 ? "\n  " : ",\n  ";
+        out += i == 0 ? sampleBreak : std::string(",") + (file != nullptr ? " " : sampleBreak);
         out += "{\"number\": " + std::to_string(s.number) + ", \"name\": " + JsonString(s.name) +
                ", \"length\": " + std::to_string(s.length) + ", \"loop_start\": " + std::to_string(s.loopStart) +
                ", \"loop_end\": " + std::to_string(s.loopEnd) + ", \"rate\": " + std::to_string(s.rate) +
                ", \"volume\": " + std::to_string(s.volume) + "}";
     }
-    out += info.samples.empty() ? "]}\n" : "\n]}\n";
+    out += info.samples.empty() || file != nullptr ? "]}\n" : "\n]}\n";
     return out;
 }
 
@@ -149,26 +158,41 @@ int RunInfo(const CommandArgs& args)
         std::printf(kInfoHelp, EngineOptionsHelp(14).c_str());
         return kExitOk;
     }
-    if (parsed->positional.size() != 1) {
-        PrintUsageError("info", parsed->positional.empty() ? "no module file given" : "more than one file given");
+    if (parsed->positional.empty()) {
+        PrintUsageError("info", "no module file given");
         return kExitUsage;
     }
-    const std::string& path = parsed->positional[0];
     const std::optional<PlaybackOptions> options = ReadEngineOptions(*parsed, error);
     if (!options) {
         PrintUsageError("info", error);
         return kExitUsage;
     }
+    const bool bBatch = parsed->positional.size() > 1;
+    const bool bJson = parsed->Has("json");
 
-    // The format does not matter for the information; the player's default is as good as any.
-    std::unique_ptr<CModuleFile> module = LoadModuleOrReport(path, QualityFormat(kDefaultQuality), false, *options);
-    if (!module)
-        return kExitLoadFailure;
-
-    const ModuleInfo info = Gather(*module);
-    if (!WriteAll(parsed->Has("json") ? AsJson(info) : AsText(info))) {
-        PrintError("standard output", "write failed: " + OsErrorText(errno));
-        return kExitWriteFailure;
+    bool bAnyFailed = false;
+    bool bFirstBlock = true;
+    for (const std::string& path : parsed->positional) {
+        // The format does not matter for the information; the player's default is as good as any.
+        std::unique_ptr<CModuleFile> module = LoadModuleOrReport(path, QualityFormat(kDefaultQuality), false, *options);
+        if (!module) {
+            bAnyFailed = true;
+            continue;
+        }
+        const ModuleInfo info = Gather(*module);
+        std::string text;
+        if (bJson) {
+            text = AsJson(info, bBatch ? &path : nullptr);
+        } else {
+            if (bBatch)
+                text = std::string(bFirstBlock ? "" : "\n") + "File:         " + path + "\n";
+            text += AsText(info);
+        }
+        bFirstBlock = false;
+        if (!WriteAll(text)) {
+            PrintError("standard output", "write failed: " + OsErrorText(errno));
+            return kExitWriteFailure;
+        }
     }
-    return kExitOk;
+    return bAnyFailed ? kExitLoadFailure : kExitOk;
 }

@@ -19,9 +19,10 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"info", "FILE [--json] [--mode M]", "show a module's title, layout, duration and samples", RunInfo},
-    {"render", "FILE [-o OUT] [--quality N] [--loop] [--seconds S] [--start POS] [--raw] [--mode M]",
-     "render the song to a WAV file or raw PCM, as the player streams it", RunRender},
+    {"info", "FILE... [--json] [--mode M]", "show a module's title, layout, duration and samples", RunInfo},
+    {"render",
+     "FILE... [-o OUT] [--quality N] [--loop] [--seconds S] [--start POS] [--format F] [--raw] [-j N] [--mode M]",
+     "render the song to a WAV or FLAC file or raw PCM, as the player streams it", RunRender},
     {"play", "FILE [--quality N] [--loop] [--mode M]", "play the song on the sound device, with a status line",
      LaunchPlay},
 };

@@ -2,8 +2,17 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <unistd.h>
 
 namespace {
+
+// Standard error's lines and its status line, written whole under one lock so that lines of
+// several threads never mix.
+std::mutex g_stderrLock;
+std::string g_statusLine;  // empty: none shown
+
+constexpr const char* kClearLine = "\r\x1b[K";
 
 // A file name may hold a line break or other control bytes; written raw they would split the
 // one-line message or move the terminal's cursor, so they are shown as escapes.
@@ -28,6 +37,11 @@ void WriteLine(std::string_view text)
         }
     }
     line += '\n';
+    const std::lock_guard<std::mutex> hold(g_stderrLock);
+    if (!g_statusLine.empty()) {
+        line.insert(0, kClearLine);
+        line += g_statusLine;
+    }
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
 }
@@ -63,6 +77,28 @@ void PrintUsageError(std::string_view command, std::string_view cause)
     }
     line += " --help')";
     WriteLine(line);
+}
+
+void ShowStatusLine(std::string_view text)
+{
+    static const bool onTerminal = ::isatty(STDERR_FILENO) == 1;
+    if (!onTerminal || text.empty())
+        return;
+    const std::lock_guard<std::mutex> hold(g_stderrLock);
+    g_statusLine = text;
+    const std::string line = kClearLine + g_statusLine;
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
+void EndStatusLine()
+{
+    const std::lock_guard<std::mutex> hold(g_stderrLock);
+    if (g_statusLine.empty())
+        return;
+    g_statusLine.clear();
+    std::fputs("\n", stderr);
+    std::fflush(stderr);
 }
 
 std::string OsErrorText(int osError)

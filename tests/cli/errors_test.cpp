@@ -26,6 +26,13 @@ std::string GoodSong(const ScratchDir& d)
     return path;
 }
 
+// A folder in the place of a module's output.
+std::string GoodSongWithAFolderForItsOutput(const ScratchDir& d)
+{
+    std::filesystem::create_directory(d.File("good.wav"));
+    return GoodSong(d);
+}
+
 Setup BytesFile(std::vector<std::uint8_t> bytes)
 {
     return [bytes](const ScratchDir& d) {
@@ -131,7 +138,6 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"NoCommand", nullptr, {}, kUsage, {"no command given", "--help"}, false},
         ErrorCase{"UnknownCommand", nullptr, {"rendre", "{in}"}, kUsage, {"unknown command 'rendre'"}, false},
         ErrorCase{"InfoWithoutFile", nullptr, {"info"}, kUsage, {"no module file given"}, false},
-        ErrorCase{"InfoWithTwoFiles", GoodSong, {"info", "{in}", "{in}"}, kUsage, {"more than one file"}, false},
         ErrorCase{"RenderWithoutFile", nullptr, {"render", "--raw"}, kUsage, {"no module file given"}, false},
         ErrorCase{"UnknownOption", GoodSong, {"render", "{in}", "--bogus"}, kUsage, {"unknown option '--bogus'"}, false},
         ErrorCase{"JsonIsNotARenderOption", GoodSong, {"render", "{in}", "--json"}, kUsage, {"'--json'"}, false},
@@ -153,6 +159,16 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"EmptyOutputName", GoodSong, {"render", "{in}", "-o", ""}, kUsage, {"--output"}, false},
         ErrorCase{"OutputIsTheModule", GoodSong, {"render", "{in}", "-o", "{in}"}, kUsage, {"is the module itself"},
                   true},
+        ErrorCase{"SeveralModulesIntoOneFile", GoodSong, {"render", "{in}", "{dir}/b.mod", "-o", "{dir}/all.wav"},
+                  kUsage, {"with several module files, -o names a folder"}, false},
+        ErrorCase{"SeveralModulesToStandardOutput", GoodSong, {"render", "{in}", "{dir}/b.mod", "-o", "-"}, kUsage,
+                  {"-o - takes a single module file"}, false},
+        ErrorCase{"JobsNotANumber", GoodSong, {"render", "{in}", "-j", "many"}, kUsage, {"--jobs", "'many'"}, false},
+        ErrorCase{"NoJobs", GoodSong, {"render", "{in}", "--jobs=0"}, kUsage, {"--jobs", "'0'"}, false},
+        ErrorCase{"UnknownFormat", GoodSong, {"render", "{in}", "--format", "mp3"}, kUsage,
+                  {"--format needs wav, flac or raw, not 'mp3'"}, false},
+        ErrorCase{"RawAndAnotherFormat", GoodSong, {"render", "{in}", "--raw", "--format", "flac"}, kUsage,
+                  {"--raw and --format flac"}, false},
         ErrorCase{"SongThatNeverEndsWithoutSeconds", BuiltFile(SongJumpingBack), {"render", "{in}", "-o", "{dir}/x.wav"},
                   kUsage, {"jumps back and never ends", "--seconds"}, true}),
     [](const testing::TestParamInfo<ErrorCase>& info) { return info.param.name; });
@@ -187,10 +203,16 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ErrorCase{"FullDisk", GoodSong, {"render", "{in}", "-o", "/dev/full"}, kWrite,
                   {"/dev/full: write failed: No space left on device"}, false},
+        ErrorCase{"FullDiskFlac", GoodSong, {"render", "{in}", "--format", "flac", "-o", "/dev/full"}, kWrite,
+                  {"/dev/full: write failed: No space left on device"}, false},
+        ErrorCase{"ClosedPipeFlac", GoodSong, {"render", "{in}", "--format", "flac", "-o", "-"}, kWrite,
+                  {"standard output: write failed: Broken pipe"}, false, StdoutMode::kClosedPipe},
         ErrorCase{"FolderMissing", GoodSong, {"render", "{in}", "-o", "{dir}/no/such/out.wav"}, kWrite,
                   {"/no/such/out.wav: cannot create: No such file or directory"}, false},
-        ErrorCase{"OutputIsAFolder", GoodSong, {"render", "{in}", "-o", "{dir}"}, kWrite,
-                  {"cannot create: Is a directory"}, false},
+        ErrorCase{"FolderCannotBeMade", GoodSong, {"render", "{in}", "-o", "{in}/out/"}, kWrite,
+                  {"/good.mod/out/: cannot create the folder: Not a directory"}, false},
+        ErrorCase{"OutputIsAFolderInTheWay", GoodSongWithAFolderForItsOutput, {"render", "{in}", "-o", "{dir}/"}, kWrite,
+                  {"/good.wav: cannot create: Is a directory"}, false},
         ErrorCase{"ClosedPipe", GoodSong, {"render", "{in}", "-o", "-"}, kWrite,
                   {"standard output: write failed: Broken pipe"}, false, StdoutMode::kClosedPipe},
         ErrorCase{"ClosedPipeRaw", GoodSong, {"render", "{in}", "--raw", "-o", "-"}, kWrite,

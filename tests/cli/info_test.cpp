@@ -188,14 +188,15 @@ INSTANTIATE_TEST_SUITE_P(
     Commands, HelpText,
     testing::Values(HelpCase{"Overview",
                              {"--help"},
-                             {"info FILE [--json]", "render FILE [-o OUT] [--quality N] [--loop] [--seconds S]",
+                             {"info FILE... [--json]", "render FILE... [-o OUT] [--quality N] [--loop] [--seconds S]",
                               "  2  usage error", "  3  the module could not be loaded", "  4  the output could not"}},
                     HelpCase{"OverviewShort", {"-h"}, {"Exit status:", "--version"}},
                     HelpCase{"Version", {"--version"}, {std::string("zorbu-cli ") + kZorbuVersion + "\n"}},
                     HelpCase{"Info", {"info", "--help"}, {"--json", "duration_seconds", "--mode M", "classic:"}},
                     HelpCase{"Render",
                              {"render", "-h"},
-                             {"--output", "--quality", "--loop", "--seconds", "--start", "--raw", "ORDER:ROW", "--mode M",
+                             {"--output", "--quality", "--loop", "--seconds", "--start", "--raw", "--format", "--jobs", "ORDER:ROW",
+                              "--mode M",
                               " 0  11025 Hz, 8 bit, mono", "11  44100 Hz, 16 bit, stereo"}}),
     [](const testing::TestParamInfo<HelpCase>& info) { return info.param.name; });
 

@@ -71,6 +71,31 @@ TEST(Progress, IsDrawnInPlaceOnATerminal)
     EXPECT_EQ(ReadFileBytes(dir.File("out.pcm")), RenderDirect(song, {11, true, 0, 3 * 44100}));
 }
 
+TEST(Progress, ABatchHasOneLineOverEveryFileWithItsErrorsOnLinesAboveIt)
+{
+    ScratchDir dir;
+    const std::string first = dir.File("first.mod"), second = dir.File("second.mod");
+    ASSERT_TRUE(BusySong().WriteTo(first));
+    ASSERT_TRUE(BusySong().WriteTo(second));
+    const std::string missing = dir.File("missing.mod");
+    const TerminalRun run = RunWithTerminalStderr({"render", first, missing, second, "-o", dir.File("out/"), "-j", "1"},
+                                                  dir.File("stdout"));
+    ASSERT_EQ(run.exitCode, 3) << run.terminal;
+    // The terminal turns each line feed into a carriage return and a line feed.
+    const std::string error = "zorbu-cli: " + missing + ": cannot open: No such file or directory\r\n";
+    const std::size_t at = run.terminal.find(error);
+    ASSERT_NE(at, std::string::npos) << run.terminal;
+    EXPECT_TRUE(at == 0 || run.terminal.compare(at - 4, 4, "\r\x1b[K") == 0) << run.terminal;
+    constexpr std::size_t kBytesPerSecond = 44100 * 4;
+    const std::size_t seconds = 2 * RenderDirect(first, {}).size() / kBytesPerSecond;
+    const std::string last = "\r\x1b[Krendered 3 of 3 files (100%), 0:0" + std::to_string(seconds) +
+                             " of sound, 1 failed\r\n";
+    ASSERT_GE(run.terminal.size(), last.size());
+    EXPECT_EQ(run.terminal.substr(run.terminal.size() - last.size()), last) << run.terminal;
+    // The single-file line is not drawn in a batch.
+    EXPECT_EQ(run.terminal.find("rendering "), std::string::npos) << run.terminal;
+}
+
 TEST(Progress, StaysOffWhenStandardErrorIsNotATerminal)
 {
     ScratchDir dir;

@@ -1,0 +1,266 @@
+#include "render_request.h"
+
+#include <array>
+#include <map>
+#include <sched.h>
+#include <sys/stat.h>
+#include <utility>
+
+#include "engine_options.h"
+#include "messages.h"
+#include "quality_arg.h"
+#include "wav_writer.h"
+
+namespace {
+
+constexpr auto kOptions = WithEngineOptions(std::array<OptionSpec, 9>{{
+    {"output", 'o', true},
+    {"quality", 'q', true},
+    {"loop", 0, false},
+    {"seconds", 's', true},
+    {"start", 0, true},
+    {"raw", 0, false},
+    {"format", 0, true},
+    {"jobs", 'j', true},
+    {"help", 'h', false},
+}});
+
+constexpr std::uint32_t kRowsPerOrder = 64;
+constexpr std::uint64_t kMaxWholeSeconds = 1000000000;  // keeps seconds x rate within 64 bits
+
+struct KindName {
+    OutputKind kind;
+    const char* name;       // for --format
+    const char* extension;  // of the default output name, and what -o FILE.ext chooses
+};
+
+constexpr KindName kKinds[] = {
+    {OutputKind::kWav, "wav", ".wav"},
+    {OutputKind::kFlac, "flac", ".flac"},
+    {OutputKind::kRaw, "raw", ".raw"},
+};
+
+std::string Lowered(std::string text)
+{
+    for (char& c : text)
+        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    return text;
+}
+
+// The kind an output file's name asks for: FLAC by its extension, WAV otherwise (whatever the
+// name, as it always was).
+OutputKind KindOfName(const std::string& path)
+{
+    const std::string name = Lowered(path);
+    const std::string flac = kKinds[1].extension;
+    return name.size() > flac.size() && name.compare(name.size() - flac.size(), flac.size(), flac) == 0
+               ? OutputKind::kFlac
+               : OutputKind::kWav;
+}
+
+const char* Extension(OutputKind kind)
+{
+    for (const KindName& k : kKinds) {
+        if (k.kind == kind)
+            return k.extension;
+    }
+    return "";
+}
+
+// "12", "2.5" or "0.125": whole milliseconds.
+std::optional<std::uint64_t> ParseSeconds(const std::string& text)
+{
+    const std::size_t dot = text.find('.');
+    const std::string whole = text.substr(0, dot);
+    std::string fraction = dot == std::string::npos ? "" : text.substr(dot + 1);
+    auto digitsOnly = [](const std::string& s) { return s.find_first_not_of("0123456789") == std::string::npos; };
+    if (whole.empty() || !digitsOnly(whole) || !digitsOnly(fraction) || fraction.size() > 3 ||
+        (dot != std::string::npos && fraction.empty()) || whole.size() > 10)
+        return std::nullopt;
+    const std::uint64_t seconds = std::stoull(whole);
+    if (seconds > kMaxWholeSeconds)
+        return std::nullopt;
+    fraction.resize(3, '0');
+    return seconds * 1000 + std::stoull(fraction);
+}
+
+// "POS" as a SongPosition, or "ORDER:ROW".
+std::optional<SongPosition> ParseStart(const std::string& text)
+{
+    const std::size_t colon = text.find(':');
+    if (colon == std::string::npos) {
+        std::optional<std::int64_t> pos = ParseInteger(text);
+        if (!pos || *pos < 0 || *pos > 0xFFFFFFFFll)
+            return std::nullopt;
+        return static_cast<SongPosition>(*pos);
+    }
+    std::optional<std::int64_t> order = ParseInteger(text.substr(0, colon));
+    std::optional<std::int64_t> row = ParseInteger(text.substr(colon + 1));
+    if (!order || !row || *order < 0 || *order >= CModuleFile::kFileOrders || *row < 0 || *row >= kRowsPerOrder)
+        return std::nullopt;
+    return static_cast<SongPosition>(*order * kRowsPerOrder + *row);
+}
+
+bool SameFile(const std::string& a, const std::string& b)
+{
+    struct stat sa {}, sb {};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+bool IsFolder(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The processors this process may run on.
+unsigned CoreCount()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+    return 1;
+}
+
+}  // namespace
+
+std::span<const OptionSpec> RenderOptionSpecs()
+{
+    return kOptions;
+}
+
+std::uint64_t LimitFrames(const RenderSettings& settings)
+{
+    return settings.limitMilliseconds ? *settings.limitMilliseconds * settings.format.nRate / 1000 : kNoLimit;
+}
+
+std::string DefaultOutputName(const std::string& input, OutputKind kind)
+{
+    std::string base = input;
+    while (base.size() > 1 && base.back() == '/')
+        base.pop_back();
+    if (std::size_t slash = base.rfind('/'); slash != std::string::npos)
+        base = base.substr(slash + 1);
+    if (std::size_t dot = base.rfind('.'); dot != std::string::npos && dot > 0)
+        base.resize(dot);
+    return base + Extension(kind);
+}
+
+std::optional<RenderRequest> ReadRenderRequest(const ParsedArgs& parsed)
+{
+    auto refuse = [](const std::string& cause) {
+        PrintUsageError("render", cause);
+        return std::nullopt;
+    };
+    if (parsed.positional.empty())
+        return refuse("no module file given");
+
+    RenderRequest request;
+    RenderSettings& settings = request.settings;
+    settings.bLoop = parsed.Has("loop");
+    std::string error;
+    const std::optional<PlaybackOptions> playback = ReadEngineOptions(parsed, error);
+    if (!playback)
+        return refuse(error);
+    settings.playback = *playback;
+    settings.format = QualityFormat(kDefaultQuality);
+    if (const std::string* q = parsed.Value("quality")) {
+        std::optional<OutputFormat> format = ParseQualityOption(*q);
+        if (!format)
+            return refuse("--quality needs a whole number, not '" + *q + "'");
+        settings.format = *format;
+    }
+    if (const std::string* s = parsed.Value("seconds")) {
+        settings.limitMilliseconds = ParseSeconds(*s);
+        if (!settings.limitMilliseconds)
+            return refuse("--seconds needs a number of seconds such as 30 or 2.5, not '" + *s + "'");
+    }
+    if (settings.bLoop && !settings.limitMilliseconds)
+        return refuse("--loop needs --seconds, or the song would never end");
+    if (const std::string* p = parsed.Value("start")) {
+        std::optional<SongPosition> start = ParseStart(*p);
+        if (!start)
+            return refuse("--start needs a position (order x 64 + row) or ORDER:ROW (order 0-127, row 0-63), not '" +
+                          *p + "'");
+        settings.start = *start;
+    }
+
+    std::optional<OutputKind> chosenKind;
+    if (const std::string* f = parsed.Value("format")) {
+        for (const KindName& k : kKinds) {
+            if (Lowered(*f) == k.name)
+                chosenKind = k.kind;
+        }
+        if (!chosenKind)
+            return refuse("--format needs wav, flac or raw, not '" + *f + "'");
+        if (parsed.Has("raw") && *chosenKind != OutputKind::kRaw)
+            return refuse("--raw and --format " + *f + " ask for different outputs");
+    }
+    if (parsed.Has("raw"))
+        chosenKind = OutputKind::kRaw;
+
+    request.parallelJobs = CoreCount();
+    if (const std::string* j = parsed.Value("jobs")) {
+        const std::optional<std::int64_t> n = ParseInteger(*j);
+        if (!n || *n < 1)
+            return refuse("--jobs needs a whole number of 1 or more, not '" + *j + "'");
+        request.parallelJobs = static_cast<unsigned>(std::min<std::int64_t>(*n, parsed.positional.size()));
+    }
+    request.bBatch = parsed.positional.size() > 1;
+    request.parallelJobs = std::min<unsigned>(request.parallelJobs, static_cast<unsigned>(parsed.positional.size()));
+
+    // -o names the output file, or a folder: one that exists, or any name ending in '/'. Several
+    // modules need a folder, each output named after its module there.
+    const std::string* out = parsed.Value("output");
+    if (out != nullptr && out->empty())
+        return refuse("--output needs a file name, a folder or '-'");
+    const bool bIntoFolder = out != nullptr && *out != "-" && (out->back() == '/' || IsFolder(*out));
+    if (request.bBatch && out != nullptr && !bIntoFolder)
+        return refuse(*out == "-" ? std::string("-o - takes a single module file")
+                                  : "with several module files, -o names a folder (such as '" + *out + "/')");
+    if (bIntoFolder)
+        request.folder = *out;
+
+    std::map<std::string, const std::string*> outputs;
+    for (const std::string& input : parsed.positional) {
+        RenderJob job;
+        job.input = input;
+        if (out != nullptr && !bIntoFolder) {
+            job.output = *out;
+            job.kind = chosenKind.value_or(*out == "-" ? OutputKind::kWav : KindOfName(*out));
+        } else {
+            job.kind = chosenKind.value_or(OutputKind::kWav);
+            const std::string name = DefaultOutputName(input, job.kind);
+            job.output = bIntoFolder ? (out->back() == '/' ? *out : *out + "/") + name : name;
+        }
+        // Of modules that would have the same output (song.mod and song.stk, or two folders'
+        // song.mod), the first is rendered; the others fail without touching its output.
+        const auto [at, fresh] = outputs.emplace(job.output, &input);
+        if (!fresh)
+            job.refusal = "its output '" + job.output + "' is that of '" + *at->second + "'; render it on its own";
+        request.jobs.push_back(std::move(job));
+    }
+
+    // No output may be its module: it would be truncated before it is read. (Another module's
+    // output of the same name is refused above.)
+    for (RenderJob& job : request.jobs) {
+        if (job.output == "-" || !SameFile(job.output, job.input))
+            continue;
+        const std::string cause = "the output '" + job.output + "' is the module itself; choose another with -o";
+        if (!request.bBatch)
+            return refuse(cause);
+        job.refusal = cause;
+    }
+
+    if (settings.limitMilliseconds) {
+        for (const RenderJob& job : request.jobs) {
+            if (job.kind == OutputKind::kWav &&
+                LimitFrames(settings) * settings.format.nBytesPerFrame > kMaxWavDataBytes)
+                return refuse("--seconds " + *parsed.Value("seconds") +
+                              " is too long for a WAV file (4 GiB); use --raw or --format flac");
+        }
+    }
+    return request;
+}
