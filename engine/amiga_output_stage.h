@@ -1,0 +1,61 @@
+// The analogue stage behind Paula's four digital-to-analogue converters, as the machines'
+// published schematics build it, and the frequency response it gives.
+//
+// - A500 fixed low-pass: one RC pole, 360 ohm and 0.1 uF, -3 dB at 1 / (2 pi R C) = 4421 Hz,
+//   6 dB per octave. Always in the path. (Commodore's A500 schematic; the same values are read
+//   off it in the English Amiga Board's audio-filter threads, where RMAA measurements of real
+//   machines put the corner "about 4 kHz".)
+// - The "LED" filter: a unity-gain Sallen-Key low-pass, two 10 kohm resistors with 6800 pF in
+//   the feedback and 3900 pF to ground: f0 = 1 / (2 pi R sqrt(C1 C2)) = 3091 Hz and
+//   Q = sqrt(C1 / C2) / 2 = 0.660, close to Butterworth (12 dB per octave). Switched in and out
+//   by the CIA line that also dims the power LED (CIA-A port A bit 1, as the Amiga Hardware
+//   Reference Manual describes), which songs drive with effect E0x.
+// - The A1200 has the LED filter but no low corner of its own in the audio band: its fixed
+//   filter sits near 34 kHz (680 ohm, 6800 pF), above what 44.1 kHz output can carry, and is
+//   left out.
+//
+// Response in dB of the analogue figures above (what the models are measured against):
+//
+//   Hz      A500   A500+LED   A1200   A1200+LED
+//   1000   -0.22    -0.39      0.00     -0.18
+//   3000   -1.64    -5.00      0.00     -3.35
+//   5000   -3.58   -12.93      0.00     -9.36
+//   10000  -7.86   -28.42      0.00    -20.56
+//   15000 -10.97   -38.48      0.00    -27.50
+#pragma once
+
+#include <complex>
+#include <cstdint>
+#include <vector>
+
+namespace amiga {
+
+// Paula's clock on a PAL machine: a channel at period p fetches p clocks apart.
+constexpr double kPaulaClockPal = 3546895.0;
+
+enum class Model : std::uint8_t {
+    kOff,    // no Amiga output stage: the mixer's own interpolation
+    kA500,   // fixed low-pass and LED filter
+    kA1200,  // LED filter only
+};
+
+// Fixed low-pass of the A500.
+constexpr double kA500LowPassOhms = 360.0;
+constexpr double kA500LowPassFarads = 0.1e-6;
+// LED filter.
+constexpr double kLedOhms = 10e3;
+constexpr double kLedFeedbackFarads = 6800e-12;
+constexpr double kLedGroundFarads = 3900e-12;
+
+double A500LowPassHz();
+double LedFilterHz();
+double LedFilterQ();
+
+// The poles (radians per second) of the analogue filters in the path: none, one real pole, a
+// complex pair, or all three.
+std::vector<std::complex<double>> Poles(Model model, bool led);
+
+// The analogue response at a frequency, in dB (0 at DC).
+double ResponseDb(Model model, bool led, double hz);
+
+}  // namespace amiga

@@ -1,0 +1,110 @@
+#include "sinc_kernel.h"
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+namespace mix {
+
+namespace {
+
+// Kernel widths, as the factor by which a voice's step exceeds one point per frame; a voice
+// takes the first width at or above its step. Past the last (a voice at more than four points
+// per output frame, far above any note a module plays) the last one is used.
+constexpr std::array<double, 7> kRatios = {1.0, 1.25, 1.5, 2.0, 2.5, 3.0, 4.0};
+
+// Kaiser window with beta 6: about 63 dB of stop band. At full band the kernel passes up to
+// 0.39 of the sample rate within 0.1 dB and stops images from 0.61 of it on; narrower kernels
+// scale those edges down by their ratio.
+constexpr double kKaiserBeta = 6.0;
+constexpr double kHalfWidth = kSincTaps / 2;
+
+// The modified Bessel function of the first kind, order 0, by its power series.
+double BesselI0(double x)
+{
+    double sum = 1.0, term = 1.0;
+    const double q = x * x / 4.0;
+    for (int k = 1; k < 64 && term > 1e-17 * sum; ++k) {
+        term *= q / (double(k) * double(k));
+        sum += term;
+    }
+    return sum;
+}
+
+double Kernel(double x, double ratio)
+{
+    const double r = x / kHalfWidth;
+    if (r <= -1.0 || r >= 1.0)
+        return 0.0;
+    const double window = BesselI0(kKaiserBeta * std::sqrt(1.0 - r * r)) / BesselI0(kKaiserBeta);
+    const double y = x / ratio;
+    const double sinc = y == 0.0 ? 1.0 : std::sin(std::numbers::pi * y) / (std::numbers::pi * y);
+    return sinc / ratio * window;
+}
+
+// Each phase rounded to 14 bits and made to sum to exactly 1, so that a constant sample comes
+// out constant; the rounding remainder goes to the largest tap.
+void FillKernel(SincKernel& kernel, double ratio)
+{
+    for (std::uint32_t phase = 0; phase < kSincPhases; ++phase) {
+        const double fraction = double(phase) / kSincPhases;
+        double values[kSincTaps];
+        double sum = 0.0;
+        for (std::uint32_t k = 0; k < kSincTaps; ++k) {
+            values[k] = Kernel(double(k) - double(kSincTapsBefore) - fraction, ratio);
+            sum += values[k];
+        }
+        std::int32_t total = 0;
+        std::uint32_t largest = 0;
+        for (std::uint32_t k = 0; k < kSincTaps; ++k) {
+            const auto c = static_cast<std::int32_t>(std::lround(values[k] / sum * kSincOne));
+            kernel.taps[phase][k] = static_cast<std::int16_t>(c);
+            total += c;
+            if (values[k] > values[largest])
+                largest = k;
+        }
+        kernel.taps[phase][largest] = static_cast<std::int16_t>(kernel.taps[phase][largest] + (kSincOne - total));
+    }
+}
+
+std::size_t KernelIndex(std::uint32_t step)
+{
+    const double ratio = double(step) / 1024.0;
+    for (std::size_t i = 0; i < kRatios.size(); ++i) {
+        if (ratio <= kRatios[i])
+            return i;
+    }
+    return kRatios.size() - 1;
+}
+
+struct Kernels {
+    std::array<std::unique_ptr<SincKernel>, kRatios.size()> byRatio;
+    Kernels()
+    {
+        for (std::size_t i = 0; i < kRatios.size(); ++i) {
+            byRatio[i] = std::make_unique<SincKernel>();
+            FillKernel(*byRatio[i], kRatios[i]);
+        }
+    }
+};
+
+const Kernels& AllKernels()
+{
+    static const Kernels kKernels;
+    return kKernels;
+}
+
+}  // namespace
+
+const SincKernel& SincKernelFor(std::uint32_t step)
+{
+    return *AllKernels().byRatio[KernelIndex(step)];
+}
+
+double SincKernelRatio(std::uint32_t step)
+{
+    return kRatios[KernelIndex(step)];
+}
+
+}  // namespace mix
