@@ -2,6 +2,7 @@
 #include <cstring>
 #include <new>
 
+#include "mix_shaped.h"
 #include "module_file.h"
 #include "tables.h"
 
@@ -42,6 +43,7 @@ CModuleFile::CModuleFile(const char* fileName, std::uint32_t rate, bool b16Bit, 
     : m_nRate(rate), m_b16Bit(b16Bit), m_bStereo(bStereo), m_bLoop(bLoop), m_Options(options)
 {
     Load(fileName);
+    m_pShaped = std::make_unique<mix::ShapedMix>(m_nChannels, options);
 }
 
 void CModuleFile::StopLoad(LoadStop why)

@@ -12,6 +12,12 @@ namespace mix {
 // first-level cache.
 constexpr std::uint32_t kBlockFrames = 1024;
 
+// The classic cross-mix: each group sounds mostly on its own side, 13/16 of it there and 3/16
+// on the other; with a divisor of 8 x channels a full group of n/2 channels fills 16 bits.
+constexpr std::int32_t kNearWeight = 13;
+constexpr std::int32_t kFarWeight = 3;
+constexpr std::int32_t kCrossMixDivisor = 8;
+
 // One channel's part of a block, as the cache of Render sees it.
 struct Voice {
     VoiceState* channel;

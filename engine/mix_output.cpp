@@ -14,11 +14,6 @@ namespace mix {
 
 namespace {
 
-// Two groups sound mostly on opposite sides: 13/16 of a group on its own side, 3/16 on the
-// other.
-constexpr std::int32_t kNearWeight = 13;
-constexpr std::int32_t kFarWeight = 3;
-
 #define ZORBU_MIX_INLINE [[gnu::always_inline]] inline
 
 // An odd channel count can push a stereo sample past 16 bits at full scale.
@@ -60,7 +55,7 @@ template <std::uint32_t kChannels>
 ZORBU_MIX_INLINE void StereoValues(std::int16_t* values, const std::int32_t* a, const std::int32_t* b,
                                    std::int32_t heldA, std::int32_t heldB, std::uint32_t frames, std::uint32_t channels)
 {
-    const std::int32_t d = 8 * Divisor<kChannels>(channels);
+    const std::int32_t d = kCrossMixDivisor * Divisor<kChannels>(channels);
     std::int16_t first[kBlockFrames], second[kBlockFrames];
     for (std::uint32_t k = 0; k < frames; ++k) {
         const std::int32_t A = a[k] + heldA, B = b[k] + heldB;

@@ -8,17 +8,10 @@
 
 #include "mix_cpu.h"
 #include "mix_kernels.h"
+#include "mix_shaped.h"
 #include "module_file.h"
 
 namespace {
-
-// With 4 channels the outer two (0 and 3) form one group; otherwise even and odd channels.
-bool InGroupA(std::uint32_t channel, std::uint32_t channels)
-{
-    if (channels == 4)
-        return channel == 1 || channel == 2;
-    return (channel & 1) == 0;
-}
 
 // Fills the block with copies of its first frame, doubling the copied part each time.
 void RepeatFirstFrame(std::uint8_t* out, std::uint32_t frameBytes, std::uint32_t frames)
@@ -88,7 +81,7 @@ std::uint32_t CModuleFile::Render(std::uint8_t* buffer, std::uint32_t size, ITic
         }
     };
     for (std::uint32_t c = 0; c < n; ++c)
-        groupA[c] = InGroupA(c, n);
+        groupA[c] = mix::InFirstGroup(c, n);
     refresh();
 
     if (HasEnded())
@@ -98,6 +91,7 @@ std::uint32_t CModuleFile::Render(std::uint8_t* buffer, std::uint32_t size, ITic
     const bool avx2 = mix::HasAvx2();
     // In mono the groups are simply added, so every channel goes into one set of sums.
     const bool stereo = m_bStereo != 0;
+    mix::ShapedMix& shaped = *m_pShaped;
     std::uint8_t* out = buffer;
     std::uint32_t left = frames;
     while (left > 0) {
@@ -107,6 +101,8 @@ std::uint32_t CModuleFile::Render(std::uint8_t* buffer, std::uint32_t size, ITic
             m_nTickFrames = ~0u;
             ProcessTick();
             refresh();
+            if (shaped.metering)
+                shaped.StartTick();
             if (observer != nullptr)
                 observer->OnTick(*this, frames - left);
         } else {
@@ -119,7 +115,10 @@ std::uint32_t CModuleFile::Render(std::uint8_t* buffer, std::uint32_t size, ITic
 
         while (run > 0) {
             const std::uint32_t block = run < mix::kBlockFrames ? run : mix::kBlockFrames;
-            MixBlock(voices, groupA, n, stereo, avx2, write, out, frameBytes, block);
+            if (shaped.Classic())
+                MixBlock(voices, groupA, n, stereo, avx2, write, out, frameBytes, block);
+            else
+                mix::MixShapedBlock(shaped, voices, m_b16Bit != 0, stereo, avx2, out, block);
             out += block * frameBytes;
             run -= block;
         }

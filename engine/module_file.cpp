@@ -1,7 +1,11 @@
 // The operations of a loaded module that hand over to the sequencer of its playback mode.
 #include "module_file.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "classic_sequencer.h"
+#include "mix_shaped.h"
 
 void CModuleFile::ProcessTick()
 {
@@ -11,4 +15,35 @@ void CModuleFile::ProcessTick()
 void CModuleFile::SetSongPosition(SongPosition position)
 {
     ClassicSequencer::SetPosition(*this, *this, position);
+}
+
+CModuleFile::~CModuleFile() = default;
+
+void CModuleFile::SetChannelMask(std::uint32_t muted)
+{
+    m_pShaped->muted = muted;
+}
+
+std::uint32_t CModuleFile::ChannelMask() const
+{
+    return m_pShaped->muted;
+}
+
+void CModuleFile::SetLevelMetering(bool on)
+{
+    if (!on) {
+        std::fill(std::begin(m_pShaped->runningPeak), std::end(m_pShaped->runningPeak), 0);
+        std::fill(std::begin(m_pShaped->tickPeak), std::end(m_pShaped->tickPeak), 0);
+    }
+    m_pShaped->metering = on;
+}
+
+const std::int32_t* CModuleFile::TickPeaks() const
+{
+    return m_pShaped->tickPeak;
+}
+
+const std::int32_t* CModuleFile::RunningPeaks() const
+{
+    return m_pShaped->runningPeak;
 }

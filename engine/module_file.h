@@ -7,12 +7,17 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "file.h"
 #include "play_state.h"
 #include "playback_options.h"
 #include "song.h"
 #include "tick_observer.h"
+
+namespace mix {
+struct ShapedMix;
+}
 
 // An order index x 64 + row.
 using SongPosition = std::uint32_t;
@@ -24,6 +29,7 @@ public:
     // classic player's behaviour.
     CModuleFile(const char* fileName, std::uint32_t rate, bool b16Bit, bool bStereo, bool bLoop,
                 const PlaybackOptions& options = {});
+    ~CModuleFile() override;
 
     // One sequencer tick; Render calls it whenever m_nTickFrames runs out.
     void ProcessTick();
@@ -48,6 +54,22 @@ public:
     bool HasEnded() const { return m_nPattern >= kEndMarker; }
     const PlaybackOptions& Options() const { return m_Options; }
 
+    // Channels that add nothing to the mix from the next Render on, bit c for channel c + 1. A
+    // muted channel's sequencer state and voice run on exactly as if it were heard, so that it
+    // comes back where the song has got to. 0, every channel heard, renders the classic output.
+    void SetChannelMask(std::uint32_t muted);
+    std::uint32_t ChannelMask() const;
+    // With metering on, Render keeps each channel's peak contribution per tick; off, the default,
+    // it does nothing extra.
+    void SetLevelMetering(bool on);
+    // Per channel, the largest |sample x volume| (0..32768) among the frames of the last tick
+    // completed: read from a tick observer, the tick before the one starting. 0 while metering
+    // is off, and for a muted channel.
+    const std::int32_t* TickPeaks() const;
+    // The same among the frames of the tick in progress mixed so far; after Render returns, the
+    // part of its last tick that the buffer holds.
+    const std::int32_t* RunningPeaks() const;
+
     std::uint32_t m_nLoadState = kLoadNotOpened;
     std::uint32_t m_nRate;
     std::int32_t m_b16Bit;
@@ -63,4 +85,5 @@ private:
     void ApplyOrderRule(std::uint32_t songLengthByte);
 
     const PlaybackOptions m_Options;
+    std::unique_ptr<mix::ShapedMix> m_pShaped;
 };

@@ -13,6 +13,9 @@ enum class PlaybackMode : std::uint8_t {
 
 struct PlaybackOptions {
     PlaybackMode mode = PlaybackMode::kClassic;
+    // Channels that add nothing to the mix, bit c for channel c + 1 (see also
+    // CModuleFile::SetChannelMask); their sequencer state runs on.
+    std::uint32_t mutedChannels = 0;
 };
 
 // The modes by the names the command line and the settings file use for them.

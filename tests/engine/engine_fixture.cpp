@@ -22,7 +22,8 @@ std::string FreshPath(const char* suffix)
 
 }  // namespace
 
-std::unique_ptr<CModuleFile> LoadBytes(const std::vector<std::uint8_t>& bytes, Format format)
+std::unique_ptr<CModuleFile> LoadBytes(const std::vector<std::uint8_t>& bytes, Format format,
+                                       const PlaybackOptions& options)
 {
     const std::string path = FreshPath(".mod");
     {
@@ -31,14 +32,15 @@ std::unique_ptr<CModuleFile> LoadBytes(const std::vector<std::uint8_t>& bytes, F
         EXPECT_TRUE(static_cast<bool>(f)) << "cannot write " << path;
     }
     auto module = std::make_unique<CModuleFile>(path.c_str(), format.rate, format.b16Bit, format.bStereo,
-                                                format.bLoop);
+                                                format.bLoop, options);
     std::remove(path.c_str());
     return module;
 }
 
-std::unique_ptr<CModuleFile> Load(const modbuild::ModuleBuilder& module, Format format)
+std::unique_ptr<CModuleFile> Load(const modbuild::ModuleBuilder& module, Format format,
+                                  const PlaybackOptions& options)
 {
-    return LoadBytes(module.Bytes(), format);
+    return LoadBytes(module.Bytes(), format, options);
 }
 
 std::string MissingPath()

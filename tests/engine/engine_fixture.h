@@ -24,8 +24,10 @@ inline constexpr Format kMono16{44100, true, false, false};
 inline constexpr Format kStereo16{44100, true, true, false};
 
 // Writes the bytes to a fresh temporary file, constructs the module from it and removes the file.
-std::unique_ptr<CModuleFile> LoadBytes(const std::vector<std::uint8_t>& bytes, Format format = {});
-std::unique_ptr<CModuleFile> Load(const modbuild::ModuleBuilder& module, Format format = {});
+std::unique_ptr<CModuleFile> LoadBytes(const std::vector<std::uint8_t>& bytes, Format format = {},
+                                       const PlaybackOptions& options = {});
+std::unique_ptr<CModuleFile> Load(const modbuild::ModuleBuilder& module, Format format = {},
+                                  const PlaybackOptions& options = {});
 
 // A path that names no file.
 std::string MissingPath();
