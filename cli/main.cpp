@@ -23,6 +23,8 @@ constexpr Command kCommands[] = {
     {"render",
      "FILE... [-o OUT] [--quality N] [--loop] [--seconds S] [--start POS] [--format F] [--raw] [-j N] [--mode M]",
      "render the song to a WAV or FLAC file or raw PCM, as the player streams it", RunRender},
+    {"trace", "FILE [--ticks N] [--start POS] [--mode M]",
+     "print the song tick by tick: position, speed, tempo and each channel's period, volume and sample", RunTrace},
     {"play", "FILE [--quality N] [--loop] [--mode M]", "play the song on the sound device, with a status line",
      LaunchPlay},
 };

@@ -8,6 +8,7 @@
 
 #include "engine_options.h"
 #include "messages.h"
+#include "position_arg.h"
 #include "quality_arg.h"
 #include "wav_writer.h"
 
@@ -25,7 +26,6 @@ constexpr auto kOptions = WithEngineOptions(std::array<OptionSpec, 9>{{
     {"help", 'h', false},
 }});
 
-constexpr std::uint32_t kRowsPerOrder = 64;
 constexpr std::uint64_t kMaxWholeSeconds = 1000000000;  // keeps seconds x rate within 64 bits
 
 struct KindName {
@@ -82,23 +82,6 @@ std::optional<std::uint64_t> ParseSeconds(const std::string& text)
         return std::nullopt;
     fraction.resize(3, '0');
     return seconds * 1000 + std::stoull(fraction);
-}
-
-// "POS" as a SongPosition, or "ORDER:ROW".
-std::optional<SongPosition> ParseStart(const std::string& text)
-{
-    const std::size_t colon = text.find(':');
-    if (colon == std::string::npos) {
-        std::optional<std::int64_t> pos = ParseInteger(text);
-        if (!pos || *pos < 0 || *pos > 0xFFFFFFFFll)
-            return std::nullopt;
-        return static_cast<SongPosition>(*pos);
-    }
-    std::optional<std::int64_t> order = ParseInteger(text.substr(0, colon));
-    std::optional<std::int64_t> row = ParseInteger(text.substr(colon + 1));
-    if (!order || !row || *order < 0 || *order >= CModuleFile::kFileOrders || *row < 0 || *row >= kRowsPerOrder)
-        return std::nullopt;
-    return static_cast<SongPosition>(*order * kRowsPerOrder + *row);
 }
 
 bool SameFile(const std::string& a, const std::string& b)
@@ -180,10 +163,9 @@ std::optional<RenderRequest> ReadRenderRequest(const ParsedArgs& parsed)
     if (settings.bLoop && !settings.limitMilliseconds)
         return refuse("--loop needs --seconds, or the song would never end");
     if (const std::string* p = parsed.Value("start")) {
-        std::optional<SongPosition> start = ParseStart(*p);
+        std::optional<SongPosition> start = ParseStartOption(*p);
         if (!start)
-            return refuse("--start needs a position (order x 64 + row) or ORDER:ROW (order 0-127, row 0-63), not '" +
-                          *p + "'");
+            return refuse(StartOptionError(*p));
         settings.start = *start;
     }
 

@@ -47,3 +47,16 @@ const std::int32_t* CModuleFile::RunningPeaks() const
 {
     return m_pShaped->runningPeak;
 }
+
+// The classic player keeps no period with the vibrato in it: the channel's own period stands for it.
+ChipChannel CModuleFile::GetChipChannel(std::uint32_t channel) const
+{
+    const ChannelState& ch = m_Channels[channel];
+    return ChipChannel{static_cast<std::uint32_t>(ch.nPeriod), static_cast<std::uint32_t>(ch.nMixVolume) / 4,
+                       static_cast<std::uint32_t>(ch.nSample)};
+}
+
+std::uint32_t CModuleFile::GetRowTick() const
+{
+    return m_nSpeed - 1 - m_nTicksLeft;
+}

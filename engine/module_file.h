@@ -22,6 +22,13 @@ struct ShapedMix;
 // An order index x 64 + row.
 using SongPosition = std::uint32_t;
 
+// One channel as the Amiga's sound chip would hold it during the tick that ran last.
+struct ChipChannel {
+    std::uint32_t nPeriod;  // in effect, after arpeggio, vibrato and slides; 0 = never had one
+    std::uint32_t nVolume;  // 0..64, after tremolo
+    std::uint32_t nSample;  // 1-based number of what the last started note plays; 0 = none yet
+};
+
 class CModuleFile : public CFile, public SongData, public PlayState {
 public:
     // Loads the file. Never fails by exception for a malformed file (see m_nLoadState); only an
@@ -49,6 +56,11 @@ public:
     // wrote; 0 once the song has ended (or for an unusable object, a null buffer, or less than
     // one frame of room). An observer, if given, sees every tick that runs in this call.
     std::uint32_t Render(std::uint8_t* buffer, std::uint32_t size, ITickObserver* observer = nullptr);
+
+    // What a channel holds during the tick that ran last, and which tick of its row that was,
+    // counting from 0 (on through the repeats of a delayed row).
+    ChipChannel GetChipChannel(std::uint32_t channel) const;
+    std::uint32_t GetRowTick() const;
 
     std::uint32_t BytesPerFrame() const { return (m_b16Bit ? 2u : 1u) * (m_bStereo ? 2u : 1u); }
     bool HasEnded() const { return m_nPattern >= kEndMarker; }

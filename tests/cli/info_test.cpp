@@ -193,6 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
                     HelpCase{"OverviewShort", {"-h"}, {"Exit status:", "--version"}},
                     HelpCase{"Version", {"--version"}, {std::string("zorbu-cli ") + kZorbuVersion + "\n"}},
                     HelpCase{"Info", {"info", "--help"}, {"--json", "duration_seconds", "--mode M", "classic:"}},
+                    HelpCase{"Trace", {"trace", "--help"}, {"--ticks N", "--start POS", "--mode M", "tab-separated"}},
                     HelpCase{"Render",
                              {"render", "-h"},
                              {"--output", "--quality", "--loop", "--seconds", "--start", "--raw", "--format", "--jobs", "ORDER:ROW",
