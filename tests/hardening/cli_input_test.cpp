@@ -257,9 +257,9 @@ struct SelfOutput {
 const SelfOutput kSelfOutputs[] = {
     {"DefaultNameIsTheInput", "song.wav", [](const ScratchDir&) {}, {}},
     {"DefaultNameIsASymlinkToTheInput", "a.mod",
-     [](const ScratchDir& d) { ::symlink("a.mod", (d / "a.wav").c_str()); }, {}},
+     [](const ScratchDir& d) { hardening::MakeSymlink("a.mod", d / "a.wav"); }, {}},
     {"DefaultNameIsAHardLinkToTheInput", "b.mod",
-     [](const ScratchDir& d) { ::link((d / "b.mod").c_str(), (d / "b.wav").c_str()); }, {}},
+     [](const ScratchDir& d) { hardening::MakeHardLink(d / "b.mod", d / "b.wav"); }, {}},
     {"ExplicitOutputIsTheInput", "c.mod", [](const ScratchDir&) {}, {"-o", "./c.mod"}},
 };
 

@@ -67,6 +67,18 @@ std::string ReadText(const std::string& path)
     return s.str();
 }
 
+void MakeSymlink(const std::string& target, const std::string& linkPath)
+{
+    if (::symlink(target.c_str(), linkPath.c_str()) != 0)
+        ADD_FAILURE() << "cannot link " << linkPath << " to " << target << ": " << std::strerror(errno);
+}
+
+void MakeHardLink(const std::string& existing, const std::string& linkPath)
+{
+    if (::link(existing.c_str(), linkPath.c_str()) != 0)
+        ADD_FAILURE() << "cannot link " << linkPath << " to " << existing << ": " << std::strerror(errno);
+}
+
 bool IsRoot()
 {
     return ::geteuid() == 0;

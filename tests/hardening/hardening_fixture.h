@@ -30,6 +30,10 @@ private:
 bool WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 bool WriteText(const std::string& path, const std::string& text);
 std::string ReadText(const std::string& path);
+// A symbolic or hard link that a case needs; the test fails when it cannot be made, rather than
+// testing something else.
+void MakeSymlink(const std::string& target, const std::string& linkPath);
+void MakeHardLink(const std::string& existing, const std::string& linkPath);
 
 // What a child process did.
 struct ProcessResult {

@@ -64,9 +64,9 @@ const NotAFile kNotAFile[] = {
     {"the character device /dev/zero", [](const ScratchDir&) { return std::string("/dev/zero"); }, ENODEV},
     {"the character device /dev/urandom", [](const ScratchDir&) { return std::string("/dev/urandom"); }, ENODEV},
     {"a symbolic link to /dev/zero",
-     [](const ScratchDir& d) { ::symlink("/dev/zero", (d / "zero.mod").c_str()); return d / "zero.mod"; }, ENODEV},
+     [](const ScratchDir& d) { hardening::MakeSymlink("/dev/zero", d / "zero.mod"); return d / "zero.mod"; }, ENODEV},
     {"a symbolic link to a directory",
-     [](const ScratchDir& d) { ::symlink(d.Path().c_str(), (d / "up.mod").c_str()); return d / "up.mod"; }, EISDIR},
+     [](const ScratchDir& d) { hardening::MakeSymlink(d.Path(), d / "up.mod"); return d / "up.mod"; }, EISDIR},
     {"a socket",
      [](const ScratchDir& d) {
          const std::string path = d / "sock.mod";
@@ -84,9 +84,9 @@ const NotAFile kNotAFile[] = {
     {"a name below a regular file",
      [](const ScratchDir& d) { hardening::WriteText(d / "plain", "x"); return d / "plain/song.mod"; }, ENOTDIR},
     {"a dangling symbolic link",
-     [](const ScratchDir& d) { ::symlink("nowhere.mod", (d / "dangling.mod").c_str()); return d / "dangling.mod"; }, ENOENT},
+     [](const ScratchDir& d) { hardening::MakeSymlink("nowhere.mod", d / "dangling.mod"); return d / "dangling.mod"; }, ENOENT},
     {"a symbolic link loop",
-     [](const ScratchDir& d) { ::symlink("loop.mod", (d / "loop.mod").c_str()); return d / "loop.mod"; }, ELOOP},
+     [](const ScratchDir& d) { hardening::MakeSymlink("loop.mod", d / "loop.mod"); return d / "loop.mod"; }, ELOOP},
     {"a name longer than the system allows",
      [](const ScratchDir& d) { return d / std::string(5000, 'a'); }, ENAMETOOLONG},
     {"a component longer than the system allows",

@@ -73,10 +73,10 @@ struct NotASettingsFile {
 
 const NotASettingsFile kNotSettings[] = {
     {"FifoWithoutWriter", [](const std::string& p) { ::mkfifo(p.c_str(), 0644); }},
-    {"LinkToDevZero", [](const std::string& p) { ::symlink("/dev/zero", p.c_str()); }},
-    {"LinkToDevUrandom", [](const std::string& p) { ::symlink("/dev/urandom", p.c_str()); }},
+    {"LinkToDevZero", [](const std::string& p) { hardening::MakeSymlink("/dev/zero", p); }},
+    {"LinkToDevUrandom", [](const std::string& p) { hardening::MakeSymlink("/dev/urandom", p); }},
     {"Directory", [](const std::string& p) { ::mkdir(p.c_str(), 0755); }},
-    {"LinkLoop", [](const std::string& p) { ::symlink(p.c_str(), p.c_str()); }},
+    {"LinkLoop", [](const std::string& p) { hardening::MakeSymlink(p, p); }},
 };
 
 class NotASettingsFileTest : public testing::TestWithParam<NotASettingsFile> {};

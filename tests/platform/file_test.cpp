@@ -1,6 +1,7 @@
 // The file class: what opens, what reading at the end gives, and which failures raise.
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
@@ -21,8 +22,8 @@ public:
     }
     ~TempDir()
     {
-        std::string cmd = "rm -rf '" + m_path + "'";
-        std::system(cmd.c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
     }
     std::string Path(const std::string& name) const { return m_path + "/" + name; }
     std::string Write(const std::string& name, const std::string& bytes) const
