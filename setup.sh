@@ -4,6 +4,8 @@
 #   ./setup.sh          set up and build only
 #   ./setup.sh run      set up, then play the bundled demo song (window, terminal or WAV file)
 #   ./setup.sh test     set up, then run every test (plain and sanitized builds, and the fuzzer)
+#   ./setup.sh package  set up, then make the Debian package build/zorbu_VERSION_ARCH.deb from
+#                       the same build, and check it with lintian and appstreamcli
 set -euo pipefail
 
 caller_dir=$PWD
@@ -11,9 +13,9 @@ cd "$(dirname "${BASH_SOURCE[0]}")"
 top=$PWD
 action=${1:-build}
 case "$action" in
-  build|run|test) ;;
-  -h|--help) sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
-  *) echo "setup.sh: unknown action '$action' (use run, test or nothing)" >&2; exit 2 ;;
+  build|run|test|package) ;;
+  -h|--help) sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+  *) echo "setup.sh: unknown action '$action' (use run, test, package or nothing)" >&2; exit 2 ;;
 esac
 
 packages=(
@@ -21,10 +23,12 @@ packages=(
   qt6-base-dev qt6-svg-dev libqt6svg6 libsdl2-dev libsimpleini-dev libflac-dev
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev
+  scdoc python3 bash
 )
-if [ "$action" = test ]; then
-  packages+=(clang libclang-rt-14-dev llvm)
-fi
+case "$action" in
+  test) packages+=(clang libclang-rt-14-dev llvm bash-completion) ;;
+  package) packages+=(dpkg-dev file binutils lintian appstream bash-completion man-db) ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -74,5 +78,17 @@ case "$action" in
       echo "== Fuzzing"
       "$top/fuzz/run.sh"
     fi
+    ;;
+  package)
+    echo "== Debian package"
+    start=$SECONDS
+    rm -f build/zorbu_*.deb
+    (cd build && cpack -G DEB >last-package.log 2>&1) || { cat build/last-package.log; exit 1; }
+    deb=$(ls build/zorbu_*.deb)
+    echo "Made $deb in $((SECONDS - start)) s; checking it with lintian"
+    # Errors and warnings fail; the informational notes are shown. A tag that is right to keep
+    # is overridden, with its reason, in packaging/lintian-overrides.
+    lintian --fail-on error,warning --display-info "$deb"
+    appstreamcli validate --no-net --pedantic build/packaging/*.metainfo.xml
     ;;
 esac
