@@ -28,6 +28,8 @@ mapfile -t files < <(dpkg-query -L zorbu)
 [ "$(zorbu-cli --version)" = "zorbu-cli $version" ] || fail "zorbu-cli --version says '$(zorbu-cli --version)'"
 [ "$(zorbu --version)" = "zorbu $version" ] || fail "zorbu --version says '$(zorbu --version)'"
 zorbu-cli info /usr/share/zorbu/zorbu-demo.mod | grep -q '^Title:' || fail "zorbu-cli info does not read the demo song"
+# play runs a program of its own from the libexec folder; its help shows it is found there.
+zorbu-cli play --help | grep -q '^Usage: zorbu-cli play' || fail "zorbu-cli play does not find its player"
 for page in zorbu zorbu-cli; do
   man -w "$page" >/dev/null || fail "man -w $page finds no manual page"
 done
