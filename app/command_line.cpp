@@ -9,6 +9,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args)
         line.action = CommandLine::Action::Help;
     else if (args.size() == 1 && args[0] == "--version")
         line.action = CommandLine::Action::Version;
+    else if (args.size() == 1 && args[0] == "--demo")
+        line.action = CommandLine::Action::Demo;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (i)
             line.text += ' ';
@@ -46,6 +48,7 @@ const char* HelpText()
            "\n"
            "  FILE       the module to open; everything after the program's name is taken as\n"
            "             one path, so a name with spaces needs no quotes\n"
+           "  --demo     open the demo song that comes with the player\n"
            "  --help     show this text and exit\n"
            "  --version  show the version and exit\n"
            "\n"

@@ -1,13 +1,14 @@
 // What the program was asked to do by its arguments. Everything after the program's name is one
-// module path, as the shell hands it over; only a lone --help or --version is an option. This is
-// decided before any window system is touched, so that both options work without a display.
+// module path, as the shell hands it over; only a lone --help, --version or --demo is an option.
+// This is decided before any window system is touched, so that --help and --version work
+// without a display.
 #pragma once
 
 #include <string>
 #include <vector>
 
 struct CommandLine {
-    enum class Action { Run, Help, Version };
+    enum class Action { Run, Help, Version, Demo };
 
     Action action = Action::Run;
     std::string text;  // the whole text after the program's name, arguments joined by one space

@@ -3,11 +3,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "command_line.h"
+#include "demo_song.h"
 #include "main_frame.h"
 #include "mod_app.h"
 #include "sdl_wave_out.h"
@@ -40,6 +42,7 @@ int main(int argc, char** argv)
         std::printf("zorbu %s\n", kZorbuVersion);
         return 0;
     case CommandLine::Action::Run:
+    case CommandLine::Action::Demo:
         break;
     }
     // Without a display Qt would abort; say what to use instead.
@@ -47,6 +50,15 @@ int main(int argc, char** argv)
         std::fputs("zorbu: there is no display to open the window on; zorbu-cli plays modules in the terminal.\n",
                    stderr);
         return 1;
+    }
+    std::string text = line.text;
+    if (line.action == CommandLine::Action::Demo) {
+        std::error_code error;
+        text = DemoSongPath(std::filesystem::read_symlink("/proc/self/exe", error).string());
+        if (error || !std::filesystem::is_regular_file(text, error)) {
+            std::fprintf(stderr, "zorbu: the demo song is not installed (looked for %s)\n", text.c_str());
+            return 1;
+        }
     }
 
     // Qt sees the program's name only: every argument belongs to the module's path, even one
@@ -60,7 +72,7 @@ int main(int argc, char** argv)
     InstallTranslations(QLocale::system());
 
     CModApp app({QCoreApplication::applicationFilePath(), [] { return std::make_unique<CSdlWaveOut>(); }});
-    if (!app.InitInstance(line.text))
+    if (!app.InitInstance(text))
         return 1;
     CloseOnSessionEnd([&app] {
         // Dialogs first, so that a modal one does not keep the program running.

@@ -28,6 +28,23 @@ mapfile -t files < <(dpkg-query -L zorbu)
 [ "$(zorbu-cli --version)" = "zorbu-cli $version" ] || fail "zorbu-cli --version says '$(zorbu-cli --version)'"
 [ "$(zorbu --version)" = "zorbu $version" ] || fail "zorbu --version says '$(zorbu --version)'"
 zorbu-cli info /usr/share/zorbu/zorbu-demo.mod | grep -q '^Title:' || fail "zorbu-cli info does not read the demo song"
+# The window finds the demo song in the data folder: it opens it, and names it first in the
+# recent files it saves when it is closed.
+scratch=$(mktemp -d)
+mkdir -m 700 "$scratch/run"
+env -i PATH="$PATH" HOME="$scratch" XDG_RUNTIME_DIR="$scratch/run" XDG_CONFIG_HOME="$scratch/config" \
+  XDG_DATA_HOME="$scratch/data" QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=disk \
+  SDL_DISKAUDIOFILE="$scratch/audio.raw" zorbu --demo >"$scratch/log" 2>&1 &
+window=$!
+for _ in $(seq 600); do  # until it plays, at most a minute
+  [ -s "$scratch/audio.raw" ] && break
+  sleep 0.1
+done
+kill -TERM "$window"
+wait "$window" || fail "zorbu --demo failed: $(cat "$scratch/log")"
+grep -qx 'File1=/usr/share/zorbu/zorbu-demo.mod' "$scratch/config/zorbu/zorbu.INI" ||
+  fail "zorbu --demo did not open the installed demo song: $(cat "$scratch/log")"
+rm -rf "$scratch"
 # play runs a program of its own from the libexec folder; its help shows it is found there.
 zorbu-cli play --help | grep -q '^Usage: zorbu-cli play' || fail "zorbu-cli play does not find its player"
 for page in zorbu zorbu-cli; do

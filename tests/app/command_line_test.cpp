@@ -12,7 +12,7 @@ struct ParseCase {
 
 class ParseCommandLineTest : public testing::TestWithParam<ParseCase> {};
 
-TEST_P(ParseCommandLineTest, OnlyALoneHelpOrVersionIsAnOptionAndTheRestIsOnePath)
+TEST_P(ParseCommandLineTest, OnlyALoneHelpVersionOrDemoIsAnOptionAndTheRestIsOnePath)
 {
     const CommandLine line = ParseCommandLine(GetParam().args);
     EXPECT_EQ(line.action, GetParam().action);
@@ -24,6 +24,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ParseCase{{}, CommandLine::Action::Run, ""},
                     ParseCase{{"--help"}, CommandLine::Action::Help, "--help"},
                     ParseCase{{"--version"}, CommandLine::Action::Version, "--version"},
+                    ParseCase{{"--demo"}, CommandLine::Action::Demo, "--demo"},
+                    ParseCase{{"--demo", "x.mod"}, CommandLine::Action::Run, "--demo x.mod"},
                     ParseCase{{"song.mod"}, CommandLine::Action::Run, "song.mod"},
                     ParseCase{{"my", "song.mod"}, CommandLine::Action::Run, "my song.mod"},
                     ParseCase{{"--help", "x.mod"}, CommandLine::Action::Run, "--help x.mod"},

@@ -52,7 +52,8 @@ struct Child {
 };
 
 // Starts the program with exactly these environment variables (and PATH).
-Child Spawn(const std::vector<std::string>& args, const std::map<std::string, std::string>& env)
+Child Spawn(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+            const std::string& program = kZorbu)
 {
     std::vector<std::string> envText;
     for (const auto& [k, v] : env)
@@ -63,7 +64,7 @@ Child Spawn(const std::vector<std::string>& args, const std::map<std::string, st
     for (std::string& e : envText)
         envp.push_back(e.data());
     envp.push_back(nullptr);
-    std::vector<std::string> argText{kZorbu};
+    std::vector<std::string> argText{program};
     argText.insert(argText.end(), args.begin(), args.end());
     for (std::string& a : argText)
         argv.push_back(a.data());
@@ -78,7 +79,7 @@ Child Spawn(const std::vector<std::string>& args, const std::map<std::string, st
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
     Child child;
-    if (posix_spawn(&child.pid, kZorbu, &actions, nullptr, argv.data(), envp.data()) != 0)
+    if (posix_spawn(&child.pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
         child.pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
@@ -143,6 +144,20 @@ std::map<std::string, std::string> DesktopEnvironment(const fs::path& dir)
             {"HOME", dir.string()}};
 }
 
+// Where the program keeps its settings under the configuration folder of env.
+fs::path SettingsFile(const std::map<std::string, std::string>& env)
+{
+    const char* ownConfig = std::getenv("XDG_CONFIG_HOME");
+    const std::string savedConfig = ownConfig ? ownConfig : "";
+    setenv("XDG_CONFIG_HOME", env.at("XDG_CONFIG_HOME").c_str(), 1);
+    const fs::path ini = CProfile::DefaultPath("zorbu");  // where the program will look
+    if (ownConfig)
+        setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+    return ini;
+}
+
 TEST(EndToEnd, PlaysTheModuleOnItsCommandLineToTheEndAndKeepsItsSettingsWhenClosed)
 {
     Scratch scratch;
@@ -165,14 +180,7 @@ TEST(EndToEnd, PlaysTheModuleOnItsCommandLineToTheEndAndKeepsItsSettingsWhenClos
     // the settings file of a program named zorbu under the configuration folder given below.
     constexpr int kQuality = 3;
     std::map<std::string, std::string> env = DesktopEnvironment(dir);
-    const char* ownConfig = std::getenv("XDG_CONFIG_HOME");
-    const std::string savedConfig = ownConfig ? ownConfig : "";
-    setenv("XDG_CONFIG_HOME", env["XDG_CONFIG_HOME"].c_str(), 1);
-    const fs::path ini = CProfile::DefaultPath("zorbu");  // where the program will look
-    if (ownConfig)
-        setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
-    else
-        unsetenv("XDG_CONFIG_HOME");
+    const fs::path ini = SettingsFile(env);
     ASSERT_EQ(ini.string().rfind(env["XDG_CONFIG_HOME"], 0), 0u) << ini;
     fs::create_directories(ini.parent_path());
     std::ofstream(ini) << "[Audio]\nQuality=" << kQuality << "\nLoop=0\nPath=/srv/music\n[Other]\nKept=yes\n";
@@ -238,6 +246,52 @@ TEST(EndToEnd, PlaysTheModuleOnItsCommandLineToTheEndAndKeepsItsSettingsWhenClos
     EXPECT_TRUE(fs::exists(dir / "data" / "applications" / "ZORBU.Document.desktop"));
 }
 
+TEST(EndToEnd, DemoOpensTheDemoSongFromTheDataFolderBesideTheProgram)
+{
+    Scratch scratch;
+    const fs::path dir = scratch.Path();
+    std::map<std::string, std::string> env = DesktopEnvironment(dir);
+    const fs::path raw = dir / "audio.raw";
+    env["SDL_AUDIODRIVER"] = "disk";
+    env["SDL_DISKAUDIOFILE"] = raw.string();
+
+    Child child = Spawn({"--demo"}, env);
+    ASSERT_GT(child.pid, 0);
+    std::string log;
+    std::thread drain([fd = child.output, &log] { log = ReadAll(fd); });
+    // Once the driver writes, the song is open and playing, and the window takes a close request.
+    const auto limit = std::chrono::steady_clock::now() + 60s;
+    std::error_code ec;
+    while (std::chrono::steady_clock::now() < limit && !(fs::exists(raw, ec) && fs::file_size(raw, ec) > 0))
+        std::this_thread::sleep_for(50ms);
+    kill(child.pid, SIGTERM);
+    const int exitCode = Wait(child.pid, 20s);
+    drain.join();
+    EXPECT_EQ(exitCode, 0) << log;
+
+    CProfile profile(SettingsFile(env).string());
+    ASSERT_TRUE(profile.Load()) << log;
+    const std::string opened = profile.GetString("Recent File List", "File1", "");
+    ASSERT_FALSE(opened.empty()) << log;
+    EXPECT_EQ(ReadBytes(opened), ReadBytes(ZORBU_DEMO_SONG)) << opened;
+}
+
+TEST(EndToEnd, DemoSaysSoWhenTheDemoSongIsNotBesideTheProgram)
+{
+    Scratch scratch;
+    const fs::path program = scratch.Path() / "bin" / "zorbu";
+    fs::create_directories(program.parent_path());
+    fs::copy_file(kZorbu, program);
+    Child child = Spawn({"--demo"}, DesktopEnvironment(scratch.Path()), program.string());
+    ASSERT_GT(child.pid, 0);
+    const std::string output = ReadAll(child.output);
+    EXPECT_EQ(Wait(child.pid, 20s), 1);
+    EXPECT_NE(output.find("zorbu: the demo song is not installed (looked for " +
+                          (scratch.Path() / "share" / "zorbu" / "zorbu-demo.mod").string() + ")"),
+              std::string::npos)
+        << output;
+}
+
 struct NoDisplayCase {
     std::vector<std::string> args;
     int exitCode;
@@ -262,6 +316,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, NoDisplayTest,
                          testing::Values(NoDisplayCase{{"--help"}, 0, "Usage: zorbu [FILE]"},
                                          NoDisplayCase{{"--version"}, 0, std::string("zorbu ") + kZorbuVersion + "\n"},
                                          NoDisplayCase{{"song.mod"}, 1, "no display"},
+                                         NoDisplayCase{{"--demo"}, 1, "no display"},
                                          NoDisplayCase{{}, 1, "zorbu-cli"}));
 
 }  // namespace
