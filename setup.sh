@@ -23,10 +23,10 @@ packages=(
   qt6-base-dev qt6-svg-dev libqt6svg6 libsdl2-dev libsimpleini-dev libflac-dev
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev
-  scdoc python3 bash
+  scdoc python3
 )
 case "$action" in
-  test) packages+=(clang libclang-rt-14-dev llvm bash-completion) ;;
+  test) packages+=(clang libclang-rt-14-dev llvm) ;;
   package) packages+=(dpkg-dev file binutils lintian appstream bash-completion man-db) ;;
 esac
 
