@@ -1,14 +1,16 @@
 """Reading the programs' --help texts: the commands, the options and the values an option lists.
 
 An option line starts with "-" after two to four spaces; the option's value, if it takes one, is
-the capital word after its names ("-o, --output OUT"); the values that may be given are the rows
-of a table under it, indented less than its description ("   7  22050 Hz, 16 bit, stereo").
+the capital word after its names ("-o, --output OUT"); the values that may be given are listed
+under it, either as the rows of a table indented less than its description ("   7  22050 Hz,
+16 bit, stereo") or as words with a colon in its description's column ("    classic: ...").
 """
 import re
 import subprocess
 
 OPTION_LINE = re.compile(r"^ {2,4}(-[-\w]+(?:, -[-\w]+)*)(?: ([A-Z][A-Z0-9_:]*))?(?:\s|$)")
 VALUE_ROW = re.compile(r"^ {1,6}([^\s-]\S*)  +\S")
+VALUE_ITEM = re.compile(r"^ {7,}([a-z][\w-]*): \S")
 COMMAND_LINE = re.compile(r"^  ([a-z][\w-]*)(?:\s|$)")
 
 
@@ -40,7 +42,7 @@ def option_values(help_text, option):
             continue
         if not inside:
             continue
-        row = VALUE_ROW.match(line)
+        row = VALUE_ROW.match(line) or VALUE_ITEM.match(line)
         if row:
             values.append(row.group(1))
         elif not line.startswith(" " * 7):

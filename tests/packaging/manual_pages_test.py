@@ -91,6 +91,17 @@ class ZorbuCliPage(unittest.TestCase):
                 compare(self, self.page.options("COMMANDS", command), listed,
                         f"'## {command}' in {self.page.file}", f"zorbu-cli {command}")
 
+    def test_every_value_an_option_lists_is_in_the_page(self):
+        text = "\n".join("\n".join(lines) for lines in self.page.parts.values())
+        for command in help_text.commands(self.overview):
+            help = help_text.run_help(CLI, command)
+            for option in help_text.options(help):
+                for value in help_text.option_values(help, option):
+                    with self.subTest(command=command, option=option, value=value):
+                        self.assertRegex(text, r"(?<![\w-])" + re.escape(value) + r"(?![\w-])",
+                                         f"zorbu-cli {command} --help lists '{value}' for {option}, which "
+                                         f"{self.page.file} does not name: describe it with the option")
+
     def test_every_option_listed_is_one_the_command_accepts(self):
         for command in help_text.commands(self.overview):
             for option in help_text.options(help_text.run_help(CLI, command)):
