@@ -10,15 +10,18 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QVBoxLayout>
 #include <QWindow>
 
 #include "audio_setup_dlg.h"
 #include "command_ids.h"
 #include "mod_app.h"
 #include "mod_view.h"
+#include "notice_bar.h"
 #include "module_doc.h"
 #include "profile.h"
 #include "recent_file_list.h"
@@ -123,8 +126,18 @@ QAction* CMainFrame::AddCommand(int commandId, const QString& text)
 bool CMainFrame::OnCreate(CProfile& profile)
 {
     m_pProfile = &profile;
-    m_pView = new CModView(this);
-    setCentralWidget(m_pView);
+    // The notice above the view, seen only while it has something to say.
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_pNotice = new CNoticeBar(central);
+    m_pView = new CModView(central);
+    column->addWidget(m_pNotice);
+    column->addWidget(m_pView, 1);
+    setCentralWidget(central);
+    auto* dismiss = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(dismiss, &QShortcut::activated, m_pNotice, &CNoticeBar::Dismiss);
     m_pView->m_wndInfo->installEventFilter(new AcceleratorFirst(this));
 
     CreateMenus();
@@ -366,6 +379,12 @@ void CMainFrame::OnUpdateCmdUI()
     Action(ID_PATTERN_NEXT)->setEnabled(canStop);
     if (m_wndToolBar)
         Action(ID_VIEW_TOOLBAR)->setChecked(!m_wndToolBar->isHidden());
+}
+
+void CMainFrame::ReportProblem(const QString& text)
+{
+    statusBar()->showMessage(text);
+    m_pNotice->Add(text);
 }
 
 void CMainFrame::OnUpdateFrameTitle(const QString& documentTitle)

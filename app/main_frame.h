@@ -13,6 +13,7 @@
 
 class CModApp;
 class CModView;
+class CNoticeBar;
 class CProfile;
 class CRecentFileList;
 class QAction;
@@ -37,6 +38,10 @@ public:
     // Enables the commands by the document's state and checks View > Toolbar; run whenever the
     // event loop is about to wait, as often as it likes.
     void OnUpdateCmdUI();
+    // Tells the user what went wrong, in the status bar and in the notice above the view, which
+    // stays until dismissed (its button or Escape).
+    void ReportProblem(const QString& text);
+    CNoticeBar* Notice() const { return m_pNotice; }
     // Title "<document> - ZORBU".
     void OnUpdateFrameTitle(const QString& documentTitle);
     // The entries between File > Open and File > Exit.
@@ -79,6 +84,7 @@ private:
     CModApp& m_app;
     CProfile* m_pProfile = nullptr;
     CModView* m_pView = nullptr;
+    CNoticeBar* m_pNotice = nullptr;
     QMenu* m_pFileMenu = nullptr;
     QAction* m_pRecentPlaceholder = nullptr;
     QAction* m_pRecentEnd = nullptr;  // the separator before Exit

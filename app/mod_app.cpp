@@ -127,6 +127,7 @@ void CModApp::WireDocument()
     m_pDocument->SetMainFrame(m_pFrame.get());
     m_pDocument->SetFirstView(view);
     connect(m_pDocument.get(), &CModuleDoc::playingChanged, m_pFrame.get(), &CMainFrame::OnUpdateCmdUI);
+    connect(m_pDocument.get(), &CModuleDoc::deviceFailed, this, &CModApp::OnDeviceFailed);
 }
 
 void CModApp::InitialUpdate(const QString& documentTitle)
@@ -251,6 +252,18 @@ void CModApp::OnCloseDocument()
 {
     if (m_pDocument)
         m_pDocument->OnCloseDocument();
+}
+
+void CModApp::OnDeviceFailed(const QString& device, const QString& cause)
+{
+    if (!m_pMainWnd)
+        return;
+    const QByteArray path = m_pDocument ? m_pDocument->GetPathName() : QByteArray();
+    const QString file = path.isEmpty() ? tr("FILE") : QFile::decodeName(path);
+    m_pMainWnd->ReportProblem(
+        tr("No sound: %1 cannot play (%2). Rendering to a file still works: zorbu-cli render \"%3\" writes a WAV file.")
+            .arg(device, cause, file));
+    m_pMainWnd->OnUpdateCmdUI();
 }
 
 void CModApp::OnIdle()

@@ -60,6 +60,8 @@ public:
     void OnCloseDocument();
     // Whenever the event loop is about to wait.
     void OnIdle();
+    // The document's device could not play: the user is told which device, why, and what still works.
+    void OnDeviceFailed(const QString& device, const QString& cause);
 
     // File > Open's dialog, as it is set up before it runs.
     void PrepareFileOpenDialog(QFileDialog& dialog) const;

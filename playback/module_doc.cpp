@@ -117,6 +117,12 @@ void CModuleDoc::SetPlaying(bool playing)
     Q_EMIT playingChanged(playing);
 }
 
+void CModuleDoc::ReportDeviceFailure(const IWaveOut* device, const QString& cause)
+{
+    const std::string name = device ? device->Name() : std::string();
+    Q_EMIT deviceFailed(name.empty() ? tr("the sound device") : QString::fromStdString(name), cause);
+}
+
 void CModuleDoc::DeleteModule()
 {
     delete m_pModule;
@@ -312,12 +318,17 @@ bool CModuleDoc::OpenWaveDevice()
 
     QObject* target = m_pFirstView->MessageTarget();
     std::unique_ptr<IWaveOut> device = m_waveOutFactory();
-    if (!device)
+    if (!device) {
+        ReportDeviceFailure(nullptr, tr("there is none"));
         return false;
+    }
     // A device that is busy for a moment (another stream just closing) often opens at the second
     // try; a second failure is final.
-    if (!device->Open(m_WaveFormat, target) && !device->Open(m_WaveFormat, target))
+    if (!device->Open(m_WaveFormat, target) && !device->Open(m_WaveFormat, target)) {
+        const std::string error = device->LastError();
+        ReportDeviceFailure(device.get(), error.empty() ? tr("it did not open") : QString::fromStdString(error));
         return false;
+    }
     m_hWaveOut = std::move(device);
 
     m_nBuffers = 0;
@@ -332,6 +343,8 @@ bool CModuleDoc::OpenWaveDevice()
         m_pBuffers[m_nBuffers++] = header;
     }
     if (m_nBuffers < kMinBuffers) {
+        ReportDeviceFailure(m_hWaveOut.get(),
+                            tr("it took only %1 of the %2 buffers it needs at least").arg(m_nBuffers).arg(kMinBuffers));
         CloseWaveDevice();
         return false;
     }
@@ -380,8 +393,13 @@ bool CModuleDoc::FillBuffers()
         if (!m_hWaveOut->Write(header)) {
             // With nothing queued no completion will come to try again: playback would stay
             // marked as running in silence.
-            if (m_nQueued == 0)
+            if (m_nQueued == 0) {
+                const std::string error = m_hWaveOut->LastError();
+                const QString cause = error.empty() ? tr("it refused the sound") : QString::fromStdString(error);
+                const QString name = QString::fromStdString(m_hWaveOut->Name());
                 OnModuleStop();
+                Q_EMIT deviceFailed(name, cause);
+            }
             return false;
         }
         m_nNextBuffer = m_nNextBuffer + 1 == n ? 0 : m_nNextBuffer + 1;

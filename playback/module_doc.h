@@ -133,12 +133,16 @@ public:
 Q_SIGNALS:
     // m_bPlaying changed: the shell refreshes its command states, the terminal player its line.
     void playingChanged(bool playing);
+    // Play could not start, or the stream could not go on, because of the device: which device
+    // (as its Name() says) and why. Playback is stopped by then.
+    void deviceFailed(const QString& device, const QString& cause);
 
 private:
     void BeginWaitCursor();
     void EndWaitCursor();
     void SetPlaying(bool playing);
     void DeleteModule();
+    void ReportDeviceFailure(const IWaveOut* device, const QString& cause);
     // Position the view shows for the sequencer's current row.
     std::int32_t CurrentSongPosition() const;
 

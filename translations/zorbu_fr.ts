@@ -196,6 +196,48 @@ Copyright (C) 2026 les auteurs de ZORBU.</translation>
         <source>The Audio Path %1 is not a folder; starting in %2.</source>
         <translation>Le dossier audio %1 n&apos;est pas un dossier ; ouverture dans %2.</translation>
     </message>
+    <message>
+        <source>FILE</source>
+        <translation>FICHIER</translation>
+    </message>
+    <message>
+        <source>No sound: %1 cannot play (%2). Rendering to a file still works: zorbu-cli render &quot;%3&quot; writes a WAV file.</source>
+        <translation>Pas de son : %1 ne peut pas jouer (%2). Le rendu dans un fichier fonctionne toujours : zorbu-cli render &quot;%3&quot; écrit un fichier WAV.</translation>
+    </message>
+</context>
+<context>
+    <name>CModuleDoc</name>
+    <message>
+        <source>the sound device</source>
+        <translation>le périphérique audio</translation>
+    </message>
+    <message>
+        <source>there is none</source>
+        <translation>il n&apos;y en a aucun</translation>
+    </message>
+    <message>
+        <source>it did not open</source>
+        <translation>il ne s&apos;est pas ouvert</translation>
+    </message>
+    <message>
+        <source>it took only %1 of the %2 buffers it needs at least</source>
+        <translation>il n&apos;a pris que %1 des %2 tampons qu&apos;il lui faut au moins</translation>
+    </message>
+    <message>
+        <source>it refused the sound</source>
+        <translation>il a refusé le son</translation>
+    </message>
+</context>
+<context>
+    <name>CNoticeBar</name>
+    <message>
+        <source>Dismiss</source>
+        <translation>Fermer</translation>
+    </message>
+    <message>
+        <source>Dismiss (Esc)</source>
+        <translation>Fermer (Échap)</translation>
+    </message>
 </context>
 <context>
     <name>CommandStrings</name>

@@ -50,6 +50,7 @@ public:
     bool Open(const WaveFormat& format, QObject* target) override;
     WaveOutId Id() const override { return m_nId; }
     std::string LastError() const override { return m_nId ? std::string() : "refused by the script"; }
+    std::string Name() const override { return "the scripted device"; }
 
     bool PrepareHeader(WaveHeader* header) override;
     bool UnprepareHeader(WaveHeader* header) override;

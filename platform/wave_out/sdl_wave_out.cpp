@@ -54,8 +54,12 @@ bool CSdlWaveOut::Open(const WaveFormat& format, QObject* target)
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         m_strError = SDL_GetError();
+        const char* asked = SDL_getenv("SDL_AUDIODRIVER");
+        m_strName = asked && *asked ? std::string("SDL's ") + asked + " driver" : "SDL's sound output (no driver started)";
         return false;
     }
+    if (const char* driver = SDL_GetCurrentAudioDriver())
+        m_strName = std::string("the default output of SDL's ") + driver + " driver";
     SDL_AudioSpec want{};
     want.freq = static_cast<int>(format.nSamplesPerSec);
     want.format = format.wBitsPerSample == 16 ? AUDIO_S16LSB : AUDIO_U8;

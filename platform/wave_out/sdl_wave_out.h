@@ -34,6 +34,7 @@ public:
     bool Open(const WaveFormat& format, QObject* target) override;
     WaveOutId Id() const override { return m_nId; }
     std::string LastError() const override { return m_strError; }
+    std::string Name() const override { return m_strName; }
 
     bool PrepareHeader(WaveHeader* header) override;
     bool UnprepareHeader(WaveHeader* header) override;
@@ -55,6 +56,7 @@ private:
     WaveOutId m_nId = kNoWaveOut;
     QObject* m_pTarget = nullptr;
     std::string m_strError;
+    std::string m_strName = "SDL's default output";
 
     std::mutex m_lock;
     std::condition_variable m_written;  // a Write or a Reset happened

@@ -76,6 +76,9 @@ public:
     // Id of the current open; kNoWaveOut while closed.
     virtual WaveOutId Id() const = 0;
     virtual std::string LastError() const = 0;
+    // The device as the user knows it, for messages ("the default output of SDL's pulseaudio
+    // driver"); meaningful after an Open, failed or not.
+    virtual std::string Name() const { return "the sound device"; }
 
     virtual bool PrepareHeader(WaveHeader* header) = 0;
     // Refused while the buffer is queued.

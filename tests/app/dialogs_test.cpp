@@ -248,7 +248,7 @@ TEST_F(SetupCommandTest, OkChangesTheFrameSettingsAndTheFileGetsThemAtClose)
                   EXPECT_EQ(dlg->QualityBox()->currentText().toStdString(), "22050 Hz; 8 Bit; Mono");
                   EXPECT_TRUE(dlg->PathEdit()->text().isEmpty());
                   EXPECT_FALSE(dlg->LoopBox()->isChecked());
-                  EXPECT_EQ(QApplication::focusWidget(), dlg->OkButton());
+                  EXPECT_EQ(dlg->focusWidget(), dlg->OkButton());  // the keyboard's place once it is active
                   dlg->QualityBox()->setCurrentIndex(11);
                   dlg->LoopBox()->setChecked(true);
                   dlg->PathEdit()->setText(QStringLiteral("/mods"));
