@@ -2,8 +2,9 @@
 //
 // To add a setting: a member for its value, its control made in the constructor with
 // AddSetting (which places it below the others, in keyboard order), the member shown in
-// OnInitDialog and read back in OnOK. A setting that changes the sound is also compared in
-// CMainFrame::SoundSettingsChanged, so that the playing song takes it at once.
+// OnInitDialog and read back in OnOK. A setting that changes the sound reaches the document
+// through IAudioSettings (a field of PlaybackOptions, say): once OK has changed it, the loaded
+// song is loaded again in it (CModuleDoc::SettingsChanged, ApplySettings).
 #pragma once
 
 #include <QDialog>

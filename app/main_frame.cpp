@@ -360,6 +360,7 @@ void CMainFrame::OnAudioSetup()
     m_nQuality = dlg.m_nQuality;
     m_bLoop = dlg.m_bLoop;
     m_szAudioPath = dlg.m_szAudioPath.left(kMaxPathChars);
+    m_app.OnSettingsChanged();
 }
 
 void CMainFrame::OnViewToolBar()

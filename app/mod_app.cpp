@@ -9,7 +9,6 @@
 #include <QMessageBox>
 #include <QStatusBar>
 
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -17,7 +16,7 @@
 #include "audio_path.h"
 #include "command_line.h"
 #include "desktop_association.h"
-#include "file.h"
+#include "load_failure.h"
 #include "main_frame.h"
 #include "mod_view.h"
 #include "module_doc.h"
@@ -59,10 +58,13 @@ std::string CurrentFolder()
     return std::filesystem::current_path(error).string();
 }
 
-QString ReadErrorText(const CFileException& e)
+// The engine's cause in the user's language, its values filled in.
+QString LoadFailureText(const LoadFailure& failure)
 {
-    return QCoreApplication::translate("CModApp", "An unexpected file error occurred while reading %1.\n\n%2")
-        .arg(QString::fromStdString(e.m_strFileName), QString::fromLocal8Bit(std::strerror(e.m_lOsError)));
+    if (!failure)
+        return QCoreApplication::translate("LoadFailure", "it did not load");
+    const QString text = QCoreApplication::translate("LoadFailure", failure.text);
+    return QString::fromStdString(FillPlaceholders(text.toStdString(), failure.args));
 }
 
 }  // namespace
@@ -182,18 +184,11 @@ CModuleDoc* CModApp::OpenDocumentFile(const QByteArray& path)
     }
 
     WaitCursor wait;
-    bool opened = false;
-    try {
-        opened = m_pDocument->OnOpenDocument(full);
-    } catch (const CFileException& e) {
-        // The old module is gone by now; the program goes on without one.
-        EndWaitCursor();
-        QMessageBox::warning(m_pMainWnd, QString::fromLatin1(strings::kAppTitle), ReadErrorText(e));
-        BeginWaitCursor();
+    if (!m_pDocument->OnOpenDocument(full)) {
+        // What played goes on; the user learns which file failed and at which step.
+        m_pMainWnd->ReportProblem(tr("Cannot open %1: %2").arg(QFile::decodeName(full), LoadFailureText(m_pDocument->LastLoadFailure())));
         return nullptr;
     }
-    if (!opened)
-        return nullptr;
 
     m_pDocument->SetPathName(full);
     m_recentFileList.Add(full);
@@ -252,6 +247,22 @@ void CModApp::OnCloseDocument()
 {
     if (m_pDocument)
         m_pDocument->OnCloseDocument();
+}
+
+void CModApp::OnSettingsChanged()
+{
+    if (!m_pDocument || !m_pMainWnd || !m_pDocument->SettingsChanged())
+        return;
+    if (m_pDocument->ApplySettings()) {
+        m_pMainWnd->GetActiveView()->OnInitialUpdate();
+        m_pMainWnd->OnUpdateCmdUI();
+        return;
+    }
+    // Nothing to reload (File > New cleared the path): the next file opened takes the settings.
+    if (const LoadFailure& failure = m_pDocument->LastLoadFailure()) {
+        m_pMainWnd->ReportProblem(tr("The new settings apply to the next file: %1 no longer opens (%2).")
+                                      .arg(QFile::decodeName(m_pDocument->GetPathName()), LoadFailureText(failure)));
+    }
 }
 
 void CModApp::OnDeviceFailed(const QString& device, const QString& cause)

@@ -60,6 +60,9 @@ public:
     void OnCloseDocument();
     // Whenever the event loop is about to wait.
     void OnIdle();
+    // Setup has changed the settings: the loaded song takes them at once, a playing one going on
+    // from where it was.
+    void OnSettingsChanged();
     // The document's device could not play: the user is told which device, why, and what still works.
     void OnDeviceFailed(const QString& device, const QString& cause);
 

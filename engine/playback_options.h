@@ -16,6 +16,9 @@ struct PlaybackOptions {
     // Channels that add nothing to the mix, bit c for channel c + 1 (see also
     // CModuleFile::SetChannelMask); their sequencer state runs on.
     std::uint32_t mutedChannels = 0;
+
+    // Whether a loaded song must be loaded again to play by another set.
+    bool operator==(const PlaybackOptions&) const = default;
 };
 
 // The modes by the names the command line and the settings file use for them.

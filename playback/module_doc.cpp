@@ -142,37 +142,82 @@ bool CModuleDoc::OnNewDocument()
     return true;
 }
 
-bool CModuleDoc::OnOpenDocument(const QByteArray& path)
+std::unique_ptr<CModuleFile> CModuleDoc::Load(const QByteArray& path)
 {
-    if (!m_pMainFrame || path.isEmpty())
-        return false;
-    WaitCursorScope wait(m_beginWaitCursor, m_endWaitCursor);
+    const OutputFormat out = QualityFormat(m_pMainFrame->Quality());
+    LoadOutcome outcome = LoadModule(path.toStdString(), out, m_pMainFrame->Loop(), m_pMainFrame->Playback());
+    m_lastLoadFailure = std::move(outcome.failure);
+    return std::move(outcome.module);
+}
 
+void CModuleDoc::Install(std::unique_ptr<CModuleFile> module)
+{
     if (m_bPlaying)
         OnModuleStop();
     DeleteModule();
 
-    const int quality = m_pMainFrame->Quality();
-    const OutputFormat out = QualityFormat(quality);
+    // The format is the one of the settings the module was loaded with, which Load read just now.
+    m_nLoadedQuality = m_pMainFrame->Quality();
+    m_bLoadedLoop = m_pMainFrame->Loop();
+    m_LoadedOptions = m_pMainFrame->Playback();
+    const OutputFormat out = QualityFormat(m_nLoadedQuality);
     m_nSampleRate = static_cast<std::int32_t>(out.nRate);
     m_nBytesPerFrame = static_cast<std::int32_t>(out.nBytesPerFrame);
     m_nQueued = 0;
     m_nBufferBytes = static_cast<std::int32_t>(BufferFrames(out) * out.nBytesPerFrame);
+    m_WaveFormat = WaveFormatForQuality(m_nLoadedQuality);
 
-    m_pModule = new (std::nothrow)
-        CModuleFile(path.constData(), out.nRate, out.b16Bit, out.bStereo, m_pMainFrame->Loop(), m_pMainFrame->Playback());
+    m_pModule = module.release();
+    m_nPosMin = 0;
+    m_nPosMax = static_cast<std::int32_t>(m_pModule->GetSongLength()) * kRowsPerOrder;
+}
 
-    if (m_pModule && m_pModule->m_nLoadState > 1) {
-        m_WaveFormat = WaveFormatForQuality(quality);
-        m_nPosMin = 0;
-        m_nPosMax = static_cast<std::int32_t>(m_pModule->GetSongLength()) * kRowsPerOrder;
-        m_nPos = 0;
-        if (m_pFirstView && m_pFirstView->MessageTarget())
-            QCoreApplication::postEvent(m_pFirstView->MessageTarget(), new PlayCommandEvent);
-        return true;
-    }
-    DeleteModule();
-    return false;
+bool CModuleDoc::OnOpenDocument(const QByteArray& path)
+{
+    m_lastLoadFailure = {};
+    if (!m_pMainFrame || path.isEmpty())
+        return false;
+    WaitCursorScope wait(m_beginWaitCursor, m_endWaitCursor);
+
+    // Loaded before anything else changes: a file that does not load leaves what plays alone.
+    std::unique_ptr<CModuleFile> module = Load(path);
+    if (!module)
+        return false;
+    Install(std::move(module));
+    m_nPos = 0;
+    if (m_pFirstView && m_pFirstView->MessageTarget())
+        QCoreApplication::postEvent(m_pFirstView->MessageTarget(), new PlayCommandEvent);
+    return true;
+}
+
+bool CModuleDoc::SettingsChanged() const
+{
+    return m_pMainFrame && m_pModule &&
+           (m_pMainFrame->Quality() != m_nLoadedQuality || m_pMainFrame->Loop() != m_bLoadedLoop ||
+            !(m_pMainFrame->Playback() == m_LoadedOptions));
+}
+
+std::int32_t CModuleDoc::RestartPosition() const
+{
+    return m_bPlaying && m_pModule ? CurrentSongPosition() : m_nPos;
+}
+
+bool CModuleDoc::ApplySettings()
+{
+    m_lastLoadFailure = {};
+    if (!m_pMainFrame || !m_pModule || m_strPathName.isEmpty())
+        return false;
+    WaitCursorScope wait(m_beginWaitCursor, m_endWaitCursor);
+    std::unique_ptr<CModuleFile> module = Load(m_strPathName);
+    if (!module)
+        return false;
+    const bool wasPlaying = m_bPlaying;
+    const std::int32_t at = RestartPosition();
+    Install(std::move(module));
+    SetPlayPosition(at);
+    if (wasPlaying)
+        OnModulePlay();
+    return true;
 }
 
 bool CModuleDoc::OnOpenDocument(const QString& path)

@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 
+#include "load_failure.h"
 #include "wave_out.h"
 
 class CModuleFile;
@@ -56,14 +57,26 @@ public:
     // The empty document of start-up and of File > New: the path is cleared, and a module that is
     // loaded (and playing) stays as it is.
     bool OnNewDocument();
-    // Stops what plays, deletes the old module, loads the file with the format, loop setting and
-    // playback options the main frame holds now, and on success posts the Play command to the
-    // view. False when there is no main frame, no path, or the file is not a usable module (then
-    // no module is left). A CFileException from the loader passes through, with the old module gone.
+    // Loads the file with the format, loop setting and playback options the main frame holds
+    // now; once it has loaded, it replaces the old module (which stops) and the Play command is
+    // posted to the view. False when there is no main frame, no path, or the file does not load:
+    // then the old module stays as it was, playing or not, and LastLoadFailure() says why.
     // The path is the file system's own bytes: a name need not be valid text in any encoding.
     bool OnOpenDocument(const QByteArray& path);
     // A path given as text, as a file dialog returns it: taken in the local 8-bit encoding.
     bool OnOpenDocument(const QString& path);
+    // Why the last open or reload did not load; empty after one that did.
+    const LoadFailure& LastLoadFailure() const { return m_lastLoadFailure; }
+    // Whether the main frame's settings now differ from those the loaded module plays by.
+    bool SettingsChanged() const;
+    // Loads the open file again in the main frame's settings (Setup changed them) and puts it in
+    // place of the module: a song that played goes on from RestartPosition() in the new format,
+    // a stopped one stays stopped at its position. False, with the module left as it was, when
+    // there is nothing to reload or the file no longer loads (see LastLoadFailure()).
+    bool ApplySettings();
+    // Where a song starts again when it is loaded anew: the row playing now, or the position
+    // Play would start from when stopped.
+    std::int32_t RestartPosition() const;
     // The document is never modified: succeeds without writing anything.
     bool OnSaveDocument(const QString& path);
     // Stops playback and deletes the module.
@@ -142,6 +155,10 @@ private:
     void EndWaitCursor();
     void SetPlaying(bool playing);
     void DeleteModule();
+    // Loads the path in the main frame's settings; null with m_lastLoadFailure set when it fails.
+    std::unique_ptr<CModuleFile> Load(const QByteArray& path);
+    // Stops what plays and puts the loaded module in place of the old one, with its format.
+    void Install(std::unique_ptr<CModuleFile> module);
     void ReportDeviceFailure(const IWaveOut* device, const QString& cause);
     // Position the view shows for the sequencer's current row.
     std::int32_t CurrentSongPosition() const;
@@ -152,4 +169,9 @@ private:
     std::function<void()> m_beginWaitCursor;
     std::function<void()> m_endWaitCursor;
     QByteArray m_strPathName;
+    LoadFailure m_lastLoadFailure;
+    // The settings the loaded module was made with.
+    int m_nLoadedQuality = 0;
+    bool m_bLoadedLoop = false;
+    PlaybackOptions m_LoadedOptions;
 };

@@ -185,14 +185,6 @@ Copyright (C) 2026 les auteurs de ZORBU.</translation>
         <translation>Tous les fichiers (*.*)</translation>
     </message>
     <message>
-        <source>An unexpected file error occurred while reading %1.
-
-%2</source>
-        <translation>Une erreur inattendue s&apos;est produite à la lecture de %1.
-
-%2</translation>
-    </message>
-    <message>
         <source>The Audio Path %1 is not a folder; starting in %2.</source>
         <translation>Le dossier audio %1 n&apos;est pas un dossier ; ouverture dans %2.</translation>
     </message>
@@ -203,6 +195,14 @@ Copyright (C) 2026 les auteurs de ZORBU.</translation>
     <message>
         <source>No sound: %1 cannot play (%2). Rendering to a file still works: zorbu-cli render &quot;%3&quot; writes a WAV file.</source>
         <translation>Pas de son : %1 ne peut pas jouer (%2). Le rendu dans un fichier fonctionne toujours : zorbu-cli render &quot;%3&quot; écrit un fichier WAV.</translation>
+    </message>
+    <message>
+        <source>Cannot open %1: %2</source>
+        <translation>Impossible d&apos;ouvrir %1 : %2</translation>
+    </message>
+    <message>
+        <source>The new settings apply to the next file: %1 no longer opens (%2).</source>
+        <translation>Les nouveaux réglages vaudront pour le prochain fichier : %1 ne s&apos;ouvre plus (%2).</translation>
     </message>
 </context>
 <context>
@@ -346,6 +346,53 @@ Barre d&apos;outils</translation>
     <message>
         <source>Failed to create empty document.</source>
         <translation>Impossible de créer un document vide.</translation>
+    </message>
+</context>
+<context>
+    <name>LoadFailure</name>
+    <message>
+        <source>it did not load</source>
+        <translation>il ne s&apos;est pas chargé</translation>
+    </message>
+    <message>
+        <source>cannot open: not a regular file</source>
+        <translation>ouverture impossible : ce n&apos;est pas un fichier ordinaire</translation>
+    </message>
+    <message>
+        <source>cannot open: %1</source>
+        <translation>ouverture impossible : %1</translation>
+    </message>
+    <message>
+        <source>not a module or damaged: too short to hold an order list (%1 bytes; the 31-sample layout needs at least %2)</source>
+        <translation>pas un module, ou endommagé : trop court pour contenir une liste d&apos;ordres (%1 octets ; la disposition à 31 échantillons en demande au moins %2)</translation>
+    </message>
+    <message>
+        <source>not a module or damaged: too short to hold an order list (%1 bytes; the 15-sample layout needs at least %2)</source>
+        <translation>pas un module, ou endommagé : trop court pour contenir une liste d&apos;ordres (%1 octets ; la disposition à 15 échantillons en demande au moins %2)</translation>
+    </message>
+    <message>
+        <source>not a module or damaged: no pattern in the order list (all 128 entries are 64 or more)</source>
+        <translation>pas un module, ou endommagé : aucun motif dans la liste d&apos;ordres (les 128 entrées valent 64 ou plus)</translation>
+    </message>
+    <message>
+        <source>not a module or damaged: ends before pattern %1 of %2 (%3 bytes; that pattern starts at byte %4)</source>
+        <translation>pas un module, ou endommagé : se termine avant le motif %1 sur %2 (%3 octets ; ce motif commence à l&apos;octet %4)</translation>
+    </message>
+    <message>
+        <source>not a module or damaged: not enough memory to load it</source>
+        <translation>pas un module, ou endommagé : pas assez de mémoire pour le charger</translation>
+    </message>
+    <message>
+        <source>not a module or damaged: the load stopped early</source>
+        <translation>pas un module, ou endommagé : le chargement s&apos;est arrêté avant la fin</translation>
+    </message>
+    <message>
+        <source>cannot read: %1 (during %2)</source>
+        <translation>lecture impossible : %1 (pendant l&apos;opération %2)</translation>
+    </message>
+    <message>
+        <source>not enough memory to load it</source>
+        <translation>pas assez de mémoire pour le charger</translation>
     </message>
 </context>
 </TS>

@@ -22,6 +22,7 @@
 #include "main_frame.h"
 #include "mod_view.h"
 #include "module_doc.h"
+#include "notice_bar.h"
 #include "thread_priority.h"
 
 namespace {
@@ -160,15 +161,18 @@ TEST_F(OpenTest, TheFileAlreadyOpenIsNotLoadedAgainAndPlaybackGoesOn)
     EXPECT_EQ(Doc().m_pModule, module);
 }
 
-TEST_F(OpenTest, AfterAFailedOpenThePreviousFileLoadsAgainWhenAskedFor)
+TEST_F(OpenTest, AfterAFailedOpenThePreviousFileIsStillTheOpenOne)
 {
     Start();
     const QString path = WriteModule("again.mod", Song(2));
     ASSERT_NE(m_app->OpenDocumentFile(path), nullptr);
+    const CModuleFile* module = Doc().m_pModule;
     EXPECT_EQ(m_app->OpenDocumentFile(Folder() + QStringLiteral("/missing.mod")), nullptr);
-    ASSERT_EQ(Doc().m_pModule, nullptr);
-    EXPECT_NE(m_app->OpenDocumentFile(path), nullptr);
-    EXPECT_NE(Doc().m_pModule, nullptr);
+    EXPECT_EQ(Doc().m_pModule, module);
+    EXPECT_EQ(Doc().GetPathName(), QFile::encodeName(path));
+    EXPECT_EQ(Frame().windowTitle().toStdString(), "again.mod - ZORBU");
+    EXPECT_EQ(m_app->OpenDocumentFile(path), &Doc());
+    EXPECT_EQ(Doc().m_pModule, module) << "not loaded again";
 }
 
 TEST_F(OpenTest, FilesDroppedOnTheWindowOpenOneByOneAndTheLastStaysOpen)
@@ -240,23 +244,21 @@ TEST_F(OpenTest, FileOpenOpensTheChosenFile)
     EXPECT_EQ(Doc().GetPathName(), QFile::encodeName(path));
 }
 
-TEST_F(OpenTest, AReadErrorOfTheSystemIsReportedAndTheProgramGoesOnWithoutAModule)
+TEST_F(OpenTest, AReadErrorOfTheSystemIsReportedWithoutABoxAndWhatPlaysGoesOn)
 {
     Start();
     ASSERT_NE(m_app->OpenDocumentFile(WriteModule("before.mod", Song(2))), nullptr);
     Deliver();
+    const CModuleFile* module = Doc().m_pModule;
     // A regular file whose every read fails with EIO: the unmapped first page of this process.
-    QString message;
-    WithModal([&] { EXPECT_EQ(m_app->OpenDocumentFile(QStringLiteral("/proc/self/mem")), nullptr); },
-              [&](QWidget* modal) {
-                  auto* box = qobject_cast<QMessageBox*>(modal);
-                  ASSERT_NE(box, nullptr);
-                  message = box->text();
-                  box->accept();
-              });
-    EXPECT_TRUE(message.contains(QStringLiteral("/proc/self/mem"))) << message.toStdString();
-    EXPECT_EQ(Doc().m_pModule, nullptr);
-    EXPECT_FALSE(Doc().m_bPlaying);
+    EXPECT_EQ(m_app->OpenDocumentFile(QStringLiteral("/proc/self/mem")), nullptr);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    ASSERT_EQ(Frame().Notice()->Lines().size(), 1);
+    const QString said = Frame().Notice()->Lines().constFirst();
+    EXPECT_TRUE(said.contains(QStringLiteral("/proc/self/mem"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("cannot read: Input/output error (during read)"))) << said.toStdString();
+    EXPECT_EQ(Doc().m_pModule, module);
+    EXPECT_TRUE(Doc().m_bPlaying);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(Frame().isVisible());
 }

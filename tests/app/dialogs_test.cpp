@@ -19,6 +19,9 @@
 #include "command_ids.h"
 #include "dialog_units.h"
 #include "main_frame.h"
+#include "module_doc.h"
+#include "module_file.h"
+#include "notice_bar.h"
 
 namespace {
 
@@ -316,6 +319,103 @@ TEST_F(AboutCommandTest, HelpAboutAndTheToolbarButtonRunTheAboutBoxUntilOkOrEsca
                   QTest::keyClick(modal, Qt::Key_Escape);
               });
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Setup changed while a song is loaded: the song takes the new settings at once.
+class ApplyNowTest : public AppTest {
+protected:
+    void RunSetup(const std::function<void(CAudioSetupDlg&)>& change)
+    {
+        WithModal([&] { Frame().Action(ID_MODULE_SETUP)->trigger(); },
+                  [&](QWidget* modal) {
+                      auto* dlg = qobject_cast<CAudioSetupDlg*>(modal);
+                      ASSERT_NE(dlg, nullptr);
+                      change(*dlg);
+                      QTest::mouseClick(dlg->OkButton(), Qt::LeftButton);
+                  });
+        Deliver();
+    }
+    static void ChooseQuality11(CAudioSetupDlg& dlg) { dlg.QualityBox()->setCurrentIndex(11); }
+};
+
+TEST_F(ApplyNowTest, ANewQualityWhilePlayingGoesOnFromTheSameRowInTheNewFormat)
+{
+    const QString path = WriteModule("apply.mod", Song(10));
+    Start(QFile::encodeName(path).toStdString());
+    ASSERT_TRUE(Doc().m_bPlaying);
+    ASSERT_EQ(m_script->format.nSamplesPerSec, 22050u);
+    Doc().SetPlayPosition(3 * 64 + 5);
+    const std::int32_t restart = Doc().RestartPosition();
+    const std::size_t writesBefore = m_script->written.size();
+
+    RunSetup(ChooseQuality11);
+    EXPECT_TRUE(Doc().m_bPlaying);
+    EXPECT_EQ(m_script->format.nSamplesPerSec, 44100u);
+    EXPECT_EQ(m_script->format.nChannels, 2u);
+    EXPECT_EQ(m_script->format.wBitsPerSample, 16u);
+    EXPECT_EQ(Doc().GetPathName(), QFile::encodeName(path));
+
+    // The first buffer of the new stream is the song from that row, rendered in the new format.
+    CModuleFile expected(path.toLocal8Bit().constData(), 44100, true, true, false);
+    ASSERT_EQ(expected.m_nLoadState, kLoadComplete);
+    expected.SetSongPosition(static_cast<SongPosition>(restart));
+    std::vector<std::uint8_t> buffer(4410 * 4);
+    buffer.resize(expected.Render(buffer.data(), static_cast<std::uint32_t>(buffer.size())) * 4);
+    ASSERT_GT(m_script->written.size(), writesBefore);
+    EXPECT_EQ(m_script->written[writesBefore], buffer);
+}
+
+TEST_F(ApplyNowTest, LoopingSwitchedOnWhilePlayingReloadsTheSong)
+{
+    Start(QFile::encodeName(WriteModule("loop.mod", Song(2))).toStdString());
+    const std::uint32_t opens = m_script->nOpenAttempts;
+    RunSetup([](CAudioSetupDlg& dlg) { dlg.LoopBox()->setChecked(true); });
+    EXPECT_TRUE(Doc().m_bPlaying);
+    EXPECT_TRUE(Doc().m_pModule->m_bLoop);
+    EXPECT_GT(m_script->nOpenAttempts, opens);
+}
+
+TEST_F(ApplyNowTest, OkWithoutAChangeOfSoundLeavesTheSongAlone)
+{
+    Start(QFile::encodeName(WriteModule("same.mod", Song(2))).toStdString());
+    const CModuleFile* module = Doc().m_pModule;
+    const std::uint32_t opens = m_script->nOpenAttempts;
+    RunSetup([&](CAudioSetupDlg& dlg) { dlg.PathEdit()->setText(Folder()); });
+    EXPECT_EQ(Doc().m_pModule, module);
+    EXPECT_EQ(m_script->nOpenAttempts, opens);
+    EXPECT_TRUE(Doc().m_bPlaying);
+}
+
+TEST_F(ApplyNowTest, AStoppedSongTakesTheNewFormatAndStaysStoppedWhereItWas)
+{
+    Start(QFile::encodeName(WriteModule("stopped.mod", Song(10))).toStdString());
+    Frame().Action(ID_MODULE_STOP)->trigger();
+    Doc().SetPlayPosition(200);
+    RunSetup(ChooseQuality11);
+    EXPECT_FALSE(Doc().m_bPlaying);
+    EXPECT_EQ(Doc().m_nPos, 200);
+    EXPECT_EQ(Doc().m_WaveFormat.nSamplesPerSec, 44100u);
+    Frame().Action(ID_MODULE_PLAY)->trigger();
+    EXPECT_EQ(m_script->format.nSamplesPerSec, 44100u);
+}
+
+TEST_F(ApplyNowTest, AFileGoneSinceItOpenedKeepsPlayingInTheOldSettingsAndSaysSo)
+{
+    const QString path = WriteModule("gone.mod", Song(4));
+    Start(QFile::encodeName(path).toStdString());
+    const CModuleFile* module = Doc().m_pModule;
+    ASSERT_TRUE(QFile::remove(path));
+    RunSetup(ChooseQuality11);
+    EXPECT_EQ(Doc().m_pModule, module);
+    EXPECT_TRUE(Doc().m_bPlaying);
+    EXPECT_EQ(m_script->format.nSamplesPerSec, 22050u);
+    ASSERT_EQ(Frame().Notice()->Lines().size(), 1);
+    EXPECT_TRUE(Frame().Notice()->Lines().constFirst().contains(path));
+    EXPECT_EQ(Frame().m_nQuality, 11) << "the next file takes it";
 }
 
 }  // namespace

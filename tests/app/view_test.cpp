@@ -45,9 +45,10 @@ TEST_F(ViewTest, StartsEmptyAndTakesTheRangePositionAndTextOfAnOpenedSong)
     EXPECT_TRUE(View().m_wndInfo->toPlainText().startsWith(QStringLiteral("\"ten\", ")));
 }
 
-TEST_F(ViewTest, AFailedOpenLeavesTheSliderAndTextOfThePreviousSong)
+TEST_F(ViewTest, AFailedOpenLeavesTheSliderAndTextOfThePreviousSongWhichIsStillLoaded)
 {
     OpenStopped();
+    const CModuleFile* loaded = Doc().m_pModule;
     const QString text = View().m_wndInfo->toPlainText();
     Doc().SetPlayPosition(100);
     View().SetSliderPos(100);
@@ -57,7 +58,8 @@ TEST_F(ViewTest, AFailedOpenLeavesTheSliderAndTextOfThePreviousSong)
     file.write("not a module");
     file.close();
     EXPECT_EQ(m_app->OpenDocumentFile(broken), nullptr);
-    EXPECT_EQ(Doc().m_pModule, nullptr);
+    EXPECT_EQ(Doc().m_pModule, loaded);
+    EXPECT_EQ(Doc().m_nPos, 100);
     EXPECT_EQ(View().m_wndInfo->toPlainText(), text);
     EXPECT_EQ(Slider().maximum(), 640);
     EXPECT_EQ(Slider().value(), 100);

@@ -21,6 +21,7 @@
 #include "app_fixture.h"
 #include "main_frame.h"
 #include "module_doc.h"
+#include "notice_bar.h"
 #include "profile.h"
 
 namespace {
@@ -228,7 +229,7 @@ const NotAModule kNotModules[] = {
 
 class NotAModuleWindowTest : public WindowInputTest, public testing::WithParamInterface<NotAModule> {};
 
-TEST_P(NotAModuleWindowTest, FailsToOpenQuietlyByEveryWayAndLeavesTheWindowUsable)
+TEST_P(NotAModuleWindowTest, FailsToOpenByEveryWayWithoutABoxAndLeavesTheWindowPlaying)
 {
     const QString path = GetParam().make(Folder());
     ModalGuard guard;
@@ -236,18 +237,22 @@ TEST_P(NotAModuleWindowTest, FailsToOpenQuietlyByEveryWayAndLeavesTheWindowUsabl
     Start(path.toStdString());
     EXPECT_EQ(Doc().m_pModule, nullptr);
     EXPECT_FALSE(Doc().m_bPlaying);
+    EXPECT_EQ(Frame().Notice()->Lines().size(), 1) << "the command line's file is named";
 
     const QString good = WriteModule("good.mod", Song(2));
     ASSERT_NE(m_app->OpenDocumentFile(good), nullptr);
+    Deliver();
+    const CModuleFile* playing = Doc().m_pModule;
     Drop(path);
-    EXPECT_EQ(Doc().m_pModule, nullptr) << "the previous module is gone after a failed open";
+    EXPECT_EQ(Doc().m_pModule, playing) << "a failed open leaves what plays";
+    EXPECT_TRUE(Doc().m_bPlaying);
     EXPECT_EQ(m_app->OpenDocumentFile(path), nullptr);
     EXPECT_TRUE(Frame().isVisible());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_FALSE(m_app->RecentFiles().Names().contains(QFile::encodeName(path)));
 
     // Still a working player.
-    ASSERT_NE(m_app->OpenDocumentFile(good), nullptr);
+    ASSERT_NE(m_app->OpenDocumentFile(WriteModule("other.mod", Song(2))), nullptr);
     Deliver();
     EXPECT_TRUE(Doc().m_bPlaying);
     EXPECT_EQ(guard.Modals(), 0);

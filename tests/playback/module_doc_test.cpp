@@ -609,17 +609,36 @@ TEST_F(DocTest, OpeningAnotherFileStopsTheFirstAndStartsTheNew)
     EXPECT_EQ(device->format.nSamplesPerSec, 44100u);
 }
 
-TEST_F(DocTest, AFileThatDoesNotLoadLeavesNoModuleAndSilence)
+TEST_F(DocTest, AFileThatDoesNotLoadLeavesWhatPlaysAloneAndSaysWhy)
 {
     OpenAndPlay(Song(4, 6));
+    const CModuleFile* playing = doc.m_pModule;
+    Play(3);
+    const std::uint32_t written = device->nWriteCalls;
+    const std::uint32_t opens = device->nOpenAttempts;
+    const std::int32_t bufferBytes = doc.m_nBufferBytes;
+    settings.nQuality = 11;  // a failed open must not touch the format of what streams
     const std::string badPath = WriteBytes({'n', 'o', 't', ' ', 'a', ' ', 'm', 'o', 'd'});
     EXPECT_FALSE(doc.OnOpenDocument(QByteArray::fromStdString(badPath)));
-    EXPECT_EQ(doc.m_pModule, nullptr);
-    EXPECT_FALSE(doc.m_bPlaying);
-    DeliverPosted();
-    EXPECT_FALSE(doc.m_bPlaying);
-    EXPECT_EQ(doc.m_nPosMax, 4 * 64) << "the range changes only on success";
+    EXPECT_EQ(doc.m_pModule, playing);
+    EXPECT_TRUE(doc.m_bPlaying);
+    EXPECT_EQ(doc.m_nPosMax, 4 * 64);
+    EXPECT_EQ(doc.m_nBufferBytes, bufferBytes);
+    EXPECT_EQ(doc.m_WaveFormat.nSamplesPerSec, 11025u);
+    EXPECT_EQ(doc.LastLoadFailure().Text(),
+              "not a module or damaged: too short to hold an order list (9 bytes; the 15-sample layout needs at "
+              "least 600)");
+    // It goes on streaming as before, on the same device.
+    Play(2);
+    EXPECT_GT(device->nWriteCalls, written);
+    EXPECT_EQ(device->nOpenAttempts, opens);
+
     EXPECT_FALSE(doc.OnOpenDocument(QByteArray::fromStdString(testing::TempDir() + "no-such-file.mod")));
+    EXPECT_EQ(doc.LastLoadFailure().Text(), "cannot open: No such file or directory");
+    EXPECT_TRUE(doc.m_bPlaying);
+    // A good file afterwards clears the cause.
+    ASSERT_TRUE(doc.OnOpenDocument(QByteArray::fromStdString(WriteModule(Song(2, 6)))));
+    EXPECT_FALSE(doc.LastLoadFailure());
 }
 
 TEST_F(DocTest, OpeningNeedsAMainFrameAndAPath)
