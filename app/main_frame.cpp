@@ -255,13 +255,20 @@ void CMainFrame::ReadSettings(CProfile& profile)
         m_app.m_nCmdShow = CModApp::SW_SHOWMAXIMIZED;
 
     const std::optional<WindowRect> stored = ParseWindowRect(profile.GetString(kWindowSection, "Position", "0 0 0 0"));
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (stored && screen && IsPlacementUsable(*stored, screen->geometry().width(), screen->geometry().height())) {
+    std::vector<WindowRect> screens, workAreas;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        for (auto [list, area] : {std::pair{&screens, screen->geometry()}, std::pair{&workAreas, screen->availableGeometry()}})
+            list->push_back({area.left(), area.top(), area.left() + area.width(), area.top() + area.height()});
+    }
+    if (stored && IsPlacementUsable(*stored, screens)) {
+        // A window saved on a screen that has since gone, or partly off one, comes back where
+        // its title bar can be grabbed.
+        const WindowRect placed = KeepTitleBarReachable(*stored, workAreas);
         // The window system's frame is part of the stored rectangle; where it is known only once
         // the window shows, showEvent makes up for it then.
         winId();
-        ApplyPlacement(*stored);
-        m_placement = stored;
+        ApplyPlacement(placed);
+        m_placement = placed;
     }
 
     if (profile.GetInt(kWindowSection, "ToolBar", 1) == 0)

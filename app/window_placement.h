@@ -4,7 +4,6 @@
 
 #include <optional>
 #include <string>
-
 struct WindowRect {
     int left = 0;
     int top = 0;
@@ -19,5 +18,17 @@ struct WindowRect {
 std::optional<WindowRect> ParseWindowRect(const std::string& text);
 std::string FormatWindowRect(const WindowRect& rect);
 
-// A stored rectangle is used only when it is non-empty and reaches into the primary screen.
-bool IsPlacementUsable(const WindowRect& rect, int screenWidth, int screenHeight);
+#include <vector>
+
+// A stored rectangle is used only when it is non-empty and reaches into one of the screens.
+bool IsPlacementUsable(const WindowRect& rect, const std::vector<WindowRect>& screens);
+
+// How much of a window's top must lie on a screen for the user to grab its title bar: the bar's
+// height, and a width a pointer can find.
+inline constexpr int kTitleBarHeight = 32;  // pixels
+inline constexpr int kTitleBarGrip = 64;
+
+// The rectangle as it is when its title bar can be reached on one of the screens (their areas
+// free of panels); otherwise moved onto the screen it overlaps most (or the nearest one), its
+// size kept as far as that screen holds it. With no screens, the rectangle as it is.
+WindowRect KeepTitleBarReachable(const WindowRect& rect, const std::vector<WindowRect>& screens);

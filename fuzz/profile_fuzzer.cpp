@@ -177,7 +177,11 @@ void CheckReads(const CProfile& profile)
     for (const Written& w : kStringKeys)
         Require(profile.GetString(w.section, w.key, "").size() <= CProfile::kMaxValueChars, "values of 259 at most");
     if (std::optional<WindowRect> rect = ParseWindowRect(profile.GetString("Window", "Position", "0 0 0 0"))) {
-        (void)IsPlacementUsable(*rect, 1920, 1080);
+        const std::vector<WindowRect> screens{{0, 0, 1920, 1080}, {1920, -200, 3200, 824}};
+        if (IsPlacementUsable(*rect, screens)) {
+            const WindowRect placed = KeepTitleBarReachable(*rect, screens);
+            Require(KeepTitleBarReachable(placed, screens) == placed, "a placed window's title bar is in reach");
+        }
         Require(ParseWindowRect(FormatWindowRect(*rect)) == rect, "a rectangle survives its own format");
     }
 }

@@ -82,7 +82,13 @@ std::optional<std::string> BuildDocumentTypeEntry(const std::string& exePath, co
     std::string entry =
         "[Desktop Entry]\n"
         "Type=Application\n"
-        "Name=Module Document\n"
+        // "Open With" lists the program by these names; the file's id, ZORBU.Document, keeps
+        // the document type's own.
+        "Name=ZORBU\n"
+        "GenericName=Module player\n"
+        "GenericName[fr]=Lecteur de modules\n"
+        "Comment=Play Amiga tracker modules\n"
+        "Comment[fr]=Jouer des modules de tracker Amiga\n"
         "Exec=" + *program + " %f\n"
         "MimeType=" + std::string(kModuleMimeType) + ";\n"
         // The document type is a handler, not something to start from a menu.

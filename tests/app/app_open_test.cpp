@@ -279,7 +279,11 @@ TEST_F(OpenTest, EveryStartWritesTheDocumentTypesDesktopEntry)
     ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(entry.readAll());
     EXPECT_TRUE(text.contains(QStringLiteral("/opt/zorbu/bin/zorbu"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("Module Document"))) << text.toStdString();
+    // "Open With" shows the program's name, not the document type's.
+    EXPECT_TRUE(text.contains(QStringLiteral("\nName=ZORBU\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\nGenericName=Module player\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\nComment="))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Module Document"))) << text.toStdString();
 }
 
 TEST(ThreadPriority, IsRaisedTwoStepsWhereTheSystemAllowsItAndLeftAloneOtherwise)

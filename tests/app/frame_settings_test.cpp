@@ -134,15 +134,14 @@ std::string Expand(std::string text, QSize screen)
     return text;
 }
 
-TEST_F(FrameSettingsTest, APositionPartlyLeftOfAndAboveTheScreenIsUsed)
+TEST_F(FrameSettingsTest, APositionWithTheTitleBarAboveTheScreenComesBackOnItWithItsSize)
 {
     WriteSettings("[Window]\nPosition=-100 -50 200 300\n");
     Start();
-    // Offscreen, the window system keeps a window's frame on the screen; the window has still
-    // been placed there rather than where a new window goes.
-    EXPECT_LT(Frame().geometry().left(), 0);
-    EXPECT_LT(Frame().geometry().top(), 0);
-    EXPECT_EQ(Frame().frameGeometry().size(), QSize(300, 350));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(Frame().frameGeometry(), QRect(screen.left(), screen.top(), 300, 350));
+    Quit();
+    EXPECT_EQ(Setting("Window", "Position"), "0 0 300 350");
 }
 
 TEST_P(PositionRuleTest, AStoredPositionIsUsedOnlyWhenItReachesIntoThePrimaryScreen)

@@ -41,11 +41,53 @@ struct PlacementCase {
 
 class PlacementTest : public testing::TestWithParam<PlacementCase> {};
 
+const std::vector<WindowRect> kOneScreen{{0, 0, 1024, 768}};
+// A second screen to the right of the first, larger and lower.
+const std::vector<WindowRect> kTwoScreens{{0, 0, 1024, 768}, {1024, 100, 2944, 1180}};
+
 // A 1024 x 768 primary screen.
 TEST_P(PlacementTest, AStoredRectangleIsUsedOnlyWhenNonEmptyAndReachingIntoTheScreen)
 {
-    EXPECT_EQ(IsPlacementUsable(GetParam().rect, 1024, 768), GetParam().usable) << GetParam().rule;
+    EXPECT_EQ(IsPlacementUsable(GetParam().rect, kOneScreen), GetParam().usable) << GetParam().rule;
 }
+
+TEST(Placement, AnyScreenCountsNotOnlyThePrimaryOne)
+{
+    EXPECT_TRUE(IsPlacementUsable({1500, 200, 2100, 700}, kTwoScreens));
+    EXPECT_FALSE(IsPlacementUsable({1500, 200, 2100, 700}, kOneScreen)) << "the second screen has gone";
+    EXPECT_FALSE(IsPlacementUsable({10, 20, 630, 470}, {}));
+}
+
+struct ReachCase {
+    const char* what;
+    std::vector<WindowRect> screens;
+    WindowRect stored;
+    WindowRect placed;
+};
+
+class TitleBarTest : public testing::TestWithParam<ReachCase> {};
+
+TEST_P(TitleBarTest, AWindowWhoseTitleBarIsOutOfReachMovesOntoTheNearestScreen)
+{
+    EXPECT_EQ(KeepTitleBarReachable(GetParam().stored, GetParam().screens), GetParam().placed) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TitleBarTest,
+    testing::Values(ReachCase{"on the screen", kOneScreen, {10, 20, 630, 470}, {10, 20, 630, 470}},
+                    ReachCase{"partly off to the right and below, title bar on", kOneScreen, {500, 400, 1500, 1200},
+                              {500, 400, 1500, 1200}},
+                    ReachCase{"title bar above the screen", kOneScreen, {-100, -50, 200, 300}, {0, 0, 300, 350}},
+                    ReachCase{"enough of the title bar on the left edge", kOneScreen, {-500, 20, 100, 470},
+                              {-500, 20, 100, 470}},
+                    ReachCase{"too little of it on the left edge", kOneScreen, {-500, 20, 40, 470}, {0, 20, 540, 470}},
+                    ReachCase{"title bar below the screen's bottom", kOneScreen, {10, 750, 630, 1000}, {10, 518, 630, 768}},
+                    ReachCase{"larger than the screen", kOneScreen, {-10, -10, 2000, 2000}, {0, 0, 1024, 768}},
+                    ReachCase{"on the second screen", kTwoScreens, {1500, 200, 2100, 700}, {1500, 200, 2100, 700}},
+                    ReachCase{"above the second screen, which is lower", kTwoScreens, {1500, 50, 2100, 700},
+                              {1500, 100, 2100, 750}},
+                    ReachCase{"off the far right", kTwoScreens, {2900, 200, 3500, 700}, {2344, 200, 2944, 700}},
+                    ReachCase{"no screens known", {}, {-100, -50, 200, 300}, {-100, -50, 200, 300}}));
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, PlacementTest,

@@ -181,7 +181,11 @@ TEST(DesktopEntry, HasTheDocumentTypesKeys)
     EXPECT_EQ(*entry,
               "[Desktop Entry]\n"
               "Type=Application\n"
-              "Name=Module Document\n"
+              "Name=ZORBU\n"
+              "GenericName=Module player\n"
+              "GenericName[fr]=Lecteur de modules\n"
+              "Comment=Play Amiga tracker modules\n"
+              "Comment[fr]=Jouer des modules de tracker Amiga\n"
               "Exec=\"/usr/bin/zorbu\" %f\n"
               "MimeType=audio/x-mod;\n"
               "NoDisplay=true\n"
