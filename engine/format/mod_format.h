@@ -84,20 +84,30 @@ inline void EncodeCell(const Cell& c, std::uint8_t* b)
     b[3] = c.param;
 }
 
-// --- Signatures at offset 1080. The channel count of a 31-sample signature, or 0 when the four
-// bytes are none (the file is then of the 15-sample kind). Exact, case-sensitive bytes.
-constexpr bool IsDigit1to9(std::uint8_t c) { return c >= '1' && c <= '9'; }
+// --- Signatures at offset 1080: every one a 31-sample file may carry, with the channels it
+// gives. Exact, case-sensitive bytes; any other four bytes mean the 15-sample kind. The loader
+// and the desktop's MIME type (res/zorbu-mime.xml, held to this list by a test) read it here.
+struct Signature {
+    char text[kSignatureBytes + 1];
+    std::uint32_t channels;
+};
 
+inline constexpr Signature kSignatures[] = {
+    {"M.K.", 4},
+    {"FLT1", 1}, {"FLT2", 2}, {"FLT3", 3}, {"FLT4", 4}, {"FLT5", 5}, {"FLT6", 6}, {"FLT7", 7}, {"FLT8", 8},
+    {"FLT9", 9},
+    {"1CHN", 1}, {"2CHN", 2}, {"3CHN", 3}, {"4CHN", 4}, {"5CHN", 5}, {"6CHN", 6}, {"7CHN", 7}, {"8CHN", 8},
+    {"9CHN", 9},
+    {"10CH", 10}, {"11CH", 11}, {"12CH", 12}, {"13CH", 13}, {"14CH", 14}, {"15CH", 15}, {"16CH", 16},
+};
+
+// The channel count of the signature, or 0 when the four bytes are none.
 inline std::uint32_t SignatureChannels(const std::uint8_t sig[kSignatureBytes])
 {
-    if (std::memcmp(sig, "M.K.", 4) == 0)
-        return 4;
-    if (std::memcmp(sig, "FLT", 3) == 0 && IsDigit1to9(sig[3]))
-        return sig[3] - '0';
-    if (IsDigit1to9(sig[0]) && std::memcmp(sig + 1, "CHN", 3) == 0)
-        return sig[0] - '0';
-    if (sig[0] == '1' && sig[1] >= '0' && sig[1] <= '6' && sig[2] == 'C' && sig[3] == 'H')
-        return 10 + (sig[1] - '0');
+    for (const Signature& known : kSignatures) {
+        if (std::memcmp(sig, known.text, kSignatureBytes) == 0)
+            return known.channels;
+    }
     return 0;
 }
 
