@@ -87,7 +87,8 @@ case "$action" in
     deb=$(ls build/zorbu_*.deb)
     echo "Made $deb in $((SECONDS - start)) s; checking it with lintian"
     # Errors and warnings fail; the informational notes are shown. A tag that is right to keep
-    # is overridden, with its reason, in packaging/lintian-overrides.
+    # gets an override, with its reason, in a file the package installs as
+    # /usr/share/lintian/overrides/zorbu (there is none today).
     lintian --fail-on error,warning --display-info "$deb"
     appstreamcli validate --no-net --pedantic build/packaging/*.metainfo.xml
     ;;
