@@ -14,7 +14,7 @@ top=$PWD
 action=${1:-build}
 case "$action" in
   build|run|test|package) ;;
-  -h|--help) sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+  -h|--help) sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
   *) echo "setup.sh: unknown action '$action' (use run, test, package or nothing)" >&2; exit 2 ;;
 esac
 
