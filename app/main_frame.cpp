@@ -18,6 +18,7 @@
 #include <QWindow>
 
 #include "audio_setup_dlg.h"
+#include "heard_status.h"
 #include "command_ids.h"
 #include "mod_app.h"
 #include "mod_view.h"
@@ -108,6 +109,9 @@ CMainFrame::CMainFrame(CModApp& app) : m_app(app)
     setContextMenuPolicy(Qt::NoContextMenu);
     m_placementCheck.setInterval(50);
     connect(&m_placementCheck, &QTimer::timeout, this, &CMainFrame::CheckPlacement);
+    // What follows the song is redrawn at most this often (about 60 times a second).
+    m_followHeard.setInterval(16);
+    connect(&m_followHeard, &QTimer::timeout, this, &CMainFrame::OnFollowHeard);
 }
 
 QAction* CMainFrame::AddCommand(int commandId, const QString& text)
@@ -144,8 +148,9 @@ bool CMainFrame::OnCreate(CProfile& profile)
     CreateAccelerators();
     if (!CreateToolBar())
         return false;
-    // Where the commands' prompts and the window's messages show.
-    statusBar();
+    // Where the commands' prompts and the window's messages show, and what is heard.
+    m_pHeardStatus = new CHeardStatus(this);
+    statusBar()->addPermanentWidget(m_pHeardStatus);
     m_pView->setFocus();
     ReadSettings(profile);
     OnUpdateCmdUI();
@@ -393,6 +398,29 @@ void CMainFrame::ReportProblem(const QString& text)
 {
     statusBar()->showMessage(text);
     m_pNotice->Add(text);
+}
+
+void CMainFrame::OnPlayingChanged(bool playing)
+{
+    OnUpdateCmdUI();
+    if (playing)
+        m_followHeard.start();
+    else
+        m_followHeard.stop();
+    OnFollowHeard();
+}
+
+void CMainFrame::OnFollowHeard()
+{
+    if (const CModuleDoc* doc = m_pView ? m_pView->GetDocument() : nullptr)
+        m_pHeardStatus->Update(*doc);
+}
+
+void CMainFrame::OnDeviceLost(const QString& why)
+{
+    ReportProblem(tr("The sound device went away while playing (%1), and playback stopped. Play starts again once "
+                     "there is a device.")
+                      .arg(why));
 }
 
 void CMainFrame::OnUpdateFrameTitle(const QString& documentTitle)

@@ -11,6 +11,7 @@
 #include "audio_settings.h"
 #include "window_placement.h"
 
+class CHeardStatus;
 class CModApp;
 class CModView;
 class CNoticeBar;
@@ -42,6 +43,12 @@ public:
     // stays until dismissed (its button or Escape).
     void ReportProblem(const QString& text);
     CNoticeBar* Notice() const { return m_pNotice; }
+    // Playback started or stopped: what follows the heard song runs only while it plays.
+    void OnPlayingChanged(bool playing);
+    // The sound device went away while playing: said once, as other problems are.
+    void OnDeviceLost(const QString& why);
+    // Brings the status bar's heard fields up to date; while playing, at most 60 times a second.
+    void OnFollowHeard();
     // Title "<document> - ZORBU".
     void OnUpdateFrameTitle(const QString& documentTitle);
     // The entries between File > Open and File > Exit.
@@ -57,6 +64,7 @@ public:
     bool Loop() const override { return m_bLoop != 0; }
 
     QToolBar* m_wndToolBar = nullptr;
+    CHeardStatus* m_pHeardStatus = nullptr;  // the status bar's fields for the song heard
     int m_nQuality = kDefaultQuality;
     int m_bLoop = 0;
     QString m_szAudioPath;
@@ -93,6 +101,7 @@ private:
     // The placement read at start-up, made good once the window system has framed the window.
     std::optional<WindowRect> m_placement;
     QTimer m_placementCheck;
+    QTimer m_followHeard;
     int m_nPlacementChecks = 0;
     int m_nPlacementMoves = 0;
 };

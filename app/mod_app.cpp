@@ -17,6 +17,7 @@
 #include "command_line.h"
 #include "desktop_association.h"
 #include "load_failure.h"
+#include "heard_status.h"
 #include "main_frame.h"
 #include "mod_view.h"
 #include "module_doc.h"
@@ -128,14 +129,16 @@ void CModApp::WireDocument()
     view->SetDocument(m_pDocument.get());
     m_pDocument->SetMainFrame(m_pFrame.get());
     m_pDocument->SetFirstView(view);
-    connect(m_pDocument.get(), &CModuleDoc::playingChanged, m_pFrame.get(), &CMainFrame::OnUpdateCmdUI);
+    connect(m_pDocument.get(), &CModuleDoc::playingChanged, m_pFrame.get(), &CMainFrame::OnPlayingChanged);
     connect(m_pDocument.get(), &CModuleDoc::deviceFailed, this, &CModApp::OnDeviceFailed);
+    connect(m_pDocument.get(), &CModuleDoc::deviceLost, m_pFrame.get(), &CMainFrame::OnDeviceLost);
 }
 
 void CModApp::InitialUpdate(const QString& documentTitle)
 {
     m_pMainWnd->OnUpdateFrameTitle(documentTitle);
     m_pMainWnd->GetActiveView()->OnInitialUpdate();
+    m_pMainWnd->m_pHeardStatus->OnInitialUpdate(*m_pDocument);
     m_pMainWnd->OnUpdateCmdUI();
 }
 

@@ -25,7 +25,7 @@ constexpr Command kCommands[] = {
      "render the song to a WAV or FLAC file or raw PCM, as the player streams it", RunRender},
     {"trace", "FILE [--ticks N] [--start POS] [--mode M]",
      "print the song tick by tick: position, speed, tempo and each channel's period, volume and sample", RunTrace},
-    {"play", "FILE [--quality N] [--loop] [--mode M]", "play the song on the sound device, with a status line",
+    {"play", "FILE [--quality N] [--loop] [--mode M] [--stats]", "play the song on the sound device, with a status line",
      LaunchPlay},
 };
 
@@ -45,8 +45,8 @@ void PrintOverview(std::FILE* out)
                "  2  usage error (unknown command or option, missing or bad value)\n"
                "  3  the module could not be loaded (missing, unreadable, not a module or damaged)\n"
                "  4  the output could not be written\n"
-               "  5  there is no sound device to play on (render writes a file instead), or the\n"
-               "     player program zorbu-cli-play is not installed\n",
+               "  5  there is no sound device to play on (render writes a file instead), the device\n"
+               "     went away while playing, or the player program zorbu-cli-play is not installed\n",
                out);
 }
 

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -32,15 +33,17 @@
 #include "terminal_status.h"
 
 const char* const kPlayHelp =
-    "Usage: zorbu-cli play FILE [--quality N] [--loop] [--mode M]\n"
+    "Usage: zorbu-cli play FILE [--quality N] [--loop] [--mode M] [--stats]\n"
     "\n"
     "Plays the song on the default sound device, from the start to its end, with a status\n"
-    "line: time played and the song's length, order and row, and the place in the song.\n"
+    "line: the time, order and row being heard, the song's length, and the place in the song.\n"
     "\n"
     "  --quality N  output format 0-11 (default 11); any other number counts as 0:\n"
     "%s"
     "  --loop       the song restarts at its end and plays until stopped\n"
     "%s"
+    "  --stats      at the end, how often the device asked for audio that was not ready yet\n"
+    "               (late refills) and the most and fewest buffers it found queued\n"
     "  -h, --help   this text\n"
     "\n"
     "Keys, when standard input is a terminal: space stops and plays again, ',' and '.' jump a\n"
@@ -48,13 +51,15 @@ const char* const kPlayHelp =
     "\n"
     "The sound device is SDL's default output (SDL_AUDIODRIVER chooses the driver). Without\n"
     "one the command says so and exits with status 5: 'zorbu-cli render' writes a WAV file\n"
-    "instead. Ended by a signal, it exits with 128 + the signal's number.\n";
+    "instead; so it does, in one line and with status 5, when the device goes away while\n"
+    "playing. Ended by a signal, it exits with 128 + the signal's number.\n";
 
 namespace {
 
-constexpr auto kOptions = WithEngineOptions(std::array<OptionSpec, 3>{{
+constexpr auto kOptions = WithEngineOptions(std::array<OptionSpec, 4>{{
     {"quality", 'q', true},
     {"loop", 0, false},
+    {"stats", 0, false},
     {"help", 'h', false},
 }});
 
@@ -113,6 +118,9 @@ public:
     void Restart() override { m_device.Restart(); }
     void Reset() override { m_device.Reset(); }
     void Close() override { m_device.Close(); }
+    std::uint64_t PlayedBytes() const override { return m_device.PlayedBytes(); }
+    bool IsLost() override { return m_device.IsLost(); }
+    WaveOutStats Stats() const override { return m_device.Stats(); }
 
 private:
     CSdlWaveOut m_device;
@@ -131,17 +139,11 @@ public:
           m_bStatusLine(::isatty(STDOUT_FILENO) == 1)
     {
         m_status.nDurationS = durationS;
-        m_nBytesPerFrame = QualityFormat(quality).nBytesPerFrame;
-        m_nRate = QualityFormat(quality).nRate;
     }
 
     // --- IModuleView
     QObject* MessageTarget() override { return this; }
-    void SetSliderPos(int position) override
-    {
-        m_status.nPosition = position;
-        Draw();
-    }
+    void SetSliderPos(int) override { Draw(); }
 
     // --- IAudioSettings
     int Quality() const override { return m_nQuality; }
@@ -150,8 +152,6 @@ public:
 
     bool event(QEvent* e) override
     {
-        if (e->type() == WaveOutDoneEvent::EventType())
-            CountPlayed(*static_cast<WaveOutDoneEvent*>(e));
         if (m_doc.HandleViewEvent(e))
             return true;
         return QObject::event(e);
@@ -171,12 +171,16 @@ public:
             QObject::connect(m_signalNotifier.get(), &QSocketNotifier::activated, this, [this] { OnSignal(); });
         }
         QObject::connect(&m_doc, &CModuleDoc::playingChanged, this, [this](bool playing) { OnPlayingChanged(playing); });
+        QObject::connect(&m_doc, &CModuleDoc::deviceLost, this, [this](const QString& why) { OnDeviceLost(why); });
     }
 
     void Draw()
     {
         m_status.bPlaying = m_doc.m_bPlaying;
         m_status.nPositionEnd = m_doc.m_nPosMax;
+        m_nBuffers = std::max(m_nBuffers, m_doc.m_nBuffers);
+        m_status.nPlayedMs = m_doc.HeardTimeMs();
+        m_status.nPosition = static_cast<std::int32_t>(m_doc.HeardPosition());
         if (!m_bStatusLine)
             return;
         const std::string line = FormatStatus(m_status, TerminalWidth() - 1);
@@ -198,6 +202,16 @@ public:
 
     int ExitCode() const { return m_nExitCode; }
 
+    // How the device fared, for --stats.
+    void PrintStats() const
+    {
+        const WaveOutStats stats = m_doc.PlaybackStats();
+        const std::string emptiest =
+            stats.nEmptiest == WaveOutStats::kUnmeasured ? std::string("-") : std::to_string(stats.nEmptiest);
+        std::printf("late refills: %u; buffers queued: fullest %u, emptiest %s, of %u\n", stats.nLateRefills,
+                    stats.nFullest, emptiest.c_str(), m_nBuffers);
+    }
+
 private:
     static int TerminalWidth()
     {
@@ -205,16 +219,6 @@ private:
         if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
             return size.ws_col;
         return kDefaultWidth;
-    }
-
-    void CountPlayed(const WaveOutDoneEvent& done)
-    {
-        // A buffer's header stays valid while the device that played it is open; events of a
-        // device that has closed were handed back by a stop, not heard.
-        if (!m_doc.m_hWaveOut || done.Device() != m_doc.m_hWaveOut->Id() || !done.Header())
-            return;
-        m_nPlayedFrames += done.Header()->dwBufferLength / m_nBytesPerFrame;
-        m_status.nPlayedMs = m_nPlayedFrames * 1000 / m_nRate;
     }
 
     void OnKeys()
@@ -261,9 +265,19 @@ private:
             m_bStoppedByUser = false;
             return;
         }
+        // The device went away: OnDeviceLost, which comes next, says so and quits.
+        if (!m_doc.DeviceLostReason().isEmpty())
+            return;
         // Stopped without being asked to: the song has ended (or the device gave up).
         if (!m_bStoppedByUser)
             Quit(kExitOk);
+    }
+
+    void OnDeviceLost(const QString& why)
+    {
+        EndLine();
+        PrintError("", "playback stopped: " + why.toStdString());
+        Quit(kExitNoSoundDevice);
     }
 
     void Quit(int exitCode)
@@ -279,13 +293,11 @@ private:
     const bool m_bLoop;
     const PlaybackOptions m_Playback;
     const bool m_bStatusLine;
-    std::uint32_t m_nBytesPerFrame = 1;
-    std::uint32_t m_nRate = 1;
-    std::uint64_t m_nPlayedFrames = 0;
     PlayStatus m_status;
     std::string m_strLastLine;
     bool m_bStoppedByUser = false;
     int m_nExitCode = kExitOk;
+    std::uint32_t m_nBuffers = 0;  // in the ring, as many as a start prepared
     TerminalKeys* m_pKeys = nullptr;
     TerminalSignals* m_pSignals = nullptr;
     std::unique_ptr<QSocketNotifier> m_keyNotifier;
@@ -332,6 +344,7 @@ int RunPlay(const CommandArgs& args)
         PrintUsageError("play", error);
         return kExitUsage;
     }
+    const bool stats = parsed->Has("stats");
     const std::string& path = parsed->positional[0];
 
     // Loaded here first for the cause of a failure, which the document does not give, and for
@@ -387,6 +400,8 @@ int RunPlay(const CommandArgs& args)
         player.Draw();
         player.EndLine();
         exitCode = player.ExitCode();
+        if (stats)
+            player.PrintStats();
         doc.OnCloseDocument();
         QCoreApplication::sendPostedEvents();
     }

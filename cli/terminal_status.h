@@ -7,9 +7,9 @@
 
 struct PlayStatus {
     bool bPlaying = false;
-    std::uint64_t nPlayedMs = 0;      // audio heard so far
+    std::uint64_t nPlayedMs = 0;      // the song's playing time heard
     std::uint32_t nDurationS = 0;     // one pass through the song
-    std::int32_t nPosition = 0;       // SongPosition the renderer has reached
+    std::int32_t nPosition = 0;       // SongPosition heard
     std::int32_t nPositionEnd = 0;    // song length x 64; 0 for an empty song
 };
 

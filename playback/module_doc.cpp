@@ -16,6 +16,10 @@ namespace {
 constexpr std::int32_t kRowsPerOrder = 64;
 // Clears the row bits of a SongPosition: row 0 of its order.
 constexpr std::int32_t kOrderMask = 0xFFC0;
+// How often the open device is looked at for having gone away: playback stops well within a
+// second of it.
+constexpr int kDeviceWatchMs = 200;
+constexpr std::uint64_t kMsPerSecond = 1000;
 
 // Ends the wait cursor however the scope is left, an exception from the loader included.
 class WaitCursorScope {
@@ -78,7 +82,11 @@ QEvent::Type PlayCommandEvent::EventType()
     return type;
 }
 
-CModuleDoc::CModuleDoc(QObject* parent) : QObject(parent) {}
+CModuleDoc::CModuleDoc(QObject* parent) : QObject(parent)
+{
+    m_deviceWatch.setInterval(kDeviceWatchMs);
+    connect(&m_deviceWatch, &QTimer::timeout, this, &CModuleDoc::CheckDevice);
+}
 
 CModuleDoc::~CModuleDoc()
 {
@@ -161,6 +169,9 @@ void CModuleDoc::Install(std::unique_ptr<CModuleFile> module)
     m_bLoadedLoop = m_pMainFrame->Loop();
     m_LoadedOptions = m_pMainFrame->Playback();
     const OutputFormat out = QualityFormat(m_nLoadedQuality);
+    // The song's clock is kept in frames: at another rate it counts on in the new one's.
+    if (m_nSampleRate > 0)
+        m_nHeardClock = m_nHeardClock * out.nRate / static_cast<std::uint64_t>(m_nSampleRate);
     m_nSampleRate = static_cast<std::int32_t>(out.nRate);
     m_nBytesPerFrame = static_cast<std::int32_t>(out.nBytesPerFrame);
     m_nQueued = 0;
@@ -185,6 +196,10 @@ bool CModuleDoc::OnOpenDocument(const QByteArray& path)
         return false;
     Install(std::move(module));
     m_nPos = 0;
+    m_nHeardPos = 0;
+    m_nHeardClock = 0;
+    m_stats = {};
+    m_strDeviceLost.clear();
     if (m_pFirstView && m_pFirstView->MessageTarget())
         QCoreApplication::postEvent(m_pFirstView->MessageTarget(), new PlayCommandEvent);
     return true;
@@ -199,7 +214,7 @@ bool CModuleDoc::SettingsChanged() const
 
 std::int32_t CModuleDoc::RestartPosition() const
 {
-    return m_bPlaying && m_pModule ? CurrentSongPosition() : m_nPos;
+    return m_bPlaying && m_pModule ? static_cast<std::int32_t>(HeardPosition()) : m_nPos;
 }
 
 bool CModuleDoc::ApplySettings()
@@ -242,8 +257,74 @@ void CModuleDoc::OnIdle()
 {
     if (!m_bPlaying || !m_pFirstView || !m_pModule)
         return;
-    m_nPos = CurrentSongPosition();
+    KeepHeard();
     m_pFirstView->SetSliderPos(m_nPos);
+}
+
+// --- What is heard
+
+CModuleDoc::Heard CModuleDoc::HeardNow() const
+{
+    Heard heard;
+    if (!m_bPlaying || !m_hWaveOut || m_nBytesPerFrame <= 0 || m_nSampleRate <= 0)
+        return heard;
+    const std::uint64_t frame = m_hWaveOut->PlayedBytes() / static_cast<std::uint64_t>(m_nBytesPerFrame);
+    const BufferMoments* buffer = nullptr;
+    heard.pMoment = m_timeline.At(frame, &buffer);
+    if (heard.pMoment) {
+        // The clock runs on within the buffer.
+        const std::uint64_t into = std::min<std::uint64_t>(frame - buffer->nStreamFrame, buffer->nFrames);
+        heard.nClock = buffer->nClockFrame + into;
+    }
+    return heard;
+}
+
+void CModuleDoc::KeepHeard()
+{
+    const Heard heard = HeardNow();
+    if (!heard.pMoment)
+        return;
+    m_nHeardPos = heard.pMoment->nPosition;
+    m_nPos = static_cast<std::int32_t>(m_nHeardPos);
+    m_nHeardClock = heard.nClock;
+}
+
+SongPosition CModuleDoc::HeardPosition() const
+{
+    if (const TickMoment* moment = HeardNow().pMoment)
+        return moment->nPosition;
+    return m_nHeardPos;
+}
+
+std::uint64_t CModuleDoc::HeardTimeMs() const
+{
+    const Heard heard = HeardNow();
+    const std::uint64_t clock = heard.pMoment ? heard.nClock : m_nHeardClock;
+    return m_nSampleRate > 0 ? clock * kMsPerSecond / static_cast<std::uint64_t>(m_nSampleRate) : 0;
+}
+
+const TickMoment* CModuleDoc::HeardMoment() const
+{
+    return HeardNow().pMoment;
+}
+
+WaveOutStats CModuleDoc::PlaybackStats() const
+{
+    WaveOutStats all = m_stats;
+    if (m_hWaveOut) {
+        const WaveOutStats now = m_hWaveOut->Stats();
+        all.nLateRefills += now.nLateRefills;
+        all.nFullest = std::max(all.nFullest, now.nFullest);
+        all.nEmptiest = std::min(all.nEmptiest, now.nEmptiest);
+    }
+    return all;
+}
+
+void CModuleDoc::FoldStats(const WaveOutStats& stats)
+{
+    m_stats.nLateRefills += stats.nLateRefills;
+    m_stats.nFullest = std::max(m_stats.nFullest, stats.nFullest);
+    m_stats.nEmptiest = std::min(m_stats.nEmptiest, stats.nEmptiest);
 }
 
 // --- Commands
@@ -259,7 +340,14 @@ void CModuleDoc::OnModulePlay()
         return;
     if (!OpenWaveDevice())
         return;
+    // The clock starts at 0 from the song's top and otherwise goes on from what was heard.
+    if (m_nPos == 0)
+        m_nHeardClock = 0;
+    m_nClockFrames = m_nHeardClock;
+    m_timeline.MovedTo(*m_pModule, static_cast<SongPosition>(m_nPos));
+    m_strDeviceLost.clear();
     SetPlaying(true);
+    m_deviceWatch.start();
 
     BeginWaitCursor();
     m_hWaveOut->Pause();
@@ -275,6 +363,14 @@ void CModuleDoc::OnModuleStop()
 {
     if (!m_bPlaying)
         return;
+    KeepHeard();
+    StopPlayback();
+}
+
+void CModuleDoc::StopPlayback()
+{
+    m_deviceWatch.stop();
+    m_timeline.Clear();
     SetPlaying(false);
     m_bDraining = false;
     BeginWaitCursor();
@@ -288,26 +384,46 @@ void CModuleDoc::OnModuleStop()
     EndWaitCursor();
 }
 
+// The jumps count from the row heard: the renderer is up to the whole ring ahead of it, and a
+// jump from there would skip the rest of the pattern being heard.
 void CModuleDoc::OnPatternPrev()
 {
     if (!m_pModule)
         return;
-    const std::int32_t p = CurrentSongPosition();
+    const std::int32_t p = m_bPlaying ? static_cast<std::int32_t>(HeardPosition()) : CurrentSongPosition();
     const std::int32_t q = p < kRowsPerOrder ? 0 : p - kRowsPerOrder;
     m_bDraining = false;
-    m_pModule->SetSongPosition(static_cast<SongPosition>(q & kOrderMask));
+    MoveTo(static_cast<SongPosition>(q & kOrderMask));
 }
 
 void CModuleDoc::OnPatternNext()
 {
     if (!m_pModule)
         return;
-    std::int32_t p = (static_cast<std::int32_t>(m_pModule->m_nOrder) + 1) * kRowsPerOrder +
-                     static_cast<std::int32_t>(m_pModule->m_nRow);
+    const std::int32_t from = m_bPlaying ? static_cast<std::int32_t>(HeardPosition()) : CurrentSongPosition();
+    std::int32_t p = (from / kRowsPerOrder + 1) * kRowsPerOrder + from % kRowsPerOrder;
     if (p >= m_nPosMax)
         p = m_nPosMax - 1;
     m_bDraining = false;
-    m_pModule->SetSongPosition(static_cast<SongPosition>(p & kOrderMask));
+    MoveTo(static_cast<SongPosition>(p & kOrderMask));
+}
+
+void CModuleDoc::MoveTo(SongPosition position)
+{
+    m_pModule->SetSongPosition(position);
+    if (!m_bPlaying || !m_hWaveOut)
+        return;
+    // The audio queued from the old place is dropped, so that the new place is heard at once.
+    // The reset hands every queued buffer back; their completions are still to come and count
+    // for nothing.
+    KeepHeard();
+    m_hWaveOut->Reset();
+    m_nStaleDone += m_nQueued;
+    m_nQueued = 0;
+    m_timeline.Clear();
+    m_timeline.MovedTo(*m_pModule, position);
+    m_nClockFrames = m_nHeardClock;
+    FillBuffers();
 }
 
 void CModuleDoc::SetPlayPosition(std::int32_t position)
@@ -317,12 +433,13 @@ void CModuleDoc::SetPlayPosition(std::int32_t position)
         p = m_nPosMax - 1;
     if (p < m_nPosMin)
         p = m_nPosMin;
-    m_nPos = p;
     if (m_pModule) {
         // A seek while the end of the song plays out brings the song back: it goes on streaming.
         m_bDraining = false;
-        m_pModule->SetSongPosition(static_cast<SongPosition>(p));
+        MoveTo(static_cast<SongPosition>(p));
     }
+    m_nPos = p;
+    m_nHeardPos = static_cast<SongPosition>(p);
 }
 
 // --- Device messages
@@ -342,7 +459,13 @@ bool CModuleDoc::HandleViewEvent(QEvent* event)
 
 void CModuleDoc::OnWaveOutDone(WaveOutId device)
 {
-    if (!m_hWaveOut || device == kNoWaveOut || device != m_hWaveOut->Id() || m_nQueued == 0)
+    if (!m_hWaveOut || device == kNoWaveOut || device != m_hWaveOut->Id())
+        return;
+    if (m_nStaleDone > 0) {
+        --m_nStaleDone;
+        return;
+    }
+    if (m_nQueued == 0)
         return;
     --m_nQueued;
     FillBuffers();
@@ -396,6 +519,9 @@ bool CModuleDoc::OpenWaveDevice()
     m_nQueued = 0;
     m_nNextBuffer = 0;
     m_bDraining = false;
+    m_nStaleDone = 0;
+    m_nStreamFrames = 0;
+    m_timeline.Clear();
     return true;
 }
 
@@ -409,6 +535,7 @@ void CModuleDoc::CloseWaveDevice()
         FreeBuffer(m_pBuffers[m_nBuffers]);
         m_pBuffers[m_nBuffers] = nullptr;
     }
+    FoldStats(m_hWaveOut->Stats());
     m_hWaveOut->Close();
     m_hWaveOut.reset();
 }
@@ -420,22 +547,26 @@ bool CModuleDoc::FillBuffers()
     if (m_bDraining) {
         // The song has ended: nothing more to queue. Stop once the last buffer is back.
         if (m_nQueued == 0)
-            OnModuleStop();
+            OnSongEnd();
         return true;
     }
     const std::uint32_t n = m_nBuffers;
     while (m_nQueued < n) {
         WaveHeader* header = m_pBuffers[m_nNextBuffer];
-        const std::uint32_t frames = m_pModule->Render(header->lpData, static_cast<std::uint32_t>(m_nBufferBytes));
+        m_timeline.BeginBuffer(*m_pModule, m_nStreamFrames, m_nClockFrames);
+        const std::uint32_t frames =
+            m_pModule->Render(header->lpData, static_cast<std::uint32_t>(m_nBufferBytes), &m_timeline);
         header->dwBufferLength = frames * static_cast<std::uint32_t>(m_nBytesPerFrame);
         if (frames == 0) {
+            m_timeline.EndBuffer(0);
             // Let what is queued play out; with nothing queued the end is now.
             m_bDraining = true;
             if (m_nQueued == 0)
-                OnModuleStop();
+                OnSongEnd();
             return true;
         }
         if (!m_hWaveOut->Write(header)) {
+            m_timeline.EndBuffer(0);
             // With nothing queued no completion will come to try again: playback would stay
             // marked as running in silence.
             if (m_nQueued == 0) {
@@ -447,8 +578,30 @@ bool CModuleDoc::FillBuffers()
             }
             return false;
         }
+        m_timeline.EndBuffer(frames);
+        m_nStreamFrames += frames;
+        m_nClockFrames += frames;
         m_nNextBuffer = m_nNextBuffer + 1 == n ? 0 : m_nNextBuffer + 1;
         ++m_nQueued;
     }
     return true;
+}
+
+void CModuleDoc::OnSongEnd()
+{
+    KeepHeard();
+    // Where the renderer stopped, past the last row: the next Play starts from the top.
+    m_nPos = CurrentSongPosition();
+    StopPlayback();
+}
+
+void CModuleDoc::CheckDevice()
+{
+    if (!m_bPlaying || !m_hWaveOut || !m_hWaveOut->IsLost())
+        return;
+    const std::string why = m_hWaveOut->LastError();
+    m_strDeviceLost = QString::fromStdString(why.empty() ? std::string("the sound device went away") : why);
+    KeepHeard();
+    StopPlayback();
+    Q_EMIT deviceLost(m_strDeviceLost);
 }

@@ -18,12 +18,14 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 
 #include "load_failure.h"
+#include "stream_timeline.h"
 #include "wave_out.h"
 
 class CModuleFile;
@@ -74,15 +76,15 @@ public:
     // a stopped one stays stopped at its position. False, with the module left as it was, when
     // there is nothing to reload or the file no longer loads (see LastLoadFailure()).
     bool ApplySettings();
-    // Where a song starts again when it is loaded anew: the row playing now, or the position
-    // Play would start from when stopped.
+    // Where a song starts again when it is loaded anew: the row heard now, or the position Play
+    // would start from when stopped.
     std::int32_t RestartPosition() const;
     // The document is never modified: succeeds without writing anything.
     bool OnSaveDocument(const QString& path);
     // Stops playback and deletes the module.
     void OnCloseDocument();
-    // While playing, moves the view's slider to the row the renderer has reached. Cheap and safe
-    // to call on every pass of the event loop.
+    // While playing, moves the view's slider to the row being heard. Cheap and safe to call on
+    // every pass of the event loop.
     void OnIdle();
 
     // The open file's path, in the file system's bytes; empty for the empty document.
@@ -94,7 +96,10 @@ public:
     // the whole ring while it is paused, then lets it play.
     void OnModulePlay();
     // Cuts playback at once: the device is reset (it hands every queued buffer back) and closed.
+    // The slider keeps the row heard last, and Play goes on from there.
     void OnModuleStop();
+    // Row 0 of the pattern before, or after, the one heard. While playing, the jump is heard at
+    // once: what is queued from the old place is dropped and the ring is filled from the new one.
     void OnPatternPrev();
     void OnPatternNext();
     // Whether Play, and Stop with the two pattern jumps, are enabled.
@@ -102,8 +107,25 @@ public:
     bool OnUpdateModuleStop() const { return m_bPlaying; }
 
     // The seek, from the slider: clamps to m_nPosMin..m_nPosMax-1, stores it as m_nPos and moves
-    // the module there, playing or not.
+    // the module there, playing or not; while playing it is heard at once, as a jump is.
     void SetPlayPosition(std::int32_t position);
+
+    // --- What is heard. While playing, the device says how far it has played and the timeline
+    // kept while rendering says what the song was doing there; while stopped, what was heard
+    // last stays. Everything shown is drawn from these, never from the module itself.
+    // The row heard now, the place to start from again when playback has to be restarted; while
+    // stopped, the row heard last (or sought to since).
+    SongPosition HeardPosition() const;
+    // The song's playing time heard now, in milliseconds: the time the song has played along
+    // the way it went, from 0 whenever it starts from its top.
+    std::uint64_t HeardTimeMs() const;
+    // The kept tick heard now: position, speed, tempo and each channel. Null while stopped.
+    const TickMoment* HeardMoment() const;
+    // How the streams fared on the device since the module was opened (late refills, the
+    // fullest and emptiest the ring got).
+    WaveOutStats PlaybackStats() const;
+    // Why playback stopped by itself when the device went away; empty otherwise. Cleared by Play.
+    const QString& DeviceLostReason() const { return m_strDeviceLost; }
 
     // --- Device messages, for the view's event handler. True when the event was the document's
     // (a WaveOutDoneEvent or a PlayCommandEvent) and has been handled.
@@ -149,6 +171,9 @@ Q_SIGNALS:
     // Play could not start, or the stream could not go on, because of the device: which device
     // (as its Name() says) and why. Playback is stopped by then.
     void deviceFailed(const QString& device, const QString& cause);
+    // The device went away while playing and playback has stopped (playingChanged came first).
+    // Emitted once per loss; reason says what happened, in words for the user.
+    void deviceLost(const QString& reason);
 
 private:
     void BeginWaitCursor();
@@ -162,6 +187,22 @@ private:
     void ReportDeviceFailure(const IWaveOut* device, const QString& cause);
     // Position the view shows for the sequencer's current row.
     std::int32_t CurrentSongPosition() const;
+    // Moves the playing song: the module goes to the position and, while playing, what is
+    // queued is dropped and the ring filled again from there.
+    void MoveTo(SongPosition position);
+    // What the device says it has played, as the timeline kept it.
+    struct Heard {
+        const TickMoment* pMoment = nullptr;  // null: nothing kept is heard
+        std::uint64_t nClock = 0;             // the song's clock there, in frames
+    };
+    Heard HeardNow() const;
+    // Takes the heard row and time into m_nPos, m_nHeardPos and m_nHeardClock while playing.
+    void KeepHeard();
+    void StopPlayback();
+    // The song has ended by itself and the last of it has played.
+    void OnSongEnd();
+    void CheckDevice();
+    void FoldStats(const WaveOutStats& stats);
 
     IAudioSettings* m_pMainFrame = nullptr;
     IModuleView* m_pFirstView = nullptr;
@@ -174,4 +215,18 @@ private:
     int m_nLoadedQuality = 0;
     bool m_bLoadedLoop = false;
     PlaybackOptions m_LoadedOptions;
+
+    // What the song was doing in the audio queued, and where that audio lies: frames written
+    // since the device opened, and the song's clock at the next frame to be rendered.
+    CStreamTimeline m_timeline;
+    std::uint64_t m_nStreamFrames = 0;
+    std::uint64_t m_nClockFrames = 0;
+    std::uint64_t m_nHeardClock = 0;  // the song's clock heard last, in frames
+    SongPosition m_nHeardPos = 0;
+    // Completions still to come for buffers that a jump or seek took back from the device.
+    std::uint32_t m_nStaleDone = 0;
+    // While the device is open, it is looked at this often for having gone away.
+    QTimer m_deviceWatch;
+    QString m_strDeviceLost;
+    WaveOutStats m_stats;  // of the devices closed since the module was opened
 };

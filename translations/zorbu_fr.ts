@@ -116,6 +116,29 @@ Copyright (C) 2026 les auteurs de ZORBU.</translation>
     </message>
 </context>
 <context>
+    <name>CHeardStatus</name>
+    <message>
+        <source>Order %1/%2</source>
+        <translation>Position %1/%2</translation>
+    </message>
+    <message>
+        <source>Pattern %1</source>
+        <translation>Motif %1</translation>
+    </message>
+    <message>
+        <source>Row %1</source>
+        <translation>Ligne %1</translation>
+    </message>
+    <message>
+        <source>Speed %1, tempo %2</source>
+        <translation>Vitesse %1, tempo %2</translation>
+    </message>
+    <message>
+        <source>%1 / %2</source>
+        <translation>%1 / %2</translation>
+    </message>
+</context>
+<context>
     <name>CMainFrame</name>
     <message>
         <source>&amp;File</source>
@@ -172,6 +195,10 @@ Copyright (C) 2026 les auteurs de ZORBU.</translation>
     <message>
         <source>&amp;Next Pattern</source>
         <translation>Motif &amp;suivant</translation>
+    </message>
+    <message>
+        <source>The sound device went away, and playback stopped. Play starts again once there is a device.</source>
+        <translation>Le périphérique audio a disparu et la lecture s’est arrêtée. Lecture fonctionne de nouveau dès qu’un périphérique est disponible.</translation>
     </message>
 </context>
 <context>

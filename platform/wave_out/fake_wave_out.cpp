@@ -11,6 +11,7 @@ std::uint32_t FakeWaveOutScript::Complete(std::uint32_t n)
         WaveHeader* header = queue.front();
         queue.pop_front();
         header->dwFlags = (header->dwFlags | kWaveHeaderDone) & ~kWaveHeaderInQueue;
+        nPlayedBytes += header->dwBufferLength;
         QCoreApplication::postEvent(pTarget, new WaveOutDoneEvent(nId, header));
         ++done;
     }
@@ -26,6 +27,13 @@ WaveOutFactory FakeWaveOutScript::Factory()
 std::uint32_t FakeWaveOutScript::Count(const std::string& call) const
 {
     return static_cast<std::uint32_t>(std::count(calls.begin(), calls.end(), call));
+}
+
+std::string CFakeWaveOut::LastError() const
+{
+    if (m_nId == kNoWaveOut)
+        return "refused by the script";
+    return m_script->bLost ? "the device went away" : std::string();
 }
 
 CFakeWaveOut::~CFakeWaveOut()
@@ -47,6 +55,8 @@ bool CFakeWaveOut::Open(const WaveFormat& format, QObject* target)
     m_script->bOpen = true;
     m_script->bPaused = false;
     m_script->nId = m_nId;
+    m_script->nPlayedBytes = 0;
+    m_script->nWrittenBytes = 0;
     m_script->pTarget = target;
     m_script->format = format;
     return true;
@@ -81,6 +91,7 @@ bool CFakeWaveOut::Write(WaveHeader* header)
         return false;
     header->dwFlags = (header->dwFlags | kWaveHeaderInQueue) & ~kWaveHeaderDone;
     m_script->written.emplace_back(header->lpData, header->lpData + header->dwBufferLength);
+    m_script->nWrittenBytes += header->dwBufferLength;
     m_script->queue.push_back(header);
     return true;
 }
@@ -100,8 +111,10 @@ void CFakeWaveOut::Restart()
 void CFakeWaveOut::Reset()
 {
     m_script->calls.push_back("reset");
-    if (m_nId != kNoWaveOut)
+    if (m_nId != kNoWaveOut) {
         m_script->Complete(static_cast<std::uint32_t>(m_script->queue.size()));
+        m_script->nPlayedBytes = m_script->nWrittenBytes;
+    }
 }
 
 void CFakeWaveOut::Close()

@@ -19,11 +19,17 @@ struct FakeWaveOutScript : std::enable_shared_from_this<FakeWaveOutScript> {
     std::uint32_t nOpensToRefuse = 0;          // the next this many opens fail
     std::uint32_t nMaxPrepared = 1000;         // prepares beyond this many at once fail
     std::set<std::uint32_t> refusedWrites;     // 1-based numbers of Write calls (counted over all opens) to refuse
+    bool bLost = false;                        // the open device has gone away
+    WaveOutStats stats;                        // what Stats() reports
+    // How far the output has played into what was written since the open. Complete() moves it
+    // past the buffers it hands back; a test may set it anywhere in between.
+    std::uint64_t nPlayedBytes = 0;
 
     // --- What the devices record
     std::vector<std::string> calls;            // "open", "open-failed", "prepare", "write", ...
     std::uint32_t nOpenAttempts = 0;
     std::uint32_t nWriteCalls = 0;
+    std::uint64_t nWrittenBytes = 0;           // accepted since the open
     std::vector<std::vector<std::uint8_t>> written;  // the bytes of every accepted write, in order
     std::deque<WaveHeader*> queue;             // accepted and not yet handed back
     std::uint32_t nPrepared = 0;
@@ -49,7 +55,7 @@ public:
 
     bool Open(const WaveFormat& format, QObject* target) override;
     WaveOutId Id() const override { return m_nId; }
-    std::string LastError() const override { return m_nId ? std::string() : "refused by the script"; }
+    std::string LastError() const override;
     std::string Name() const override { return "the scripted device"; }
 
     bool PrepareHeader(WaveHeader* header) override;
@@ -59,6 +65,9 @@ public:
     void Restart() override;
     void Reset() override;
     void Close() override;
+    std::uint64_t PlayedBytes() const override { return m_nId ? m_script->nPlayedBytes : 0; }
+    bool IsLost() override { return m_nId != kNoWaveOut && m_script->bLost; }
+    WaveOutStats Stats() const override { return m_script->stats; }
 
 private:
     std::shared_ptr<FakeWaveOutScript> m_script;

@@ -24,6 +24,7 @@ constexpr auto kRefillWait = std::chrono::milliseconds(250);
 constexpr std::uint32_t kTailCallbacks = 2;
 // Only a bound: on an output that runs, the tail takes about kTailCallbacks periods.
 constexpr auto kTailWait = std::chrono::milliseconds(500);
+constexpr std::uint32_t kNoLevel = WaveOutStats::kUnmeasured;
 
 Uint16 CallbackFrames(std::uint32_t rate)
 {
@@ -84,6 +85,14 @@ bool CSdlWaveOut::Open(const WaveFormat& format, QObject* target)
     }
     m_nDevice = device;
     m_nSilence = have.silence;
+    m_nBytesPerFrame = format.nBlockAlign;
+    m_nBytesPerSecond = format.nSamplesPerSec * format.nBlockAlign;
+    m_nWrittenBytes = m_nTakenBytes = m_nLastStart = 0;
+    m_nLastTaken = 0;
+    m_nQueuedBuffers = 0;
+    m_bDry = false;
+    m_nEmptiestSinceWrite = kNoLevel;
+    m_stats = {};
     m_bStreaming = m_bStarved = m_bCut = false;
     m_nQuietCallbacks = kTailCallbacks;
     m_pTarget = target;
@@ -122,6 +131,14 @@ bool CSdlWaveOut::Write(WaveHeader* header)
         return false;
     header->dwFlags = (header->dwFlags | kWaveHeaderInQueue) & ~kWaveHeaderDone;
     Append(m_pQueueHead, m_pQueueTail, header);
+    m_nWrittenBytes += header->dwBufferLength;
+    ++m_nQueuedBuffers;
+    // The output waited for this one, or played silence before it came: a refill came late.
+    if (m_bDry)
+        ++m_stats.nLateRefills;
+    m_bDry = false;
+    m_stats.nEmptiest = std::min(m_stats.nEmptiest, m_nEmptiestSinceWrite);
+    m_nEmptiestSinceWrite = kNoLevel;
     m_bStreaming = true;
     m_bStarved = false;
     m_bCut = false;
@@ -158,6 +175,11 @@ void CSdlWaveOut::Reset()
         m_bCut = true;
     m_nPlayed = 0;
     m_bStreaming = false;
+    m_nQueuedBuffers = 0;
+    m_bDry = false;
+    m_nEmptiestSinceWrite = kNoLevel;
+    m_nTakenBytes = m_nLastStart = m_nWrittenBytes;
+    m_nLastTaken = 0;
     m_written.notify_all();
     ReportDone(all);
 }
@@ -192,11 +214,18 @@ void CSdlWaveOut::Pull(Uint8* stream, std::uint32_t len)
     m_pDoneHead = m_pDoneTail = nullptr;
     ReportDone(finished);
 
+    const std::uint64_t takenBefore = m_nTakenBytes;
+    if (m_bStreaming) {
+        m_stats.nFullest = std::max(m_stats.nFullest, m_nQueuedBuffers);
+        m_nEmptiestSinceWrite = std::min(m_nEmptiestSinceWrite, m_nQueuedBuffers);
+    }
     const std::uint32_t asked = len;
     for (;;) {
         Copy(stream, len);
         if (len == 0 || !m_bStreaming || m_bStarved)
             break;
+        m_bDry = true;
+        m_nEmptiestSinceWrite = 0;
         // Dry in mid-stream: the owner refills what it has been told is done, so tell it now.
         finished = m_pDoneHead;
         m_pDoneHead = m_pDoneTail = nullptr;
@@ -210,7 +239,42 @@ void CSdlWaveOut::Pull(Uint8* stream, std::uint32_t len)
         m_nQuietCallbacks = 0;
     else if (m_nQuietCallbacks < kTailCallbacks)
         ++m_nQuietCallbacks;
+    CountCallback(takenBefore);
     m_called.notify_all();
+}
+
+void CSdlWaveOut::CountCallback(std::uint64_t takenBefore)
+{
+    m_nLastStart = takenBefore;
+    m_nLastTaken = static_cast<std::uint32_t>(m_nTakenBytes - takenBefore);
+    m_lastCallback = std::chrono::steady_clock::now();
+}
+
+std::uint64_t CSdlWaveOut::PlayedBytes() const
+{
+    std::lock_guard guard(m_lock);
+    if (m_nLastTaken == 0)
+        return m_nLastStart;
+    const auto elapsed = std::chrono::steady_clock::now() - m_lastCallback;
+    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count();
+    const std::uint64_t byTime = us <= 0 ? 0 : static_cast<std::uint64_t>(us) * m_nBytesPerSecond / 1000000;
+    const std::uint64_t part = std::min<std::uint64_t>(byTime, m_nLastTaken);
+    return m_nLastStart + part / m_nBytesPerFrame * m_nBytesPerFrame;
+}
+
+bool CSdlWaveOut::IsLost()
+{
+    if (m_nDevice == 0 || SDL_GetAudioDeviceStatus(m_nDevice) != SDL_AUDIO_STOPPED)
+        return false;
+    const char* driver = SDL_GetCurrentAudioDriver();
+    m_strError = std::string("the sound device went away") + (driver ? std::string(" (") + driver + ")" : "");
+    return true;
+}
+
+WaveOutStats CSdlWaveOut::Stats() const
+{
+    std::lock_guard guard(m_lock);
+    return m_stats;
 }
 
 void CSdlWaveOut::Copy(Uint8*& stream, std::uint32_t& len)
@@ -224,7 +288,9 @@ void CSdlWaveOut::Copy(Uint8*& stream, std::uint32_t& len)
         stream += n;
         len -= n;
         m_nPlayed += n;
+        m_nTakenBytes += n;
         if (m_nPlayed == front->dwBufferLength) {
+            --m_nQueuedBuffers;
             m_pQueueHead = front->lpNext;
             if (!m_pQueueHead)
                 m_pQueueTail = nullptr;

@@ -11,6 +11,13 @@
 // fill every refill's latency with silence. At the real end of a stream the wait runs out once,
 // and the device plays silence from then on without waiting until something is written again.
 //
+// How far the output has played is counted in the callback: the bytes taken before the last
+// callback, and of those it took the part that the time since then covers. SDL tells no more of a
+// device's own latency.
+//
+// A device that fails while open (unplugged, the sound server gone) goes on calling the callback
+// into the void; SDL marks it stopped, and IsLost() reports that.
+//
 // Closing after a stream has played out to its end first lets the output take a little silence
 // behind the last buffer, so that a sound server's own buffering does not swallow the end of the
 // stream. A reset that hands back unplayed buffers (a stop) closes at once.
@@ -18,6 +25,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -43,6 +51,9 @@ public:
     void Restart() override;
     void Reset() override;
     void Close() override;
+    std::uint64_t PlayedBytes() const override;
+    bool IsLost() override;
+    WaveOutStats Stats() const override;
 
 private:
     static void SDLCALL AudioCallback(void* self, Uint8* stream, int len);
@@ -51,14 +62,17 @@ private:
     void Copy(Uint8*& stream, std::uint32_t& len);
     void Append(WaveHeader*& head, WaveHeader*& tail, WaveHeader* header);
     void ReportDone(WaveHeader* list);
+    void CountCallback(std::uint64_t takenBefore);
 
     SDL_AudioDeviceID m_nDevice = 0;
     WaveOutId m_nId = kNoWaveOut;
     QObject* m_pTarget = nullptr;
     std::string m_strError;
     std::string m_strName = "SDL's default output";
+    std::uint32_t m_nBytesPerFrame = 1;
+    std::uint32_t m_nBytesPerSecond = 1;
 
-    std::mutex m_lock;
+    mutable std::mutex m_lock;
     std::condition_variable m_written;  // a Write or a Reset happened
     bool m_bStreaming = false;          // written to since the last reset
     bool m_bStarved = false;            // waited in vain since the last write
@@ -74,4 +88,17 @@ private:
     // that callback's audio on to the output, so that closing after the last report loses nothing.
     WaveHeader* m_pDoneHead = nullptr;
     WaveHeader* m_pDoneTail = nullptr;
+
+    // How far the output has got: bytes written and bytes taken since the open; of the last
+    // callback, where its audio began in the stream, how much it took and when it returned.
+    std::uint64_t m_nWrittenBytes = 0;
+    std::uint64_t m_nTakenBytes = 0;
+    std::uint64_t m_nLastStart = 0;
+    std::uint32_t m_nLastTaken = 0;
+    std::chrono::steady_clock::time_point m_lastCallback;
+    // Buffers written and not yet taken in full, and what the stats make of them.
+    std::uint32_t m_nQueuedBuffers = 0;
+    bool m_bDry = false;                     // ran dry in mid-stream, no write since
+    std::uint32_t m_nEmptiestSinceWrite = 0;  // counted into the stats when a write follows
+    WaveOutStats m_stats;
 };

@@ -65,6 +65,20 @@ private:
     const WaveHeader* m_pHeader;
 };
 
+// How a stream has fared on the device since it was opened.
+struct WaveOutStats {
+    static constexpr std::uint32_t kUnmeasured = ~0u;
+
+    // Times the output asked for audio in mid-stream and nothing written was left, so that it
+    // played silence or waited; counted once more audio came, so the end of a stream is not one.
+    std::uint32_t nLateRefills = 0;
+    // The most and the fewest buffers written and not yet played out that the output found when
+    // it asked for audio, from the first write on; the emptiest counts only where more audio
+    // followed (kUnmeasured until then), so that the end of a stream playing out is not counted.
+    std::uint32_t nFullest = 0;
+    std::uint32_t nEmptiest = kUnmeasured;
+};
+
 class IWaveOut {
 public:
     virtual ~IWaveOut() = default;
@@ -94,6 +108,16 @@ public:
     virtual void Reset() = 0;
     // Closes the device; Reset first if anything is queued. No event is posted after Close returns.
     virtual void Close() = 0;
+
+    // How far the output has got into everything written since the open, in bytes, whole frames:
+    // what it has taken, with the stretch it took last counted in as far as the time since then
+    // says it has played. Never more than was written, never less than before. After a Reset it
+    // stands at the end of what was written: what was handed back counts as gone by.
+    virtual std::uint64_t PlayedBytes() const = 0;
+    // True once the open device has gone away (unplugged, the sound server gone or its output
+    // removed): nothing written is heard any more. LastError() then says what happened.
+    virtual bool IsLost() = 0;
+    virtual WaveOutStats Stats() const = 0;
 };
 
 // How the owner of a device gets a new one: the program uses the SDL device, tests a fake.

@@ -200,25 +200,25 @@ TEST_F(FrameCommandsTest, CommandStatesFollowThePlayingFlag)
         EXPECT_TRUE(Frame().Action(id)->isEnabled()) << id;
 }
 
-TEST_F(FrameCommandsTest, PatternButtonsJumpWhilePlaying)
+TEST_F(FrameCommandsTest, PatternButtonsJumpFromTheRowHeardAndAreHeardAtOnce)
 {
     Start();
     ASSERT_NE(m_app->OpenDocumentFile(WriteModule("jumps.mod", Song(10))), nullptr);
     Deliver();
     ASSERT_TRUE(Doc().m_bPlaying);
-    // Where the module stands once placed on a row, however it keeps that internally.
-    CModuleFile& module = *Doc().m_pModule;
-    const auto placedOn = [&](SongPosition row) {
-        module.SetSongPosition(row);
-        return module.GetSongPosition();
+    // The order heard once the device has played a tenth of a second more.
+    const auto orderHeardSoon = [&] {
+        m_script->nPlayedBytes += static_cast<std::uint64_t>(Doc().m_nBufferBytes);
+        return Doc().HeardPosition() / 64;
     };
-    const SongPosition order4 = placedOn(4 * 64), order3 = placedOn(3 * 64);
     Doc().SetPlayPosition(3 * 64 + 10);
+    const std::size_t resets = m_script->Count("reset");
     Frame().Action(ID_PATTERN_NEXT)->trigger();
-    EXPECT_EQ(module.GetSongPosition(), order4);
+    EXPECT_EQ(m_script->Count("reset"), resets + 1) << "what was queued from the old place is dropped";
+    EXPECT_EQ(orderHeardSoon(), 4u);
     Doc().SetPlayPosition(4 * 64 + 10);
     Frame().Action(ID_PATTERN_PREV)->trigger();
-    EXPECT_EQ(module.GetSongPosition(), order3);
+    EXPECT_EQ(orderHeardSoon(), 3u);
 }
 
 TEST_F(FrameCommandsTest, FileNewKeepsAPlayingModulePlaying)

@@ -89,14 +89,14 @@ TEST_P(PatternKeyTest, JumpWithTheToolbarHidden)
     StartPlaying();
     Frame().Action(ID_VIEW_TOOLBAR)->trigger();
     ASSERT_TRUE(Frame().m_wndToolBar->isHidden());
-    CModuleFile& module = *Doc().m_pModule;
-    module.SetSongPosition(GetParam().to);
-    const SongPosition expected = module.GetSongPosition();
     for (QWidget* focus : {static_cast<QWidget*>(View().m_wndSlider), static_cast<QWidget*>(View().m_wndInfo)}) {
         Doc().SetPlayPosition(static_cast<std::int32_t>(GetParam().from));
         focus->setFocus();
         Press(GetParam().key);
-        EXPECT_EQ(module.GetSongPosition(), expected) << GetParam().what << " from " << focus->objectName().toStdString();
+        // The jump is heard at once: a tenth of a second later the target order plays.
+        m_script->nPlayedBytes += static_cast<std::uint64_t>(Doc().m_nBufferBytes);
+        EXPECT_EQ(Doc().HeardPosition() / 64, GetParam().to / 64)
+            << GetParam().what << " from " << focus->objectName().toStdString();
     }
 }
 

@@ -144,7 +144,7 @@ TEST_F(ViewTest, ClickingBesideTheThumbPagesAndSeeks)
     EXPECT_EQ(Doc().m_nPos, 144);
 }
 
-TEST_F(ViewTest, WhilePlayingTheSliderFollowsThePositionTheRendererHasReached)
+TEST_F(ViewTest, WhilePlayingTheSliderFollowsTheRowHeardNotTheRenderer)
 {
     Start();
     ASSERT_NE(m_app->OpenDocumentFile(WriteModule("follow.mod", Song(10))), nullptr);
@@ -156,10 +156,11 @@ TEST_F(ViewTest, WhilePlayingTheSliderFollowsThePositionTheRendererHasReached)
         Deliver();
     }
     m_app->OnIdle();
-    const int reached = static_cast<int>(Doc().m_pModule->GetSongPosition());
-    EXPECT_GT(reached, 0);
-    EXPECT_EQ(Slider().value(), reached);
-    EXPECT_EQ(Doc().m_nPos, reached);
+    const int heard = static_cast<int>(Doc().HeardPosition());
+    EXPECT_GT(heard, 0);
+    EXPECT_EQ(Slider().value(), heard);
+    EXPECT_EQ(Doc().m_nPos, heard);
+    EXPECT_LT(heard, static_cast<int>(Doc().m_pModule->GetSongPosition())) << "the renderer is 1.6 s ahead";
 }
 
 TEST_F(ViewTest, WithoutADocumentTheViewIgnoresUpdatesAndSliderInput)

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,7 @@
 
 #include "cli_fixtures.h"
 #include "cli_runner.h"
+#include "module_file.h"
 
 namespace {
 
@@ -291,6 +293,59 @@ TEST(Play, SpaceStopsAndPlaysAgainAndTheJumpsMoveTheSong)
     play.Type("q");
     EXPECT_EQ(play.Wait(), 0) << play.Err();
     EXPECT_TRUE(play.TerminalRestored());
+}
+
+// The row on the last status line against the audio that reached the device (SDL's disk driver
+// at real time): the same row, or the next.
+TEST(Play, TheLastStatusLineShowsTheRowThatReachedTheDevice)
+{
+    ScratchDir dir;
+    const std::string song = dir.File("song.mod");
+    ASSERT_TRUE(SlowSong().WriteTo(song));
+    PlaySession play(dir, {song, "--quality", "0"}, DiskDevice(dir, "46"), true);
+    ASSERT_TRUE(play.WaitForTerminal("row 20")) << play.Terminal();
+    play.Type("q");
+    ASSERT_EQ(play.Wait(), 0) << play.Err();
+    const std::string& terminal = play.Terminal();
+    const std::size_t last = terminal.rfind("row ");
+    ASSERT_NE(last, std::string::npos) << terminal;
+    const int shownRow = std::atoi(terminal.c_str() + last + 4);
+    const std::size_t order = terminal.rfind("order ", last);
+    ASSERT_NE(order, std::string::npos);
+    const int shownOrder = std::atoi(terminal.c_str() + order + 6);
+
+    // What reached the device: the song from its first frame up to where the stop cut it.
+    const std::vector<std::uint8_t> device = ReadFileBytes(dir.File("device.raw"));
+    const std::vector<std::uint8_t> rendered = RenderDirect(song, {0, false, 0, 11025 * 60});
+    std::size_t start = 0;
+    while (start < device.size() && device[start] == 0x80)
+        ++start;
+    std::size_t reached = 0;
+    while (start + reached < device.size() && reached < rendered.size() && device[start + reached] == rendered[reached])
+        ++reached;
+    ASSERT_GT(reached, 0u);
+    // The row the engine plays at the last frame that reached the device.
+    CModuleFile module(song.c_str(), 11025, false, false, false);
+    std::vector<std::uint8_t> upTo(reached);
+    module.Render(upTo.data(), static_cast<std::uint32_t>(upTo.size()));
+    const int deviceRow = static_cast<int>(module.GetSongPosition());
+    const int shown = shownOrder * 64 + shownRow;
+    EXPECT_GE(shown, deviceRow - 1) << "shown " << shown << ", at the device " << deviceRow;
+    EXPECT_LE(shown, deviceRow + 1) << "shown " << shown << ", at the device " << deviceRow;
+}
+
+TEST(Play, StatsSayHowTheDeviceFaredWhenItEnds)
+{
+    ScratchDir dir;
+    const std::string song = dir.File("song.mod");
+    ASSERT_TRUE(BusySong().WriteTo(song));
+    PlaySession play(dir, {song, "--quality", "4", "--stats"}, DiskDevice(dir, "20"), false);
+    ASSERT_EQ(play.Wait(), 0) << play.Err();
+    const std::string out = play.Out();
+    const std::size_t stats = out.find("late refills: ");
+    ASSERT_NE(stats, std::string::npos) << out;
+    EXPECT_NE(out.find("buffers queued: fullest 16, emptiest ", stats), std::string::npos) << out;
+    EXPECT_NE(out.find(", of 16\n", stats), std::string::npos) << out;
 }
 
 TEST(Play, CtrlCStopsCleanlyAndGivesTheTerminalBack)

@@ -284,6 +284,76 @@ TEST_F(SdlWaveOutTest, AnUnpacedOutputWaitsForALateRefillInsteadOfPlayingAGap)
         ASSERT_EQ(bytes[i], 0x80) << "byte " << i << " after the stream";
 }
 
+TEST_F(SdlWaveOutTest, HowFarItHasPlayedRisesWithTimeUpToWhatWasWrittenAndStandsThereAfterAReset)
+{
+    // Paced at real time, 512 frames a callback: three buffers take about 0.3 s.
+    const WaveFormat format = Format(11025, 8, 1);
+    Buffer a(1102, 1), b(1102, 2), c(1102, 3);
+    CSdlWaveOut device;
+    ASSERT_TRUE(device.Open(format, &m_target)) << device.LastError();
+    EXPECT_EQ(device.PlayedBytes(), 0u);
+    EXPECT_FALSE(device.IsLost());
+    for (Buffer* buffer : {&a, &b, &c}) {
+        ASSERT_TRUE(device.PrepareHeader(&buffer->header));
+        ASSERT_TRUE(device.Write(&buffer->header));
+    }
+    const std::uint64_t written = 3 * 1102;
+    std::uint64_t last = 0;
+    bool betweenCallbacks = false;
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::uint64_t now = device.PlayedBytes();
+        EXPECT_GE(now, last) << "it never goes back";
+        EXPECT_LE(now, written);
+        // Not only what the callbacks took: the time since the last one counts in.
+        betweenCallbacks = betweenCallbacks || (now % 512 != 0 && now != written);
+        last = now;
+        return now == written;
+    }));
+    EXPECT_TRUE(betweenCallbacks);
+    EXPECT_FALSE(device.IsLost());
+    device.Reset();
+    EXPECT_EQ(device.PlayedBytes(), written);
+    // A buffer written after the reset counts on from there.
+    ASSERT_TRUE(device.Write(&a.header));
+    ASSERT_TRUE(WaitUntil([&] { return device.PlayedBytes() == written + 1102; }));
+    device.Close();
+    EXPECT_EQ(device.PlayedBytes(), written + 1102);
+}
+
+TEST_F(SdlWaveOutTest, ARefillThatComesAfterTheQueueRanDryIsLateAndTheEndOfAStreamIsNot)
+{
+    const WaveFormat format = Format(11025, 8, 1);
+    Buffer a(1102, 4), b(1102, 5), c(1102, 6);
+    CSdlWaveOut device;
+    ASSERT_TRUE(device.Open(format, &m_target)) << device.LastError();
+    for (Buffer* buffer : {&a, &b, &c})
+        ASSERT_TRUE(device.PrepareHeader(&buffer->header));
+
+    // All at once, played out to the end: nothing came late, and no level was left before more audio.
+    ASSERT_TRUE(device.Write(&a.header));
+    ASSERT_TRUE(device.Write(&b.header));
+    ASSERT_TRUE(WaitUntil([&] { return m_target.done.size() == 2; }));
+    ProcessEventsFor(150);
+    WaveOutStats stats = device.Stats();
+    EXPECT_EQ(stats.nLateRefills, 0u);
+    EXPECT_EQ(stats.nFullest, 2u);
+    EXPECT_EQ(stats.nEmptiest, WaveOutStats::kUnmeasured);
+
+    // More after the queue ran dry: one late refill, at an empty queue.
+    ASSERT_TRUE(device.Write(&c.header));
+    ASSERT_TRUE(WaitUntil([&] { return m_target.done.size() == 3; }));
+    ProcessEventsFor(150);
+    stats = device.Stats();
+    EXPECT_EQ(stats.nLateRefills, 1u);
+    EXPECT_EQ(stats.nEmptiest, 0u);
+    device.Close();
+    // A new open starts counting again.
+    ASSERT_TRUE(device.Open(format, &m_target)) << device.LastError();
+    EXPECT_EQ(device.Stats().nLateRefills, 0u);
+    EXPECT_EQ(device.Stats().nFullest, 0u);
+    device.Close();
+}
+
 TEST_F(SdlWaveOutTest, EachOpenHasItsOwnId)
 {
     CSdlWaveOut device;

@@ -1,5 +1,9 @@
 // The module document's state machine, against the scripted device: opening and streaming,
 // the end of the song, the device's failures, the commands and their clamps.
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -7,67 +11,11 @@
 #include <memory>
 #include <numeric>
 
-#include "doc_fixture.h"
-#include "fake_wave_out.h"
+#include "scripted_doc_fixture.h"
 #include "module_file.h"
 #include "quality.h"
 
 namespace {
-
-class DocTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        view.pDoc = &doc;
-        doc.SetMainFrame(&settings);
-        doc.SetFirstView(&view);
-        doc.SetWaveOutFactory(device->Factory());
-        QObject::connect(&doc, &CModuleDoc::playingChanged, [this](bool playing) { changes.push_back(playing); });
-    }
-    void TearDown() override
-    {
-        doc.OnCloseDocument();
-        DeliverPosted();
-    }
-
-    // Opens the module and delivers the Play command that the open posts.
-    void OpenAndPlay(const modbuild::ModuleBuilder& m)
-    {
-        path = WriteModule(m);
-        ASSERT_TRUE(doc.OnOpenDocument(QByteArray::fromStdString(path)));
-        DeliverPosted();
-    }
-    // The device plays n buffers and the view handles their completions.
-    void Play(std::uint32_t n)
-    {
-        device->Complete(n);
-        DeliverPosted();
-    }
-    // Plays until the document stops or the limit is reached; returns the buffers played.
-    std::uint32_t PlayToTheEnd(std::uint32_t limit = 10000)
-    {
-        std::uint32_t n = 0;
-        while (doc.m_bPlaying && n < limit) {
-            Play(1);
-            ++n;
-        }
-        return n;
-    }
-    std::vector<std::uint8_t> Written() const
-    {
-        std::vector<std::uint8_t> all;
-        for (const auto& w : device->written)
-            all.insert(all.end(), w.begin(), w.end());
-        return all;
-    }
-
-    std::shared_ptr<FakeWaveOutScript> device = std::make_shared<FakeWaveOutScript>();
-    TestSettings settings;
-    TestView view;
-    CModuleDoc doc;
-    std::vector<bool> changes;
-    std::string path;
-};
 
 // --- Opening the device
 
@@ -305,15 +253,88 @@ TEST_F(DocTest, ALoopingSongKeepsStreaming)
     EXPECT_EQ(Written(), RenderDirect(path, settings.nQuality, true, Written().size()));
 }
 
-TEST_F(DocTest, ASeekWhileTheEndPlaysOutBringsTheSongBack)
+TEST_F(DocTest, ASeekWhileTheEndPlaysOutBringsTheSongBackFromTheNewPlace)
 {
     OpenAndPlay(Song(1, 1));
     ASSERT_TRUE(doc.m_bDraining);
+    const std::size_t before = device->written.size();
     doc.SetPlayPosition(0);
-    EXPECT_FALSE(doc.m_bDraining);
-    Play(13);
+    EXPECT_EQ(device->Count("reset"), 1u) << "what was queued from the old place is dropped";
+    ASSERT_GT(device->written.size(), before);
+    std::vector<std::uint8_t> after;
+    for (std::size_t i = before; i < device->written.size(); ++i)
+        after.insert(after.end(), device->written[i].begin(), device->written[i].end());
+    EXPECT_EQ(after, RenderDirect(path, settings.nQuality, false)) << "the whole song again, to its end";
+    Play(12);
+    EXPECT_TRUE(doc.m_bPlaying) << "the completions of the dropped buffers count for nothing";
+    PlayToTheEnd();
+    EXPECT_FALSE(doc.m_bPlaying);
+}
+
+// --- A device that goes away
+
+// Runs the event loop for this long.
+void RunEventsFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+TEST_F(DocTest, ADeviceThatGoesAwayStopsPlaybackWithinASecondAndSaysSoOnce)
+{
+    std::vector<QString> lost;
+    QObject::connect(&doc, &CModuleDoc::deviceLost, [&](const QString& why) { lost.push_back(why); });
+    settings.bLoop = true;
+    OpenAndPlay(Song(4, 6));
+    ASSERT_TRUE(doc.m_bPlaying);
+    device->bLost = true;
+    QElapsedTimer clock;
+    clock.start();
+    QEventLoop wait;
+    QObject::connect(&doc, &CModuleDoc::playingChanged, &wait, &QEventLoop::quit);
+    QTimer::singleShot(5000, &wait, &QEventLoop::quit);  // a hang guard only
+    wait.exec();
+    EXPECT_FALSE(doc.m_bPlaying);
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_FALSE(doc.m_hWaveOut) << "the device is closed";
+    EXPECT_FALSE(device->bOpen);
+    ASSERT_EQ(lost.size(), 1u);
+    EXPECT_EQ(lost[0], QStringLiteral("the device went away"));
+    EXPECT_EQ(doc.DeviceLostReason(), lost[0]);
+    EXPECT_EQ(changes, (std::vector<bool>{true, false}));
+    RunEventsFor(300);
+    EXPECT_EQ(lost.size(), 1u) << "said once";
+
+    // Once there is a device again, Play plays.
+    device->bLost = false;
+    doc.OnModulePlay();
     EXPECT_TRUE(doc.m_bPlaying);
-    EXPECT_GT(device->written.size(), 13u);
+    EXPECT_TRUE(doc.DeviceLostReason().isEmpty());
+    RunEventsFor(300);
+    EXPECT_TRUE(doc.m_bPlaying);
+    EXPECT_EQ(lost.size(), 1u);
+}
+
+TEST_F(DocTest, TheDevicesStatsAddUpOverEveryStartOfTheSong)
+{
+    OpenAndPlay(Song(4, 6));
+    device->stats = WaveOutStats{2, 16, 9};
+    doc.OnModuleStop();
+    device->stats = WaveOutStats{1, 12, 4};
+    doc.OnModulePlay();
+    WaveOutStats all = doc.PlaybackStats();
+    EXPECT_EQ(all.nLateRefills, 3u);
+    EXPECT_EQ(all.nFullest, 16u);
+    EXPECT_EQ(all.nEmptiest, 4u);
+    doc.OnModuleStop();
+    all = doc.PlaybackStats();
+    EXPECT_EQ(all.nLateRefills, 3u) << "the same once the device is closed";
+    // Another song starts counting again.
+    device->stats = WaveOutStats{};
+    OpenAndPlay(Song(2, 6));
+    EXPECT_EQ(doc.PlaybackStats().nLateRefills, 0u);
+    EXPECT_EQ(doc.PlaybackStats().nEmptiest, WaveOutStats::kUnmeasured);
 }
 
 // --- Completions that come late
@@ -519,7 +540,7 @@ INSTANTIATE_TEST_SUITE_P(Jumps, DocJumpTest,
                                          JumpCase{false, 1, 0, 0}, JumpCase{true, 3, 10, 256},
                                          JumpCase{true, 9, 20, 576}, JumpCase{true, 8, 63, 576}));
 
-TEST_F(DocTest, IdleMovesTheSliderOnlyWhilePlaying)
+TEST_F(DocTest, IdleMovesTheSliderToTheRowHeardOnlyWhilePlaying)
 {
     path = WriteModule(Song(4, 6));
     ASSERT_TRUE(doc.OnOpenDocument(QByteArray::fromStdString(path)));
@@ -528,14 +549,20 @@ TEST_F(DocTest, IdleMovesTheSliderOnlyWhilePlaying)
     DeliverPosted();
     doc.OnIdle();
     ASSERT_EQ(view.slider.size(), 1u);
-    const std::int32_t reached = static_cast<std::int32_t>(doc.m_pModule->GetSongPosition());
-    EXPECT_EQ(view.slider.back(), reached);
-    EXPECT_EQ(doc.m_nPos, reached);
-    EXPECT_GT(reached, 0) << "1.6 s rendered ahead";
+    EXPECT_EQ(view.slider.back(), 0) << "nothing played yet: the first row";
+    // Eight buffers of 1102 frames played, at 20 ms (220 frames) a tick and 6 ticks a row.
+    device->nPlayedBytes = 8 * 1102;
+    doc.OnIdle();
+    ASSERT_EQ(view.slider.size(), 2u);
+    const std::int32_t heard = view.slider.back();
+    EXPECT_EQ(heard, static_cast<std::int32_t>(doc.HeardPosition()));
+    EXPECT_EQ(doc.m_nPos, heard);
+    EXPECT_NEAR(heard, 8 * 1102 / (6 * 220), 1);
+    EXPECT_GT(static_cast<std::int32_t>(doc.m_pModule->GetSongPosition()), heard + 5) << "1.6 s rendered ahead";
     doc.OnModuleStop();
     doc.OnIdle();
-    EXPECT_EQ(view.slider.size(), 1u);
-    EXPECT_EQ(doc.m_nPos, reached) << "Play goes on from the last position shown";
+    EXPECT_EQ(view.slider.size(), 2u);
+    EXPECT_EQ(doc.m_nPos, heard) << "Play goes on from the row heard last";
 }
 
 // --- Documents

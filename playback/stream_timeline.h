@@ -1,0 +1,91 @@
+// What the song was doing in the audio queued at the device, tick by tick: the record from which
+// everything the player shows is drawn, so that it follows what is heard rather than what has
+// been rendered (which runs up to the whole ring of buffers ahead).
+//
+// The document records each buffer as it renders it and looks up the frame the device says it
+// has played. Recording and looking up happen on the rendering thread, the UI thread. All
+// storage is taken when the timeline is made; recording allocates nothing.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "module_file.h"
+#include "tick_observer.h"
+
+// One channel at one tick.
+struct ChannelMoment {
+    std::uint16_t nPeriod = 0;  // Amiga period of the note sounding; 0 = none
+    std::uint8_t nSample = 0;   // 1..31; 0 = none
+    std::uint8_t nVolume = 0;   // 0..64, as the module writes volumes
+    std::uint16_t nLevel = 0;   // peak of what the channel added to the output in this tick, 0..32767
+};
+
+// The song at one tick, from the first frame of that tick to the next one.
+struct TickMoment {
+    std::uint32_t nFrame = 0;      // where the tick starts within its buffer
+    SongPosition nPosition = 0;    // order x 64 + row
+    std::uint8_t nPattern = 0;
+    std::uint8_t nSpeed = 0;       // ticks per row
+    std::uint8_t nTempo = 0;       // beats per minute
+    std::uint8_t nChannels = 0;
+    ChannelMoment channels[CModuleFile::kMaxChannels];
+};
+
+// One rendered buffer: where it lies in the stream and the ticks that play in it, in order; the
+// first one holds from the buffer's first frame.
+struct BufferMoments {
+    std::uint64_t nStreamFrame = 0;  // first frame, counted in the stream since the device opened
+    std::uint32_t nFrames = 0;
+    std::uint32_t nTicks = 0;
+    std::uint64_t nClockFrame = 0;   // the song's playing time at the buffer's first frame, in frames
+    std::vector<TickMoment> ticks;   // capacity fixed when the timeline is made
+};
+
+class CStreamTimeline final : public ITickObserver {
+public:
+    // Buffers kept: the device's ring, and a spare or two for the ones it is still playing out
+    // while their places in the ring are filled again.
+    static constexpr std::uint32_t kBuffers = 18;
+    // Ticks kept per buffer. A tick lasts at least 2.5 / 255 s, so a tenth of a second holds at
+    // most 11 tick starts besides the tick running into it; beyond the capacity the last entry
+    // is overwritten, so the newest state is always the one kept.
+    static constexpr std::uint32_t kTicksPerBuffer = 16;
+
+    CStreamTimeline();
+
+    // Forgets everything: what is queued no longer plays, or plays from another place.
+    void Clear();
+    // The module has just been moved to this position: until it reads its first row there (the
+    // ticks left of the row it was in run first), that position is what is shown.
+    void MovedTo(const CModuleFile& module, SongPosition position);
+
+    // A buffer is about to be rendered at streamFrame, with the song's clock at clockFrame. The
+    // module's state as it stands is what its first frames play unless a tick runs at frame 0.
+    void BeginBuffer(const CModuleFile& module, std::uint64_t streamFrame, std::uint64_t clockFrame);
+    // A tick has just run in the buffer being rendered; its frames start at frameOffset. The
+    // timeline is the observer the buffer is rendered with.
+    void OnTick(const CModuleFile& module, std::uint32_t frameOffset) override;
+    // The buffer being rendered came out at this many frames (0: the song had ended; it is not
+    // kept).
+    void EndBuffer(std::uint32_t frames);
+
+    // The tick heard at this frame of the stream, and the buffer it lies in. Past the last frame
+    // kept, the last tick (the stream has run out there); null before the first one kept or when
+    // nothing is.
+    const TickMoment* At(std::uint64_t streamFrame, const BufferMoments** buffer = nullptr) const;
+
+    bool Empty() const { return m_nCount == 0; }
+
+private:
+    void Record(TickMoment& moment, const CModuleFile& module, std::uint32_t frameOffset);
+
+    std::vector<BufferMoments> m_buffers;  // a ring of kBuffers
+    std::uint32_t m_nFirst = 0;            // oldest kept
+    std::uint32_t m_nCount = 0;            // kept, the one being rendered included
+    bool m_bOpen = false;                  // a buffer is being rendered
+    // Since the last move: the position moved to, and the module's own until it reads a row.
+    bool m_bMoved = false;
+    SongPosition m_nMovedTo = 0;
+    SongPosition m_nMovedFrom = 0;
+};
