@@ -197,8 +197,8 @@ Copyright (C) 2026 les auteurs de ZORBU.</translation>
         <translation>Motif &amp;suivant</translation>
     </message>
     <message>
-        <source>The sound device went away, and playback stopped. Play starts again once there is a device.</source>
-        <translation>Le périphérique audio a disparu et la lecture s’est arrêtée. Lecture fonctionne de nouveau dès qu’un périphérique est disponible.</translation>
+        <source>The sound device went away while playing (%1), and playback stopped. Play starts again once there is a device.</source>
+        <translation>Le périphérique audio a disparu pendant la lecture (%1), et la lecture s’est arrêtée. Lecture fonctionne de nouveau dès qu’un périphérique est disponible.</translation>
     </message>
 </context>
 <context>
