@@ -218,12 +218,12 @@ const std::vector<ChannelCase>& ChannelCases()
         {"VibratoFollowsTheSineFromTickOne",
          "4xy: from tick 1 the period is the note's plus table[position] x depth / 128, adding in the first "
          "half of the cycle and taking away in the second; the position moves by x each tick; on tick 0 the "
-         "note's own period; 400 goes on where it was (FireLight 5.5; effect list)",
+         "note's own period; 400 goes on where it was; a row without an effect has the note's period again "
+         "(FireLight 5.5; effect list)",
          6,
          [](ModuleBuilder& m) {
              Put(m, 0, Note(428, kFull, kVibrato, 0x48));
              Put(m, 1, Fx(kVibrato, 0x00));
-             Put(m, 2, Fx(kVolume, 0x40));
          },
          0,
          {{0, 0, 6, {428, 428, 434, 439, 442, 443}, {64}, {kFull}},
@@ -393,14 +393,16 @@ const std::vector<ChannelCase>& ChannelCases()
          {{0, 0, 6, {428}, {64}, {kFull}},
           {0, 1, 6, {428, 428, 428, 320, 320, 320}, {kAny, kAny, kAny, 32, 32, 32},
            {kFull, kFull, kFull, kHalf, kHalf, kHalf}}}},
-        {"NoteDelayPastTheRowNeverStartsTheNote", "EDx with x at or past the speed: the note is not played (FireLight)",
+        {"NoteDelayPastTheRowNeverStartsTheNote",
+         "EDx with x at or past the speed: the note is not played on its row (FireLight); what the rows after "
+         "show is left open",
          4,
          [](ModuleBuilder& m) {
              Put(m, 0, Note(428, kFull));
              Put(m, 1, Ext(0xD, 5, 320, kFull));
          },
          0,
-         {{0, 0, 4, {428}, {64}, {kFull}}, {0, 1, 4, {428}, {64}, {kFull}}, {0, 2, 4, {428}, {64}, {kFull}}}},
+         {{0, 0, 4, {428}, {64}, {kFull}}, {0, 1, 4, {428}, {64}, {kFull}}}},
 
         // EEx: what a delayed row does on its repeats.
         {"PatternDelayRepeatsTickZeroEffects",
