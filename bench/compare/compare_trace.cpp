@@ -45,6 +45,8 @@ const char* const kUsage =
     "                      (default 1024)\n"
     "  --channels          each channel's figures under its module\n"
     "  --first-difference  under each module, the ticks around its first difference\n"
+    "  --in COLUMNS        look for that difference only in these, a comma-separated list of\n"
+    "                      place, speed, period, volume, sample (default: all of them)\n"
     "  --context N         how many ticks before and after it (default 4)\n"
     "  --dump DIR          write the traces, DIR/NAME.zorbu.trace and DIR/NAME.libxmp.trace\n"
     "  --tsv               tab-separated: a header, a line per module and per channel\n"
@@ -59,6 +61,7 @@ struct Options {
     AlignmentOptions alignment;
     bool channels = false;
     bool firstDifference = false;
+    unsigned differenceColumns = kAllColumns;
     std::size_t context = 4;
     std::string dumpDir;
     bool tsv = false;
@@ -86,6 +89,26 @@ std::optional<std::size_t> Count(const char* text)
     if (end == text || *end != '\0' || text[0] == '-')
         return std::nullopt;
     return std::size_t(n);
+}
+
+// "period,volume" as columns; nothing for a name that is not a column.
+std::optional<unsigned> ParseColumns(const std::string& list)
+{
+    static const std::pair<const char*, Column> kNames[] = {
+        {"place", kPlace}, {"speed", kTempo}, {"period", kPeriod}, {"volume", kVolume}, {"sample", kSample}};
+    unsigned columns = 0;
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        const std::size_t end = std::min(list.find(',', start), list.size());
+        const std::string name = list.substr(start, end - start);
+        const auto found = std::find_if(std::begin(kNames), std::end(kNames),
+                                        [&](const auto& n) { return name == n.first; });
+        if (found == std::end(kNames))
+            return std::nullopt;
+        columns |= found->second;
+        start = end + 1;
+    }
+    return columns;
 }
 
 std::optional<Options> ParseOptions(int argc, char** argv)
@@ -120,6 +143,11 @@ std::optional<Options> ParseOptions(int argc, char** argv)
         } else if (a == "--context") {
             if (!count(o.context))
                 return std::nullopt;
+        } else if (a == "--in") {
+            const auto columns = hasValue ? ParseColumns(argv[++i]) : std::nullopt;
+            if (!columns)
+                return std::nullopt;
+            o.differenceColumns = *columns;
         } else if (a == "--channels") {
             o.channels = true;
         } else if (a == "--first-difference") {
@@ -304,10 +332,13 @@ void PrintText(const Options& o, const Module& m, const Outcome& out)
     }
     if (!out.theirs.songEnded)
         std::printf("  (libxmp's side stopped at the tick limit)\n");
-    if (o.firstDifference && s.firstDifference)
-        std::printf("%s\n", DescribeSteps(out.ours, out.theirs.trace, out.alignment, *s.firstDifference, o.context,
-                                          o.context, "libxmp")
-                                .c_str());
+    const std::optional<std::size_t> first =
+        o.firstDifference ? FirstDifferenceIn(out.ours, out.theirs.trace, out.alignment, o.differenceColumns)
+                          : std::nullopt;
+    if (first)
+        std::printf("%s\n",
+                    DescribeSteps(out.ours, out.theirs.trace, out.alignment, *first, o.context, o.context, "libxmp")
+                        .c_str());
 }
 
 void PrintTsvLine(const std::vector<std::string>& fields)

@@ -135,6 +135,7 @@ TEST_F(CompareTrace, SaysWhatIsMissingAndRefusesUnknownOptions)
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_NE(missing.out.find("ours: no trace file"), std::string::npos) << missing.out;
     EXPECT_EQ(Run({"--frobnicate", (root / "songs").string()}).exitCode, 2);
+    EXPECT_EQ(Run({"--in", "period,tone", (root / "songs").string()}).exitCode, 2);
     EXPECT_EQ(Run({}).exitCode, 2);
 }
 

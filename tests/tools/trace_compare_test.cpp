@@ -313,6 +313,24 @@ TEST(ScoreTraces, TotalsAddModulesTickForTick)
     EXPECT_FALSE(Share(0, 0));
 }
 
+TEST(FirstDifferenceIn, LooksOnlyInTheColumnsGiven)
+{
+    const Trace ours = TraceOf(Rows(0, 0, 2));
+    Trace theirs = ours;
+    for (Tick& t : theirs)
+        t.tempo = 120;  // every step differs in tempo
+    theirs[4].channels[1].volume = 9;
+    theirs[9].channels[0].period += 5;
+    const auto alignment = AlignTraces(ours, theirs);
+    EXPECT_EQ(FirstDifferenceIn(ours, theirs, alignment, kAllColumns), std::optional<std::size_t>(0));
+    EXPECT_EQ(FirstDifferenceIn(ours, theirs, alignment, kVolume), std::optional<std::size_t>(4));
+    EXPECT_EQ(FirstDifferenceIn(ours, theirs, alignment, kPeriod | kSample), std::optional<std::size_t>(9));
+    EXPECT_EQ(FirstDifferenceIn(ours, theirs, alignment, kPlace | kSample), std::nullopt);
+    // A tick only one side has differs everywhere.
+    const Trace shorter(ours.begin(), ours.end() - 1);
+    EXPECT_EQ(FirstDifferenceIn(shorter, ours, AlignTraces(shorter, ours), kSample), std::optional<std::size_t>(11));
+}
+
 TEST(DescribeSteps, ShowsBothSidesAroundTheStepWithTheDifferencesMarked)
 {
     Trace ours = TraceOf(Rows(0, 0, 1, 3));

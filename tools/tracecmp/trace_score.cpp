@@ -90,6 +90,24 @@ TraceScore& TraceScore::operator+=(const TraceScore& other)
     return *this;
 }
 
+std::optional<std::size_t> FirstDifferenceIn(const Trace& ours, const Trace& theirs,
+                                             const std::vector<AlignedTick>& alignment, unsigned columns)
+{
+    const std::size_t channels = std::max(ChannelCount(ours), ChannelCount(theirs));
+    for (std::size_t step = 0; step < alignment.size(); ++step) {
+        const AlignedTick& at = alignment[step];
+        const StepAgreement s =
+            CompareStep(at.ours ? &ours[*at.ours] : nullptr, at.theirs ? &theirs[*at.theirs] : nullptr, channels);
+        bool differs = ((columns & kPlace) && !s.place) || ((columns & kTempo) && !s.tempo);
+        for (const ChannelAgreement& c : s.channels)
+            differs = differs || ((columns & kPeriod) && !c.period) || ((columns & kVolume) && !c.volume) ||
+                      ((columns & kSample) && !c.sample);
+        if (differs)
+            return step;
+    }
+    return std::nullopt;
+}
+
 std::optional<double> Share(std::uint64_t n, std::uint64_t d)
 {
     if (d == 0)

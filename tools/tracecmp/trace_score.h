@@ -54,6 +54,21 @@ struct TraceScore {
 
 TraceScore ScoreTraces(const Trace& ours, const Trace& theirs, const std::vector<AlignedTick>& alignment);
 
+// The columns a difference may be looked for in.
+enum Column : unsigned {
+    kPlace = 1u << 0,
+    kTempo = 1u << 1,  // speed and tempo
+    kPeriod = 1u << 2,
+    kVolume = 1u << 3,
+    kSample = 1u << 4,
+    kAllColumns = kPlace | kTempo | kPeriod | kVolume | kSample,
+};
+
+// The first step where one of the columns given differs, on any channel; a tick only one side
+// has differs in every column.
+std::optional<std::size_t> FirstDifferenceIn(const Trace& ours, const Trace& theirs,
+                                             const std::vector<AlignedTick>& alignment, unsigned columns);
+
 // n out of d as a percentage; nothing when d is 0.
 std::optional<double> Share(std::uint64_t n, std::uint64_t d);
 
