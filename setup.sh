@@ -26,7 +26,8 @@ packages=(
   scdoc python3
 )
 case "$action" in
-  test) packages+=(clang libclang-rt-14-dev llvm) ;;
+  # The sound server the tests of a lost device run against.
+  test) packages+=(clang libclang-rt-14-dev llvm pulseaudio pulseaudio-utils) ;;
   package) packages+=(dpkg-dev file binutils lintian appstream bash-completion man-db) ;;
 esac
 

@@ -51,7 +51,7 @@ void AppTest::TearDown()
 
 CModApp& AppTest::Start(const std::string& commandLine)
 {
-    m_app = std::make_unique<CModApp>(CModApp::Options{kExePath, m_script->Factory()});
+    m_app = std::make_unique<CModApp>(CModApp::Options{kExePath, m_waveOut ? m_waveOut : m_script->Factory()});
     EXPECT_TRUE(m_app->InitInstance(commandLine));
     Deliver();
     return *m_app;

@@ -45,6 +45,8 @@ protected:
     QString Folder() const { return m_dir.path(); }
 
     std::shared_ptr<FakeWaveOutScript> m_script;
+    // The sound device the program gets; the scripted one unless a test sets another before Start.
+    WaveOutFactory m_waveOut;
     std::unique_ptr<CModApp> m_app;
 
 private:

@@ -21,6 +21,7 @@
 #include "cli_fixtures.h"
 #include "cli_runner.h"
 #include "module_file.h"
+#include "pulse_server.h"
 
 namespace {
 
@@ -373,6 +374,50 @@ TEST(Play, TermEndsItLikeCtrlC)
     EXPECT_EQ(play.Wait(), 128 + SIGTERM) << play.Err();
     EXPECT_TRUE(play.TerminalRestored());
 }
+
+// --- A sound device that goes away mid-song, on a sound server of the test's own
+
+enum class Loss { kSinkUnloaded, kServerKilled };
+
+void PrintTo(Loss loss, std::ostream* os)
+{
+    *os << (loss == Loss::kSinkUnloaded ? "sink unloaded" : "server killed");
+}
+
+class PlayLostDeviceTest : public testing::TestWithParam<Loss> {};
+
+TEST_P(PlayLostDeviceTest, SaysSoInOneLineAndExitsWith5)
+{
+    if (!PulseServer::Available())
+        GTEST_SKIP() << "pulseaudio and pactl are not installed";
+    ScratchDir dir;
+    PulseServer server(dir.Path());
+    ASSERT_TRUE(server.Running()) << server.Log();
+    const std::string song = dir.File("song.mod");
+    ASSERT_TRUE(SlowSong().WriteTo(song));
+    Env env = server.ClientEnvironment();
+    env.emplace_back("SDL_AUDIODRIVER", "pulseaudio");
+    PlaySession play(dir, {song, "--loop", "--quality", "5"}, env, false);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHangGuardMs);
+    while (play.Out().find("Playing") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+        ::usleep(20000);
+    ASSERT_NE(play.Out().find("Playing"), std::string::npos) << play.Err() << server.Log();
+    ::usleep(300000);  // well into the song
+    if (GetParam() == Loss::kSinkUnloaded)
+        ASSERT_TRUE(server.UnloadSink());
+    else
+        server.Kill();
+    EXPECT_EQ(play.Wait(), 5) << play.Err();
+    const std::string err = play.Err();
+    EXPECT_NE(err.find("zorbu-cli: playback stopped: the sound device went away"), std::string::npos) << err;
+    ASSERT_FALSE(err.empty());
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << "exactly one line: " << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Losses, PlayLostDeviceTest, testing::Values(Loss::kSinkUnloaded, Loss::kServerKilled),
+                         [](const auto& info) {
+                             return std::string(info.param == Loss::kSinkUnloaded ? "SinkUnloaded" : "ServerKilled");
+                         });
 
 struct UsageCase {
     const char* name;
