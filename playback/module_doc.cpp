@@ -179,6 +179,7 @@ void CModuleDoc::Install(std::unique_ptr<CModuleFile> module)
     m_WaveFormat = WaveFormatForQuality(m_nLoadedQuality);
 
     m_pModule = module.release();
+    m_pModule->SetLevelMetering(m_bLevelMetering);
     m_nPosMin = 0;
     m_nPosMax = static_cast<std::int32_t>(m_pModule->GetSongLength()) * kRowsPerOrder;
 }
@@ -228,7 +229,9 @@ bool CModuleDoc::ApplySettings()
         return false;
     const bool wasPlaying = m_bPlaying;
     const std::int32_t at = RestartPosition();
+    const std::uint32_t muted = m_pModule->ChannelMask();
     Install(std::move(module));
+    m_pModule->SetChannelMask(muted);
     SetPlayPosition(at);
     if (wasPlaying)
         OnModulePlay();
@@ -408,6 +411,57 @@ void CModuleDoc::OnPatternNext()
     MoveTo(static_cast<SongPosition>(p & kOrderMask));
 }
 
+// --- Channels
+
+void CModuleDoc::SetLevelMetering(bool on)
+{
+    m_bLevelMetering = on;
+    if (m_pModule)
+        m_pModule->SetLevelMetering(on);
+}
+
+std::uint32_t CModuleDoc::ChannelMask() const
+{
+    return m_pModule ? m_pModule->ChannelMask() : 0;
+}
+
+void CModuleDoc::SetChannelMask(std::uint32_t muted)
+{
+    if (!m_pModule || muted == m_pModule->ChannelMask())
+        return;
+    m_pModule->SetChannelMask(muted);
+    if (m_bPlaying && m_hWaveOut)
+        RenderAgainFromHeard();
+}
+
+bool CModuleDoc::RenderAgainFromHeard()
+{
+    const std::uint64_t frame = m_hWaveOut->PlayedBytes() / static_cast<std::uint64_t>(m_nBytesPerFrame);
+    const BufferMoments* buffer = nullptr;
+    if (!m_timeline.At(frame, &buffer) || frame < buffer->nStreamFrame)
+        return false;
+    const std::uint64_t into = std::min<std::uint64_t>(frame - buffer->nStreamFrame, buffer->nFrames);
+    const std::uint64_t clock = buffer->nClockFrame + into;
+    static_cast<PlayState&>(*m_pModule) = buffer->state;
+    m_hWaveOut->Reset();
+    m_nStaleDone += m_nQueued;
+    m_nQueued = 0;
+    m_timeline.Clear();
+    // The frames of the buffer that have been heard are rendered again and go nowhere, into
+    // the ring's first buffer: free now, and filled for real next.
+    WaveHeader* scratch = m_pBuffers[m_nNextBuffer];
+    for (std::uint64_t left = into; left > 0;) {
+        const std::uint64_t frames = std::min<std::uint64_t>(left, static_cast<std::uint64_t>(m_nBufferBytes / m_nBytesPerFrame));
+        if (m_pModule->Render(scratch->lpData, static_cast<std::uint32_t>(frames * static_cast<std::uint64_t>(m_nBytesPerFrame))) == 0)
+            break;
+        left -= frames;
+    }
+    m_nClockFrames = clock;
+    m_bDraining = false;
+    FillBuffers();
+    return true;
+}
+
 void CModuleDoc::MoveTo(SongPosition position)
 {
     m_pModule->SetSongPosition(position);
@@ -558,7 +612,7 @@ bool CModuleDoc::FillBuffers()
             m_pModule->Render(header->lpData, static_cast<std::uint32_t>(m_nBufferBytes), &m_timeline);
         header->dwBufferLength = frames * static_cast<std::uint32_t>(m_nBytesPerFrame);
         if (frames == 0) {
-            m_timeline.EndBuffer(0);
+            m_timeline.EndBuffer(*m_pModule, 0);
             // Let what is queued play out; with nothing queued the end is now.
             m_bDraining = true;
             if (m_nQueued == 0)
@@ -566,7 +620,7 @@ bool CModuleDoc::FillBuffers()
             return true;
         }
         if (!m_hWaveOut->Write(header)) {
-            m_timeline.EndBuffer(0);
+            m_timeline.EndBuffer(*m_pModule, 0);
             // With nothing queued no completion will come to try again: playback would stay
             // marked as running in silence.
             if (m_nQueued == 0) {
@@ -578,7 +632,7 @@ bool CModuleDoc::FillBuffers()
             }
             return false;
         }
-        m_timeline.EndBuffer(frames);
+        m_timeline.EndBuffer(*m_pModule, frames);
         m_nStreamFrames += frames;
         m_nClockFrames += frames;
         m_nNextBuffer = m_nNextBuffer + 1 == n ? 0 : m_nNextBuffer + 1;

@@ -127,6 +127,17 @@ public:
     // Why playback stopped by itself when the device went away; empty otherwise. Cleared by Play.
     const QString& DeviceLostReason() const { return m_strDeviceLost; }
 
+    // --- Channels
+    // Channels that add nothing to the mix, bit c for channel c + 1; their part of the song runs
+    // on unheard. While playing, the change is heard at once: what is queued is rendered again
+    // from the frame being heard. It stays for the module loaded (Setup applying new settings
+    // included); another file starts with every channel heard, or as the settings say.
+    void SetChannelMask(std::uint32_t muted);
+    std::uint32_t ChannelMask() const;
+    // Whether each channel's level is kept (HeardMoment()'s nLevel), for meters; off, the
+    // default, rendering costs nothing more. Stays for every module opened after.
+    void SetLevelMetering(bool on);
+
     // --- Device messages, for the view's event handler. True when the event was the document's
     // (a WaveOutDoneEvent or a PlayCommandEvent) and has been handled.
     bool HandleViewEvent(QEvent* event);
@@ -199,6 +210,9 @@ private:
     // Takes the heard row and time into m_nPos, m_nHeardPos and m_nHeardClock while playing.
     void KeepHeard();
     void StopPlayback();
+    // Drops what is queued and fills the ring again from the frame being heard, with the song
+    // in the state it was in there; false when nothing kept is heard.
+    bool RenderAgainFromHeard();
     // The song has ended by itself and the last of it has played.
     void OnSongEnd();
     void CheckDevice();
@@ -229,4 +243,5 @@ private:
     QTimer m_deviceWatch;
     QString m_strDeviceLost;
     WaveOutStats m_stats;  // of the devices closed since the module was opened
+    bool m_bLevelMetering = false;
 };

@@ -4,8 +4,7 @@
 
 namespace {
 
-// The module keeps volumes 0..256; the view speaks the module's 0..64.
-constexpr std::int32_t kVolumeScale = 4;
+constexpr std::uint32_t kMaxVolume = 64;
 
 template <typename T>
 T Narrow(std::uint32_t value, std::uint32_t max)
@@ -27,6 +26,7 @@ void CStreamTimeline::Clear()
     m_nCount = 0;
     m_bOpen = false;
     m_bMoved = false;
+    m_nTickRecords = 0;
 }
 
 void CStreamTimeline::MovedTo(const CModuleFile& module, SongPosition position)
@@ -51,21 +51,29 @@ void CStreamTimeline::Record(TickMoment& moment, const CModuleFile& module, std:
     const std::uint32_t channels = std::min(module.m_nChannels, CModuleFile::kMaxChannels);
     moment.nChannels = static_cast<std::uint8_t>(channels);
     for (std::uint32_t c = 0; c < channels; ++c) {
-        const ChannelState& ch = module.m_Channels[c];
+        const ChipChannel chip = module.GetChipChannel(c);
         ChannelMoment& m = moment.channels[c];
-        const bool sounding = ch.nEnd != 0 && ch.nPeriod > 0;
-        m.nPeriod = sounding ? Narrow<std::uint16_t>(static_cast<std::uint32_t>(ch.nPeriod), 0xFFFF) : 0;
-        m.nSample = Narrow<std::uint8_t>(ch.nSample > 0 ? static_cast<std::uint32_t>(ch.nSample) : 0, 0xFF);
-        m.nVolume = Narrow<std::uint8_t>(static_cast<std::uint32_t>(std::max<std::int32_t>(ch.nMixVolume, 0)) /
-                                              kVolumeScale, 64);
+        m.nPeriod = Narrow<std::uint16_t>(chip.nPeriod, 0xFFFF);
+        m.nSample = Narrow<std::uint8_t>(chip.nSample, 0xFF);
+        m.nVolume = Narrow<std::uint8_t>(chip.nVolume, kMaxVolume);
         m.nLevel = 0;
+    }
+}
+
+void CStreamTimeline::SetLevels(const std::int32_t* peaks)
+{
+    for (std::uint32_t r = 0; r < m_nTickRecords; ++r) {
+        TickMoment& moment = *m_pTickRecords[r];
+        for (std::uint32_t c = 0; c < moment.nChannels; ++c)
+            moment.channels[c].nLevel =
+                Narrow<std::uint16_t>(static_cast<std::uint32_t>(std::max<std::int32_t>(peaks[c], 0)), ChannelMoment::kFullLevel);
     }
 }
 
 void CStreamTimeline::BeginBuffer(const CModuleFile& module, std::uint64_t streamFrame, std::uint64_t clockFrame)
 {
     if (m_bOpen)
-        EndBuffer(0);
+        EndBuffer(module, 0);
     if (m_nCount == kBuffers) {
         m_nFirst = (m_nFirst + 1) % kBuffers;
         --m_nCount;
@@ -76,8 +84,13 @@ void CStreamTimeline::BeginBuffer(const CModuleFile& module, std::uint64_t strea
     b.nStreamFrame = streamFrame;
     b.nFrames = 0;
     b.nClockFrame = clockFrame;
+    b.state = module;
     b.nTicks = 1;
     Record(b.ticks[0], module, 0);
+    // The tick in progress goes on into this buffer.
+    if (m_nTickRecords == 2)
+        m_pTickRecords[0] = m_pTickRecords[1], m_nTickRecords = 1;
+    m_pTickRecords[m_nTickRecords++] = &b.ticks[0];
 }
 
 void CStreamTimeline::OnTick(const CModuleFile& module, std::uint32_t frameOffset)
@@ -85,6 +98,8 @@ void CStreamTimeline::OnTick(const CModuleFile& module, std::uint32_t frameOffse
     if (!m_bOpen)
         return;
     BufferMoments& b = m_buffers[(m_nFirst + m_nCount - 1) % kBuffers];
+    // The tick before has ended: its peaks are complete now.
+    SetLevels(module.TickPeaks());
     // A tick at the first frame replaces the state carried over from the buffer before.
     std::uint32_t slot = b.nTicks;
     if (frameOffset <= b.ticks[b.nTicks - 1].nFrame)
@@ -93,17 +108,22 @@ void CStreamTimeline::OnTick(const CModuleFile& module, std::uint32_t frameOffse
         slot = kTicksPerBuffer - 1;
     Record(b.ticks[slot], module, frameOffset);
     b.nTicks = slot + 1;
+    m_pTickRecords[0] = &b.ticks[slot];
+    m_nTickRecords = 1;
 }
 
-void CStreamTimeline::EndBuffer(std::uint32_t frames)
+void CStreamTimeline::EndBuffer(const CModuleFile& module, std::uint32_t frames)
 {
     if (!m_bOpen)
         return;
     m_bOpen = false;
     if (frames == 0) {
         --m_nCount;
+        m_nTickRecords = 0;
         return;
     }
+    // As far as the tick in progress has got; the next tick gives it its whole peaks.
+    SetLevels(module.RunningPeaks());
     m_buffers[(m_nFirst + m_nCount - 1) % kBuffers].nFrames = frames;
 }
 

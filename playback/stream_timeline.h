@@ -13,12 +13,16 @@
 #include "module_file.h"
 #include "tick_observer.h"
 
-// One channel at one tick.
+// One channel at one tick, as the sound chip would hold it.
 struct ChannelMoment {
-    std::uint16_t nPeriod = 0;  // Amiga period of the note sounding; 0 = none
-    std::uint8_t nSample = 0;   // 1..31; 0 = none
+    static constexpr std::uint16_t kFullLevel = 32767;
+
+    std::uint16_t nPeriod = 0;  // Amiga period in effect; 0 = the channel never had a note
+    std::uint8_t nSample = 0;   // 1..31, of the last note started; 0 = none yet
     std::uint8_t nVolume = 0;   // 0..64, as the module writes volumes
-    std::uint16_t nLevel = 0;   // peak of what the channel added to the output in this tick, 0..32767
+    // Peak of what the channel added to the output during this tick (0..kFullLevel), while the
+    // module meters levels; 0 otherwise and for a muted channel.
+    std::uint16_t nLevel = 0;
 };
 
 // The song at one tick, from the first frame of that tick to the next one.
@@ -40,6 +44,7 @@ struct BufferMoments {
     std::uint32_t nTicks = 0;
     std::uint64_t nClockFrame = 0;   // the song's playing time at the buffer's first frame, in frames
     std::vector<TickMoment> ticks;   // capacity fixed when the timeline is made
+    PlayState state;                 // the song's whole state at the first frame, to render it again
 };
 
 class CStreamTimeline final : public ITickObserver {
@@ -66,9 +71,9 @@ public:
     // A tick has just run in the buffer being rendered; its frames start at frameOffset. The
     // timeline is the observer the buffer is rendered with.
     void OnTick(const CModuleFile& module, std::uint32_t frameOffset) override;
-    // The buffer being rendered came out at this many frames (0: the song had ended; it is not
-    // kept).
-    void EndBuffer(std::uint32_t frames);
+    // The buffer being rendered came out at this many frames (0: the song had ended, or the
+    // device refused it; it is not kept).
+    void EndBuffer(const CModuleFile& module, std::uint32_t frames);
 
     // The tick heard at this frame of the stream, and the buffer it lies in. Past the last frame
     // kept, the last tick (the stream has run out there); null before the first one kept or when
@@ -79,11 +84,17 @@ public:
 
 private:
     void Record(TickMoment& moment, const CModuleFile& module, std::uint32_t frameOffset);
+    // The ticks of the tick in progress take these peaks; it may span the end of a buffer.
+    void SetLevels(const std::int32_t* peaks);
 
     std::vector<BufferMoments> m_buffers;  // a ring of kBuffers
     std::uint32_t m_nFirst = 0;            // oldest kept
     std::uint32_t m_nCount = 0;            // kept, the one being rendered included
     bool m_bOpen = false;                  // a buffer is being rendered
+    // The records of the tick in progress: its own, and the one that carries it on into the
+    // next buffer.
+    TickMoment* m_pTickRecords[2] = {};
+    std::uint32_t m_nTickRecords = 0;
     // Since the last move: the position moved to, and the module's own until it reads a row.
     bool m_bMoved = false;
     SongPosition m_nMovedTo = 0;

@@ -57,9 +57,9 @@ Expected EngineAt(const std::string& path, std::uint64_t frame)
     module.Render(out.data(), static_cast<std::uint32_t>(out.size()));
     Expected e{module.GetSongPosition(), module.m_nSpeed, module.m_nTempo, {}, {}};
     for (int c = 0; c < 4; ++c) {
-        const ChannelState& ch = module.m_Channels[c];
-        e.periods[c] = ch.nEnd != 0 && ch.nPeriod > 0 ? static_cast<std::uint16_t>(ch.nPeriod) : 0;
-        e.volumes[c] = static_cast<std::uint8_t>(ch.nMixVolume / 4);
+        const ChipChannel chip = module.GetChipChannel(static_cast<std::uint32_t>(c));
+        e.periods[c] = static_cast<std::uint16_t>(chip.nPeriod);
+        e.volumes[c] = static_cast<std::uint8_t>(chip.nVolume);
     }
     return e;
 }
@@ -242,7 +242,7 @@ TEST_F(TimelineTest, RecordingAndLookingUpAllocateNothing)
     for (int i = 0; i < 40; ++i) {
         timeline.BeginBuffer(*module, stream, stream);
         const std::uint32_t frames = module->Render(buffer.data(), kBufferFrames, &timeline);
-        timeline.EndBuffer(frames);
+        timeline.EndBuffer(*module, frames);
         stream += frames;
         timeline.At(stream - 500);
     }
@@ -255,7 +255,7 @@ TEST_F(TimelineTest, KeepsTheLastBuffersOnlyAndTheNewestTicksOfABuffer)
     std::uint64_t stream = 0;
     for (std::uint32_t i = 0; i < CStreamTimeline::kBuffers + 2; ++i) {
         timeline.BeginBuffer(*module, stream, 0);
-        timeline.EndBuffer(100);
+        timeline.EndBuffer(*module, 100);
         stream += 100;
     }
     EXPECT_EQ(timeline.At(199), nullptr) << "the two oldest buffers have gone";
@@ -268,7 +268,7 @@ TEST_F(TimelineTest, KeepsTheLastBuffersOnlyAndTheNewestTicksOfABuffer)
         module->m_nRow = t;
         timeline.OnTick(*module, t * 10);
     }
-    timeline.EndBuffer(1000);
+    timeline.EndBuffer(*module, 1000);
     const TickMoment* last = timeline.At(999);
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(last->nFrame, (CStreamTimeline::kTicksPerBuffer + 5) * 10);
@@ -278,10 +278,10 @@ TEST_F(TimelineTest, KeepsTheLastBuffersOnlyAndTheNewestTicksOfABuffer)
 TEST_F(TimelineTest, ABufferThatCameOutEmptyOrIsStillBeingRenderedIsNotHeard)
 {
     timeline.BeginBuffer(*module, 0, 0);
-    timeline.EndBuffer(0);
+    timeline.EndBuffer(*module, 0);
     EXPECT_TRUE(timeline.Empty());
     timeline.BeginBuffer(*module, 0, 0);
-    timeline.EndBuffer(100);
+    timeline.EndBuffer(*module, 100);
     timeline.BeginBuffer(*module, 100, 0);
     module->m_nRow = 9;
     timeline.OnTick(*module, 0);

@@ -1,7 +1,7 @@
-// A PulseAudio sound server of a test's own, with one null sink, for what must run against a
-// real sound server: the output going away mid-song (its sink unloaded, the server killed) and
-// coming back. Its socket, runtime folder and client settings live in the folder given; nothing
-// of a desktop session's own server is touched.
+// A PulseAudio sound server of a test's or a benchmark's own, with one null sink, for what must
+// run against a real sound server: the output going away mid-song (its sink unloaded, the server
+// killed) and coming back, playback on a busy machine. Its socket, runtime folder and client
+// settings live in the folder given; nothing of a desktop session's own server is touched.
 #pragma once
 
 #include <string>
