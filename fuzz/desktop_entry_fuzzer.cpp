@@ -150,7 +150,15 @@ void CheckEntry(const std::string& exePath, const std::string& entry)
         }
         const std::size_t eq = line.find('=');
         Require(eq != std::string_view::npos && eq > 0, "every other line is Key=Value");
-        for (char c : line.substr(0, eq))
+        // A key may name the language of its value: Key[locale], the locale as lang_COUNTRY.
+        std::string_view key = line.substr(0, eq);
+        if (const std::size_t open = key.find('['); open != std::string_view::npos) {
+            Require(open > 0 && key.back() == ']' && key.size() > open + 2, "a localised key is Key[locale]");
+            for (char c : key.substr(open + 1, key.size() - open - 2))
+                Require((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_', "a locale is lang_COUNTRY");
+            key = key.substr(0, open);
+        }
+        for (char c : key)
             Require((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-',
                     "keys are of letters, digits and '-'");
         if (line.substr(0, eq) != "Exec")
