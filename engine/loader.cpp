@@ -40,7 +40,8 @@ std::unique_ptr<T[]> ZeroedBlock(std::size_t count)
 // leaves the constructor releases both on the way out.
 CModuleFile::CModuleFile(const char* fileName, std::uint32_t rate, bool b16Bit, bool bStereo, bool bLoop,
                          const PlaybackOptions& options)
-    : m_nRate(rate), m_b16Bit(b16Bit), m_bStereo(bStereo), m_bLoop(bLoop), m_Options(options)
+    : m_nRate(rate), m_b16Bit(b16Bit), m_bStereo(bStereo), m_bLoop(bLoop || options.end.passes != 0),
+      m_Options(options), m_End(options.end, rate, m_nPasses)
 {
     Load(fileName);
     m_pShaped = std::make_unique<mix::ShapedMix>(m_nChannels, options);

@@ -59,7 +59,7 @@ void MixBlock(mix::Voice* voices, const bool* groupA, std::uint32_t n, bool ster
 
 }  // namespace
 
-std::uint32_t CModuleFile::Render(std::uint8_t* buffer, std::uint32_t size, ITickObserver* observer)
+std::uint32_t CModuleFile::MixFrames(std::uint8_t* buffer, std::uint32_t size, ITickObserver* observer)
 {
     // A module that stopped loading half-way has no sequencer start values.
     if (m_nLoadState != kLoadComplete)

@@ -15,6 +15,7 @@ void CModuleFile::ProcessTick()
 void CModuleFile::SetSongPosition(SongPosition position)
 {
     ClassicSequencer::SetPosition(*this, *this, position);
+    m_End.Restart(m_nPasses);
 }
 
 CModuleFile::~CModuleFile() = default;

@@ -13,6 +13,7 @@
 #include "play_state.h"
 #include "playback_options.h"
 #include "song.h"
+#include "song_end.h"
 #include "tick_observer.h"
 
 namespace mix {
@@ -41,6 +42,7 @@ public:
     // One sequencer tick; Render calls it whenever m_nTickFrames runs out.
     void ProcessTick();
 
+    // Also starts counting the passes of a song end again from there, a fade undone.
     void SetSongPosition(SongPosition position);
     // The row being played, as order x 64 + row.
     SongPosition GetSongPosition() const { return m_nOrder * kRowsPerPattern + m_nRow; }
@@ -54,7 +56,9 @@ public:
 
     // Fills the buffer with whole frames in the module's output format and returns how many it
     // wrote; 0 once the song has ended (or for an unusable object, a null buffer, or less than
-    // one frame of room). An observer, if given, sees every tick that runs in this call.
+    // one frame of room). An observer, if given, sees every tick that runs in this call. With a
+    // song end of a number of passes (PlaybackOptions::end), the buffer that holds the end has
+    // only the frames up to it, and the fade's frames are scaled down.
     std::uint32_t Render(std::uint8_t* buffer, std::uint32_t size, ITickObserver* observer = nullptr);
 
     // What a channel holds during the tick that ran last, and which tick of its row that was,
@@ -89,6 +93,8 @@ public:
     std::int32_t m_bLoop;
 
 private:
+    // Render as the song plays by itself, whatever its end.
+    std::uint32_t MixFrames(std::uint8_t* buffer, std::uint32_t size, ITickObserver* observer);
     void Load(const char* fileName);
     bool ReadPatterns();
     bool ReadSamples();
@@ -98,4 +104,5 @@ private:
 
     const PlaybackOptions m_Options;
     std::unique_ptr<mix::ShapedMix> m_pShaped;
+    SongEndState m_End;
 };

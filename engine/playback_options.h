@@ -11,8 +11,20 @@ enum class PlaybackMode : std::uint8_t {
     kClassic,  // the player's own rules, as it has always played
 };
 
+// How a song ends. By default as the loop flag says, the classic player's way: at its end, or
+// never. With passes set, it plays that many passes from where it was last positioned, going
+// on across its end or a jump back as looping does, and ends where the last one does; with
+// fadeMilliseconds too, it plays on that much longer under a linear ramp down to silence.
+struct SongEnd {
+    std::uint32_t passes = 0;  // 0 = as the loop flag says
+    std::uint32_t fadeMilliseconds = 0;
+
+    bool operator==(const SongEnd&) const = default;
+};
+
 struct PlaybackOptions {
     PlaybackMode mode = PlaybackMode::kClassic;
+    SongEnd end;
     // Channels that add nothing to the mix, bit c for channel c + 1 (see also
     // CModuleFile::SetChannelMask); their sequencer state runs on.
     std::uint32_t mutedChannels = 0;

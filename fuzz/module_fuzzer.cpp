@@ -259,14 +259,14 @@ void Exercise(const char* path, int quality, bool loop, Rng& rng)
 
 // The sound cannot depend on how the caller cuts it into buffers: two copies of the module, one
 // rendered in the player's buffers and one in pieces of random size (single frames included),
-// must give the same bytes.
-void CompareChunking(const char* path, int quality, bool loop, Rng& rng)
+// must give the same bytes; with a song end of a number of passes, up to the same last frame.
+void CompareChunking(const char* path, int quality, bool loop, const PlaybackOptions& options, Rng& rng)
 {
     const OutputFormat format = QualityFormat(quality);
-    CModuleFile whole(path, format.nRate, format.b16Bit, format.bStereo, loop);
+    CModuleFile whole(path, format.nRate, format.b16Bit, format.bStereo, loop, options);
     if (whole.m_nLoadState != 2)
         return;
-    CModuleFile pieces(path, format.nRate, format.b16Bit, format.bStereo, loop);
+    CModuleFile pieces(path, format.nRate, format.b16Bit, format.bStereo, loop, options);
     Require(pieces.m_nLoadState == 2, "the same file loads the same way twice");
     whole.SetSongPosition(0);
     pieces.SetSongPosition(0);
@@ -295,6 +295,8 @@ void CompareChunking(const char* path, int quality, bool loop, Rng& rng)
     const std::uint32_t common = std::min(doneA, doneB);
     Require(std::equal(a.begin(), a.begin() + std::ptrdiff_t(common) * frameBytes, b.begin()),
             "the same frames however the buffers are cut");
+    if (options.end.passes != 0)
+        Require(doneA == doneB, "the end of the last pass, or of its fade, is the same frame however cut");
 }
 
 }  // namespace
@@ -315,6 +317,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Require(false, "an in-memory file never fails to read");
         }
     }
-    CompareChunking(path, static_cast<int>((hash >> 8) % kQualityCount), (hash & 0x100) != 0, rng);
+    CompareChunking(path, static_cast<int>((hash >> 8) % kQualityCount), (hash & 0x100) != 0, {}, rng);
+    // One or two passes, and a fade of up to a fifth of a second, or none.
+    PlaybackOptions ending;
+    ending.end = {1 + static_cast<std::uint32_t>((hash >> 16) & 1), static_cast<std::uint32_t>((hash >> 17) % 200)};
+    CompareChunking(path, static_cast<int>((hash >> 24) % kQualityCount), false, ending, rng);
     return 0;
 }
