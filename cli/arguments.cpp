@@ -103,3 +103,25 @@ std::optional<std::int64_t> ParseInteger(const std::string& text)
         return std::nullopt;
     return value;
 }
+
+namespace {
+
+constexpr std::uint64_t kMaxWholeSeconds = 1000000000;  // keeps seconds x rate within 64 bits
+
+}  // namespace
+
+std::optional<std::uint64_t> ParseMilliseconds(const std::string& text)
+{
+    const std::size_t dot = text.find('.');
+    const std::string whole = text.substr(0, dot);
+    std::string fraction = dot == std::string::npos ? "" : text.substr(dot + 1);
+    auto digitsOnly = [](const std::string& s) { return s.find_first_not_of("0123456789") == std::string::npos; };
+    if (whole.empty() || !digitsOnly(whole) || !digitsOnly(fraction) || fraction.size() > 3 ||
+        (dot != std::string::npos && fraction.empty()) || whole.size() > 10)
+        return std::nullopt;
+    const std::uint64_t seconds = std::stoull(whole);
+    if (seconds > kMaxWholeSeconds)
+        return std::nullopt;
+    fraction.resize(3, '0');
+    return seconds * 1000 + std::stoull(fraction);
+}

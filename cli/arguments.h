@@ -33,3 +33,7 @@ std::optional<ParsedArgs> ParseArguments(const std::vector<std::string>& args,
 // A whole decimal number, optionally signed, that fits the type; nothing else (no spaces, no
 // trailing text).
 std::optional<std::int64_t> ParseInteger(const std::string& text);
+
+// A number of seconds with up to three decimals, such as "12", "2.5" or "0.125", as whole
+// milliseconds; nothing for anything else, or above a billion seconds.
+std::optional<std::uint64_t> ParseMilliseconds(const std::string& text);

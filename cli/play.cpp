@@ -33,7 +33,7 @@
 #include "terminal_status.h"
 
 const char* const kPlayHelp =
-    "Usage: zorbu-cli play FILE [--quality N] [--loop] [--mode M] [--stats]\n"
+    "Usage: zorbu-cli play FILE [--quality N] [--loop] [--loops N] [--fade S] [--mode M] [--stats]\n"
     "\n"
     "Plays the song on the default sound device, from the start to its end, with a status\n"
     "line: the time, order and row being heard, the song's length, and the place in the song.\n"
@@ -41,6 +41,7 @@ const char* const kPlayHelp =
     "  --quality N  output format 0-11 (default 11); any other number counts as 0:\n"
     "%s"
     "  --loop       the song restarts at its end and plays until stopped\n"
+    "%s"
     "%s"
     "  --stats      at the end, how often the device asked for audio that was not ready yet\n"
     "               (late refills) and the most and fewest buffers it found queued\n"
@@ -56,12 +57,12 @@ const char* const kPlayHelp =
 
 namespace {
 
-constexpr auto kOptions = WithEngineOptions(std::array<OptionSpec, 4>{{
+constexpr auto kOptions = WithEngineOptions(WithSongEndOptions(std::array<OptionSpec, 4>{{
     {"quality", 'q', true},
     {"loop", 0, false},
     {"stats", 0, false},
     {"help", 'h', false},
-}});
+}}));
 
 constexpr int kExitBySignal = 128;  // + the signal's number, as shells report it
 constexpr int kDefaultWidth = 80;
@@ -309,6 +310,24 @@ std::string FormatText(const OutputFormat& f)
     return std::to_string(f.nRate) + " Hz, " + (f.b16Bit ? "16" : "8") + " bit, " + (f.bStereo ? "stereo" : "mono");
 }
 
+// ", 3 passes, then a 5 s fade", or nothing for the song's own end.
+std::string SongEndText(const SongEnd& end)
+{
+    if (end.passes == 0)
+        return "";
+    std::string text = ", " + std::to_string(end.passes) + (end.passes == 1 ? " pass" : " passes");
+    if (end.fadeMilliseconds != 0) {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%u.%03u", end.fadeMilliseconds / 1000, end.fadeMilliseconds % 1000);
+        std::string s = seconds;
+        s.erase(s.find_last_not_of('0') + 1);
+        if (s.back() == '.')
+            s.pop_back();
+        text += ", then a " + s + " s fade";
+    }
+    return text;
+}
+
 }  // namespace
 
 int RunPlay(const CommandArgs& args)
@@ -320,7 +339,8 @@ int RunPlay(const CommandArgs& args)
         return kExitUsage;
     }
     if (parsed->Has("help")) {
-        std::printf(kPlayHelp, QualityTableText().c_str(), EngineOptionsHelp(15).c_str());
+        std::printf(kPlayHelp, QualityTableText().c_str(), SongEndOptionsHelp(15).c_str(),
+                    EngineOptionsHelp(15).c_str());
         return kExitOk;
     }
     if (parsed->positional.size() != 1) {
@@ -339,8 +359,8 @@ int RunPlay(const CommandArgs& args)
         quality = *value >= 0 && *value < kQualityCount ? static_cast<int>(*value) : 0;
     }
     const bool loop = parsed->Has("loop");
-    const std::optional<PlaybackOptions> playback = ReadEngineOptions(*parsed, error);
-    if (!playback) {
+    std::optional<PlaybackOptions> playback = ReadEngineOptions(*parsed, error);
+    if (!playback || !ReadSongEndOptions(*parsed, loop, *playback, error)) {
         PrintUsageError("play", error);
         return kExitUsage;
     }
@@ -387,7 +407,8 @@ int RunPlay(const CommandArgs& args)
     }
 
     std::printf("Playing %s%s%s (%s, %s)%s\n", path.c_str(), title.empty() ? "" : ": ", title.c_str(),
-                FormatClock(durationS).c_str(), FormatText(QualityFormat(quality)).c_str(), loop ? ", looping" : "");
+                FormatClock(durationS).c_str(), FormatText(QualityFormat(quality)).c_str(),
+                loop ? ", looping" : SongEndText(playback->end).c_str());
     std::fflush(stdout);
 
     int exitCode = kExitOk;

@@ -19,10 +19,11 @@
 
 const char* const kRenderHelp =
     "Usage: zorbu-cli render FILE... [-o OUT] [--quality N] [--loop] [--seconds S] [--start POS]\n"
-    "                        [--format F | --raw] [-j N] [--mode M]\n"
+    "                        [--loops N] [--fade S] [--format F | --raw] [-j N] [--mode M]\n"
     "\n"
     "Renders the song as the player streams it: positions it at POS, then renders buffers\n"
-    "of a tenth of a second until the song ends or S seconds have been written.\n"
+    "of a tenth of a second until the song ends (with --loops or --fade, as they say) or S\n"
+    "seconds have been written.\n"
     "\n"
     "  -o, --output OUT  where to write; '-' is standard output. A folder (one that exists,\n"
     "                    or any name ending in '/', made if missing) takes each output under\n"
@@ -33,7 +34,9 @@ const char* const kRenderHelp =
     "  --loop            the song restarts at its end, as the player's loop setting;\n"
     "                    needs --seconds\n"
     "  --seconds S       stop after S seconds (decimals allowed, to the millisecond);\n"
-    "                    needed for a song that jumps back and so never ends\n"
+    "                    needed for a song that jumps back and so never ends, unless\n"
+    "                    --loops or --fade ends it\n"
+    "%s"
     "  --start POS       start position: order x 64 + row, or ORDER:ROW (default 0)\n"
     "  --format F        wav, flac or raw. Default: flac when OUT ends in '.flac', else wav\n"
     "  --raw             the same as --format raw: only the PCM bytes, without a header\n"
@@ -74,7 +77,8 @@ int RunRender(const CommandArgs& args)
         return kExitUsage;
     }
     if (parsed->Has("help")) {
-        std::printf(kRenderHelp, QualityTableText().c_str(), EngineOptionsHelp(20).c_str());
+        std::printf(kRenderHelp, QualityTableText().c_str(), SongEndOptionsHelp(20).c_str(),
+                    EngineOptionsHelp(20).c_str());
         return kExitOk;
     }
     std::optional<RenderRequest> request = ReadRenderRequest(*parsed);

@@ -87,10 +87,15 @@ private:
     std::uint64_t m_nCounted = 0;
 };
 
+// For the progress line: the limit, or about the song's length.
 std::uint64_t ExpectedFrames(const RenderSettings& settings, const CModuleFile& module)
 {
-    return settings.limitMilliseconds ? LimitFrames(settings)
-                                      : std::uint64_t(module.GetSongDuration()) * settings.format.nRate;
+    const SongEnd& end = settings.playback.end;
+    const std::uint64_t rate = settings.format.nRate;
+    const std::uint64_t song = end.passes == 0 ? std::uint64_t(module.GetSongDuration()) * rate
+                                               : (module.GetSongDurationMs() * end.passes + end.fadeMilliseconds) *
+                                                     rate / 1000;
+    return std::min(song, LimitFrames(settings));
 }
 
 // Header (unless raw), then the PCM. Prints what went wrong; the caller discards the output on
@@ -203,7 +208,7 @@ int RenderFile(const RenderSettings& settings, const RenderJob& job, const Rende
     if (!module)
         return kExitLoadFailure;
     // Without a limit, a song that jumps back on itself would fill the disk.
-    if (!settings.limitMilliseconds && !module->SongEndsFrom(settings.start)) {
+    if (!settings.limitMilliseconds && settings.playback.end.passes == 0 && !module->SongEndsFrom(settings.start)) {
         PrintError(job.input, "the song jumps back and never ends; give --seconds to say how long to render");
         return kExitUsage;
     }

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr auto kOptions = WithEngineOptions(std::array<OptionSpec, 9>{{
+constexpr auto kOptions = WithEngineOptions(WithSongEndOptions(std::array<OptionSpec, 9>{{
     {"output", 'o', true},
     {"quality", 'q', true},
     {"loop", 0, false},
@@ -24,9 +24,8 @@ constexpr auto kOptions = WithEngineOptions(std::array<OptionSpec, 9>{{
     {"format", 0, true},
     {"jobs", 'j', true},
     {"help", 'h', false},
-}});
+}}));
 
-constexpr std::uint64_t kMaxWholeSeconds = 1000000000;  // keeps seconds x rate within 64 bits
 
 struct KindName {
     OutputKind kind;
@@ -65,23 +64,6 @@ const char* Extension(OutputKind kind)
             return k.extension;
     }
     return "";
-}
-
-// "12", "2.5" or "0.125": whole milliseconds.
-std::optional<std::uint64_t> ParseSeconds(const std::string& text)
-{
-    const std::size_t dot = text.find('.');
-    const std::string whole = text.substr(0, dot);
-    std::string fraction = dot == std::string::npos ? "" : text.substr(dot + 1);
-    auto digitsOnly = [](const std::string& s) { return s.find_first_not_of("0123456789") == std::string::npos; };
-    if (whole.empty() || !digitsOnly(whole) || !digitsOnly(fraction) || fraction.size() > 3 ||
-        (dot != std::string::npos && fraction.empty()) || whole.size() > 10)
-        return std::nullopt;
-    const std::uint64_t seconds = std::stoull(whole);
-    if (seconds > kMaxWholeSeconds)
-        return std::nullopt;
-    fraction.resize(3, '0');
-    return seconds * 1000 + std::stoull(fraction);
 }
 
 bool SameFile(const std::string& a, const std::string& b)
@@ -148,6 +130,8 @@ std::optional<RenderRequest> ReadRenderRequest(const ParsedArgs& parsed)
     if (!playback)
         return refuse(error);
     settings.playback = *playback;
+    if (!ReadSongEndOptions(parsed, settings.bLoop, settings.playback, error))
+        return refuse(error);
     settings.format = QualityFormat(kDefaultQuality);
     if (const std::string* q = parsed.Value("quality")) {
         std::optional<OutputFormat> format = ParseQualityOption(*q);
@@ -156,7 +140,7 @@ std::optional<RenderRequest> ReadRenderRequest(const ParsedArgs& parsed)
         settings.format = *format;
     }
     if (const std::string* s = parsed.Value("seconds")) {
-        settings.limitMilliseconds = ParseSeconds(*s);
+        settings.limitMilliseconds = ParseMilliseconds(*s);
         if (!settings.limitMilliseconds)
             return refuse("--seconds needs a number of seconds such as 30 or 2.5, not '" + *s + "'");
     }

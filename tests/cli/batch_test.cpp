@@ -205,6 +205,8 @@ INSTANTIATE_TEST_SUITE_P(
                     RenderBatchCase{"SettingsApplyToEveryFile",
                                     {"--quality", "5", "--loop", "--seconds", "1.5", "--start", "1:0"},
                                     {"-j", "2"},
+                                    ".wav"},
+                    RenderBatchCase{"SongEndAppliesToEveryFile", {"--loops", "2", "--fade", "0.5"}, {"-j", "2"},
                                     ".wav"}),
     [](const testing::TestParamInfo<RenderBatchCase>& info) { return info.param.name; });
 

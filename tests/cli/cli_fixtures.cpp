@@ -58,6 +58,13 @@ modbuild::ModuleBuilder BusySong(unsigned channels)
     return m;
 }
 
+modbuild::ModuleBuilder JumpingBusySong()
+{
+    modbuild::ModuleBuilder m = BusySong();
+    m.SetCell(1, 30, 3, Fx(0xB, 0));
+    return m;
+}
+
 std::vector<std::uint8_t> ReadFileBytes(const std::string& path)
 {
     std::ifstream f(path, std::ios::binary);
@@ -74,7 +81,9 @@ bool WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& by
 std::vector<std::uint8_t> RenderDirect(const std::string& path, const DirectRender& how)
 {
     const OutputFormat format = QualityFormat(how.quality);
-    CModuleFile module(path.c_str(), format.nRate, format.b16Bit, format.bStereo, how.bLoop);
+    PlaybackOptions options;
+    options.end = how.end;
+    CModuleFile module(path.c_str(), format.nRate, format.b16Bit, format.bStereo, how.bLoop, options);
     std::vector<std::uint8_t> out;
     if (module.m_nLoadState != 2)
         return out;

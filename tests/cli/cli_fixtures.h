@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "module_builder.h"
+#include "playback_options.h"
 
 // A fresh folder under the test's temporary folder, removed with everything in it.
 class ScratchDir {
@@ -26,6 +27,8 @@ private:
 // About 2.6 seconds of 4 channels: notes on every channel, slides, vibrato, arpeggio, volume
 // effects, a speed change, and a second order reached by a pattern break.
 modbuild::ModuleBuilder BusySong(unsigned channels = 4);
+// The same, jumping back to its start from row 30 of its second order: it never ends.
+modbuild::ModuleBuilder JumpingBusySong();
 
 std::vector<std::uint8_t> ReadFileBytes(const std::string& path);
 bool WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
@@ -35,6 +38,7 @@ struct DirectRender {
     bool bLoop = false;
     std::uint32_t start = 0;
     std::uint64_t limitFrames = ~0ull;  // none
+    SongEnd end = {};
 };
 
 // SetSongPosition, then Render in buffers of rate/10 frames until it gives 0 or the limit is

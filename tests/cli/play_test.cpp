@@ -236,6 +236,26 @@ TEST_P(PlayBytesTest, TheDeviceGetsTheSongByteForByteAsRenderWritesIt)
 INSTANTIATE_TEST_SUITE_P(Qualities, PlayBytesTest,
                          testing::Values(BytesCase{11, "0"}, BytesCase{0, "0"}, BytesCase{7, "0"}, BytesCase{5, "20"}));
 
+TEST(Play, WithPassesAndAFadeTheDeviceGetsWhatRenderWritesAndThenStops)
+{
+    ScratchDir dir;
+    const std::string song = dir.File("song.mod");
+    ASSERT_TRUE(JumpingBusySong().WriteTo(song));
+    const std::vector<std::string> end{"--quality", "3", "--loops", "2", "--fade", "0.5"};
+    std::vector<std::string> args{song};
+    args.insert(args.end(), end.begin(), end.end());
+    PlaySession play(dir, args, DiskDevice(dir, "0"), false);
+    ASSERT_EQ(play.Wait(), 0) << play.Err();
+    EXPECT_NE(play.Out().find(", 2 passes, then a 0.5 s fade\n"), std::string::npos) << play.Out();
+    args = {"render", song, "--raw", "-o", "-"};
+    args.insert(args.end(), end.begin(), end.end());
+    const CliResult render = RunCli(args);
+    ASSERT_EQ(render.exitCode, 0) << render.err;
+    const std::vector<std::uint8_t> rendered(render.out.begin(), render.out.end());
+    ASSERT_EQ(rendered, RenderDirect(song, {.quality = 3, .end = {2, 500}}));
+    ExpectSongWithinSilence(ReadFileBytes(dir.File("device.raw")), rendered, 0x00, false);
+}
+
 TEST(Play, ASongThatEndsAtOnceLeavesOnlySilenceAndExitsCleanly)
 {
     ScratchDir dir;
