@@ -26,12 +26,12 @@ double LedFilterQ()
     return std::sqrt(kLedFeedbackFarads / kLedGroundFarads) / 2.0;
 }
 
-std::vector<std::complex<double>> Poles(Model model, bool led)
+std::vector<std::complex<double>> Poles(AmigaOutput model, bool led)
 {
     std::vector<std::complex<double>> poles;
-    if (model == Model::kA500)
+    if (model == AmigaOutput::kA500)
         poles.emplace_back(-kTwoPi * A500LowPassHz(), 0.0);
-    if (led && model != Model::kOff) {
+    if (led && model != AmigaOutput::kOff) {
         // s^2 + (w0 / Q) s + w0^2 = 0; Q above 1/2, so the pair is complex.
         const double w0 = kTwoPi * LedFilterHz();
         const double zeta = 1.0 / (2.0 * LedFilterQ());
@@ -42,7 +42,7 @@ std::vector<std::complex<double>> Poles(Model model, bool led)
     return poles;
 }
 
-double ResponseDb(Model model, bool led, double hz)
+double ResponseDb(AmigaOutput model, bool led, double hz)
 {
     const std::complex<double> s(0.0, kTwoPi * hz);
     std::complex<double> h = 1.0;

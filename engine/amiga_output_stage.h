@@ -28,16 +28,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "playback_options.h"
+
 namespace amiga {
 
 // Paula's clock on a PAL machine: a channel at period p fetches p clocks apart.
 constexpr double kPaulaClockPal = 3546895.0;
-
-enum class Model : std::uint8_t {
-    kOff,    // no Amiga output stage: the mixer's own interpolation
-    kA500,   // fixed low-pass and LED filter
-    kA1200,  // LED filter only
-};
 
 // Fixed low-pass of the A500.
 constexpr double kA500LowPassOhms = 360.0;
@@ -53,9 +49,9 @@ double LedFilterQ();
 
 // The poles (radians per second) of the analogue filters in the path: none, one real pole, a
 // complex pair, or all three.
-std::vector<std::complex<double>> Poles(Model model, bool led);
+std::vector<std::complex<double>> Poles(AmigaOutput model, bool led);
 
 // The analogue response at a frequency, in dB (0 at DC).
-double ResponseDb(Model model, bool led, double hz);
+double ResponseDb(AmigaOutput model, bool led, double hz);
 
 }  // namespace amiga

@@ -49,7 +49,7 @@ double LowPass(double t)
 // g = H - sum c_i D_i. Past +kStepLead the low-pass is 0 and each D_i decays as exp(p_i t).
 class FilteredStep {
 public:
-    FilteredStep(std::uint32_t rate, amiga::Model model, bool led)
+    FilteredStep(std::uint32_t rate, AmigaOutput model, bool led)
     {
         for (const std::complex<double>& p : amiga::Poles(model, led))
             m_poles.push_back(p / double(rate));  // per frame
@@ -113,7 +113,7 @@ private:
 
 }  // namespace
 
-StepTable MakeStepTable(std::uint32_t rate, amiga::Model model, bool led)
+StepTable MakeStepTable(std::uint32_t rate, AmigaOutput model, bool led)
 {
     const FilteredStep step(rate, model, led);
     // Row `phase`, column k: the frame `first + k` lies k + phase / kStepPhases frames after the

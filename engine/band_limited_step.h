@@ -43,7 +43,7 @@ struct StepTable {
     std::vector<std::int32_t> values;  // (kStepPhases + 1) rows of `length`
 };
 
-StepTable MakeStepTable(std::uint32_t rate, amiga::Model model, bool led);
+StepTable MakeStepTable(std::uint32_t rate, AmigaOutput model, bool led);
 
 // Adds to acc[0 .. table.length) a step of `delta` (a change of held level) lying `before`
 // (kStepTimeBits fraction) of a frame ahead of acc[0]'s frame. acc is in accumulator units.

@@ -44,7 +44,7 @@ CModuleFile::CModuleFile(const char* fileName, std::uint32_t rate, bool b16Bit, 
       m_Options(options), m_End(options.end, rate, m_nPasses)
 {
     Load(fileName);
-    m_pShaped = std::make_unique<mix::ShapedMix>(m_nChannels, options);
+    m_pShaped = std::make_unique<mix::ShapedMix>(m_nRate, m_nChannels, options);
 }
 
 void CModuleFile::StopLoad(LoadStop why)

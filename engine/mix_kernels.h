@@ -30,6 +30,28 @@ struct Voice {
 // value to `held` instead of to every sum. avx2: the processor has it (see mix_cpu.h).
 void AddVoice(Voice& voice, std::int32_t* sums, std::uint32_t frames, std::int32_t& held, bool avx2);
 
+// The same with each frame the point its position is in: no interpolation.
+void AddVoiceNearest(Voice& voice, std::int32_t* sums, std::uint32_t frames, std::int32_t& held);
+
+// What the mixer keeps of a channel from one block to the next, for the reads that need more
+// than the voice.
+struct VoiceMemory {
+    std::uint32_t lastPos = 0;      // the position as the last block left it
+    bool wrapped = false;           // sinc: the voice plays a later run of its loop
+    std::int32_t contributed = 0;   // Amiga output: the level this channel's steps have built up
+};
+
+// The same through the 16-tap windowed sinc (see sinc_kernel.h). Positions move as in AddVoice.
+void AddVoiceSinc(Voice& voice, VoiceMemory& memory, std::int32_t* sums, std::uint32_t frames, std::int32_t& held);
+
+struct StepTable;
+// As Paula plays it: the level of the point the position is in, into `sums` as in
+// AddVoiceNearest, and each change of level as a band-limited step into `steps` (the group's
+// accumulator, index 0 = the block's first frame). audible false: the voice moves on, adding
+// nothing to either.
+void AddVoicePaula(Voice& voice, VoiceMemory& memory, const StepTable& table, std::int32_t* sums, std::int64_t* steps,
+                   std::uint32_t frames, std::int32_t& held, bool audible);
+
 // Writes `frames` frames in the module's output format. In stereo `a` and `b` are the group
 // sums; in mono `a` holds both groups and `b` is unused. heldA/heldB are added to every frame.
 using FrameWriter = void (*)(std::uint8_t* out, const std::int32_t* a, const std::int32_t* b, std::int32_t heldA,

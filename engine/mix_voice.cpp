@@ -1,5 +1,6 @@
 // One channel over a block of frames: runs of frames up to the next sample end, each a loop of
-// a few integer operations with no test inside.
+// a few integer operations with no test inside. The same runs serve the linear interpolation
+// (the classic mixer's) and the nearest-point read.
 #include <algorithm>
 
 #include "mix_cpu.h"
@@ -14,20 +15,48 @@ constexpr std::uint64_t kPositionLimit = std::uint64_t(1) << 32;
 constexpr std::uint32_t kPoint = 1024;  // one sample point in position units
 
 // The value of one frame at a position: linear interpolation with a 10-bit fraction.
-inline std::int32_t Interpolate(const std::int8_t* data, std::uint32_t pos, std::int32_t volume)
-{
-    const std::uint32_t i = pos >> 10;
-    const std::int32_t f = std::int32_t(pos & 1023);
-    const std::int32_t s0 = data[i];
-    const std::int32_t s1 = data[i + 1];
-    return (s0 + (((s1 - s0) * f) >> 10)) * volume;
-}
+struct Linear {
+    static std::int32_t Value(const std::int8_t* data, std::uint32_t pos, std::int32_t volume)
+    {
+        const std::uint32_t i = pos >> 10;
+        const std::int32_t f = std::int32_t(pos & 1023);
+        const std::int32_t s0 = data[i];
+        const std::int32_t s1 = data[i + 1];
+        return (s0 + (((s1 - s0) * f) >> 10)) * volume;
+    }
+    // Frames of a run the vector loop takes, from the first; the rest go the plain way.
+    static std::uint32_t VectorRun(const std::int8_t* data, std::uint32_t pos, std::uint32_t step,
+                                   std::int32_t volume, std::int32_t* sums, std::uint32_t frames, bool avx2)
+    {
+#if ZORBU_MIX_X86
+        if (avx2 && step < kPoint && frames >= 8)
+            return AddRunAvx2(data, pos, step, volume, sums, frames);
+#else
+        (void)data, (void)pos, (void)step, (void)volume, (void)sums, (void)frames, (void)avx2;
+#endif
+        return 0;
+    }
+};
+
+// The point the position falls in, held until the next: no interpolation.
+struct Nearest {
+    static std::int32_t Value(const std::int8_t* data, std::uint32_t pos, std::int32_t volume)
+    {
+        return std::int32_t(data[pos >> 10]) * volume;
+    }
+    static std::uint32_t VectorRun(const std::int8_t*, std::uint32_t, std::uint32_t, std::int32_t, std::int32_t*,
+                                   std::uint32_t, bool)
+    {
+        return 0;
+    }
+};
 
 // One frame taken the plain way, for the positions where a run cannot be counted ahead.
+template <class Read>
 void StepOneFrame(Voice& voice, std::int32_t& sum)
 {
     VoiceState& ch = *voice.channel;
-    const std::int32_t v = Interpolate(voice.data, ch.nPos, voice.volume);
+    const std::int32_t v = Read::Value(voice.data, ch.nPos, voice.volume);
     ch.nLastOut = v;
     sum += v;
     ch.nPos += ch.nStep;
@@ -50,32 +79,25 @@ std::uint64_t FramesToEnd(std::uint32_t pos, std::uint32_t step, std::uint32_t e
     return pos + frames * step < kPositionLimit ? frames : 0;
 }
 
-// The interpolating loop: `frames` frames from `pos`, none of them reaching the end. Returns
-// the value of the last frame.
+// The reading loop: `frames` frames from `pos`, none of them reaching the end. Returns the
+// value of the last frame.
+template <class Read>
 std::int32_t AddRun(const std::int8_t* data, std::uint32_t& pos, std::uint32_t step, std::int32_t volume,
                     std::int32_t* sums, std::uint32_t frames, bool avx2)
 {
     std::uint32_t p = pos;
-    std::uint32_t k = 0;
-#if ZORBU_MIX_X86
-    if (avx2 && step < kPoint && frames >= 8) {
-        k = AddRunAvx2(data, p, step, volume, sums, frames);
-        p += k * step;
-    }
-#else
-    (void)avx2;
-#endif
+    std::uint32_t k = Read::VectorRun(data, p, step, volume, sums, frames, avx2);
+    p += k * step;
     for (; k < frames; ++k) {
-        sums[k] += Interpolate(data, p, volume);
+        sums[k] += Read::Value(data, p, volume);
         p += step;
     }
     pos = p;
-    return Interpolate(data, p - step, volume);
+    return Read::Value(data, p - step, volume);
 }
 
-}  // namespace
-
-void AddVoice(Voice& voice, std::int32_t* sums, std::uint32_t frames, std::int32_t& held, bool avx2)
+template <class Read>
+void AddVoiceWith(Voice& voice, std::int32_t* sums, std::uint32_t frames, std::int32_t& held, bool avx2)
 {
     VoiceState& ch = *voice.channel;
     std::uint32_t k = 0;
@@ -92,7 +114,7 @@ void AddVoice(Voice& voice, std::int32_t* sums, std::uint32_t frames, std::int32
         }
         const std::uint64_t toEnd = FramesToEnd(ch.nPos, ch.nStep, ch.nEnd);
         if (toEnd == 0) {
-            StepOneFrame(voice, sums[k]);
+            StepOneFrame<Read>(voice, sums[k]);
             ++k;
             continue;
         }
@@ -103,7 +125,7 @@ void AddVoice(Voice& voice, std::int32_t* sums, std::uint32_t frames, std::int32
             pos += run * ch.nStep;
             ch.nLastOut = 0;
         } else {
-            ch.nLastOut = AddRun(voice.data, pos, ch.nStep, voice.volume, sums + k, run, avx2);
+            ch.nLastOut = AddRun<Read>(voice.data, pos, ch.nStep, voice.volume, sums + k, run, avx2);
         }
         k += run;
         ch.nPos = pos;
@@ -115,6 +137,18 @@ void AddVoice(Voice& voice, std::int32_t* sums, std::uint32_t frames, std::int32
                 voice.data = nullptr;
         }
     }
+}
+
+}  // namespace
+
+void AddVoice(Voice& voice, std::int32_t* sums, std::uint32_t frames, std::int32_t& held, bool avx2)
+{
+    AddVoiceWith<Linear>(voice, sums, frames, held, avx2);
+}
+
+void AddVoiceNearest(Voice& voice, std::int32_t* sums, std::uint32_t frames, std::int32_t& held)
+{
+    AddVoiceWith<Nearest>(voice, sums, frames, held, false);
 }
 
 }  // namespace mix

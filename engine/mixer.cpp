@@ -81,7 +81,7 @@ std::uint32_t CModuleFile::MixFrames(std::uint8_t* buffer, std::uint32_t size, I
         }
     };
     for (std::uint32_t c = 0; c < n; ++c)
-        groupA[c] = mix::InFirstGroup(c, n);
+        groupA[c] = mix::InFirstGroup(std::nullopt, c, n);
     refresh();
 
     if (HasEnded())
@@ -118,7 +118,7 @@ std::uint32_t CModuleFile::MixFrames(std::uint8_t* buffer, std::uint32_t size, I
             if (shaped.Classic())
                 MixBlock(voices, groupA, n, stereo, avx2, write, out, frameBytes, block);
             else
-                mix::MixShapedBlock(shaped, voices, m_b16Bit != 0, stereo, avx2, out, block);
+                mix::MixShapedBlock(shaped, voices, m_b16Bit != 0, stereo, m_bLedFilter, avx2, out, block);
             out += block * frameBytes;
             run -= block;
         }

@@ -3,6 +3,7 @@
 // classic player does.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -22,9 +23,31 @@ struct SongEnd {
     bool operator==(const SongEnd&) const = default;
 };
 
+// How the mixer reads a sample between its points.
+enum class Interpolation : std::uint8_t {
+    kLinear,  // a straight line between two points: the classic mixer's
+    kNone,    // the point the position is in, held until the next
+    kSinc,    // a 16-tap windowed sinc: band-limited
+};
+
+// The Amiga's own output stage, in place of the mixer's interpolation.
+enum class AmigaOutput : std::uint8_t {
+    kOff,
+    kA500,   // Paula's held output, the fixed low-pass and the LED filter
+    kA1200,  // Paula's held output and the LED filter
+};
+
+constexpr std::uint32_t kMaxSeparation = 100;
+
 struct PlaybackOptions {
     PlaybackMode mode = PlaybackMode::kClassic;
     SongEnd end;
+    // Stereo separation in percent, 0 (every channel in the middle) to 100 (the Amiga's hard
+    // split: channels 1 and 4 left, 2 and 3 right, repeating every four). None: the classic
+    // cross-mix.
+    std::optional<std::uint32_t> separation;
+    Interpolation interpolation = Interpolation::kLinear;
+    AmigaOutput amiga = AmigaOutput::kOff;
     // Channels that add nothing to the mix, bit c for channel c + 1 (see also
     // CModuleFile::SetChannelMask); their sequencer state runs on.
     std::uint32_t mutedChannels = 0;
@@ -33,30 +56,58 @@ struct PlaybackOptions {
     bool operator==(const PlaybackOptions&) const = default;
 };
 
-// The modes by the names the command line and the settings file use for them.
-struct PlaybackModeEntry {
-    PlaybackMode mode;
+// A choice by the name the command line and the settings file use for it.
+template <class T>
+struct NamedChoice {
+    T value;
     const char* name;
     const char* description;
 };
-inline constexpr PlaybackModeEntry kPlaybackModes[] = {
-    {PlaybackMode::kClassic, "classic", "the player's own rules"},
-};
 
-inline std::optional<PlaybackMode> PlaybackModeNamed(std::string_view name)
+template <class T, std::size_t N>
+std::optional<T> ChoiceNamed(const NamedChoice<T> (&table)[N], std::string_view name)
 {
-    for (const PlaybackModeEntry& entry : kPlaybackModes) {
+    for (const NamedChoice<T>& entry : table) {
         if (name == entry.name)
-            return entry.mode;
+            return entry.value;
     }
     return std::nullopt;
 }
 
-inline const char* PlaybackModeName(PlaybackMode mode)
+// The name of a value; the table's first (its default) for one it does not hold.
+template <class T, std::size_t N>
+const char* ChoiceName(const NamedChoice<T> (&table)[N], T value)
 {
-    for (const PlaybackModeEntry& entry : kPlaybackModes) {
-        if (entry.mode == mode)
+    for (const NamedChoice<T>& entry : table) {
+        if (entry.value == value)
             return entry.name;
     }
-    return kPlaybackModes[0].name;
+    return table[0].name;
+}
+
+using PlaybackModeEntry = NamedChoice<PlaybackMode>;
+inline constexpr PlaybackModeEntry kPlaybackModes[] = {
+    {PlaybackMode::kClassic, "classic", "the player's own rules"},
+};
+
+inline constexpr NamedChoice<Interpolation> kInterpolations[] = {
+    {Interpolation::kLinear, "linear", "a straight line between points"},
+    {Interpolation::kNone, "none", "each point held, the crisp sound"},
+    {Interpolation::kSinc, "sinc", "band-limited (16-tap windowed sinc), the cleanest"},
+};
+
+inline constexpr NamedChoice<AmigaOutput> kAmigaOutputs[] = {
+    {AmigaOutput::kOff, "off", "the mixer's own interpolation"},
+    {AmigaOutput::kA500, "a500", "Paula's output through the A500's filters"},
+    {AmigaOutput::kA1200, "a1200", "Paula's output through the A1200's filter"},
+};
+
+inline std::optional<PlaybackMode> PlaybackModeNamed(std::string_view name)
+{
+    return ChoiceNamed(kPlaybackModes, name);
+}
+
+inline const char* PlaybackModeName(PlaybackMode mode)
+{
+    return ChoiceName(kPlaybackModes, mode);
 }

@@ -13,7 +13,6 @@
 
 namespace {
 
-using amiga::Model;
 
 constexpr std::uint32_t kRate = 44100;
 
@@ -64,7 +63,7 @@ double HoldDroop(double hz, double paulaRate)
 TEST(BandLimitedStep, TablesHoldTheWholeDecayOfTheFilters)
 {
     for (std::uint32_t rate : {11025u, 22050u, 44100u, 48000u}) {
-        for (Model model : {Model::kA500, Model::kA1200}) {
+        for (AmigaOutput model : {AmigaOutput::kA500, AmigaOutput::kA1200}) {
             for (bool led : {false, true}) {
                 const mix::StepTable table = mix::MakeStepTable(rate, model, led);
                 EXPECT_GE(table.length, 2 * mix::kStepLead);
@@ -76,7 +75,7 @@ TEST(BandLimitedStep, TablesHoldTheWholeDecayOfTheFilters)
 }
 
 struct ResponseCase {
-    Model model;
+    AmigaOutput model;
     bool led;
     double hz;
 };
@@ -101,7 +100,7 @@ TEST_P(BandLimitedStepResponse, MatchesTheAnalogueOutputStage)
 std::vector<ResponseCase> ResponseCases()
 {
     std::vector<ResponseCase> cases;
-    for (Model model : {Model::kA500, Model::kA1200}) {
+    for (AmigaOutput model : {AmigaOutput::kA500, AmigaOutput::kA1200}) {
         for (bool led : {false, true}) {
             for (double hz : {1000.0, 3000.0, 5000.0, 10000.0, 15000.0})
                 cases.push_back({model, led, hz});
@@ -112,7 +111,7 @@ std::vector<ResponseCase> ResponseCases()
 
 INSTANTIATE_TEST_SUITE_P(Cases, BandLimitedStepResponse, testing::ValuesIn(ResponseCases()),
                          [](const testing::TestParamInfo<ResponseCase>& info) {
-                             return std::string(info.param.model == Model::kA500 ? "A500" : "A1200") +
+                             return std::string(info.param.model == AmigaOutput::kA500 ? "A500" : "A1200") +
                                     (info.param.led ? "Led" : "") + std::to_string(int(info.param.hz)) + "Hz";
                          });
 
@@ -122,7 +121,7 @@ TEST(BandLimitedStep, LeavesNoFoldedImages)
 {
     const double paulaRate = amiga::kPaulaClockPal / 124;
     const double hz = 1000.0;
-    const mix::StepTable table = mix::MakeStepTable(kRate, Model::kA1200, false);
+    const mix::StepTable table = mix::MakeStepTable(kRate, AmigaOutput::kA1200, false);
     std::vector<double> steps = HeldTone(table, paulaRate, hz, 30000.0, 16384, false);
     std::vector<double> plain = HeldTone(table, paulaRate, hz, 30000.0, 16384, true);
     steps.erase(steps.begin(), steps.begin() + 256);

@@ -109,18 +109,32 @@ struct MaskCase {
 
 class ChannelMask : public testing::TestWithParam<MaskCase> {};
 
+// The classic sound, and the optional paths, which keep state of their own per channel.
+std::vector<PlaybackOptions> SoundChoices()
+{
+    PlaybackOptions sinc;
+    sinc.interpolation = Interpolation::kSinc;
+    PlaybackOptions amiga;
+    amiga.amiga = AmigaOutput::kA500;
+    amiga.separation = 80;
+    return {PlaybackOptions{}, sinc, amiga};
+}
+
 TEST_P(ChannelMask, MutedChannelsSoundAsIfTheirNotesWereGone)
 {
     const MaskCase& c = GetParam();
     const ModuleBuilder song = BusySong(c.channels);
-    for (const Format& format : kFormats) {
-        auto muted = Load(song, format);
-        auto without = Load(WithoutNotes(song, c.mask), format);
-        muted->SetChannelMask(c.mask);
-        muted->SetSongPosition(0);
-        without->SetSongPosition(0);
-        EXPECT_EQ(RenderFrames(*muted, kFrames), RenderFrames(*without, kFrames))
-            << format.rate << (format.b16Bit ? " 16" : " 8") << (format.bStereo ? " stereo" : " mono");
+    for (const PlaybackOptions& options : SoundChoices()) {
+        for (const Format& format : kFormats) {
+            auto muted = Load(song, format, options);
+            auto without = Load(WithoutNotes(song, c.mask), format, options);
+            muted->SetChannelMask(c.mask);
+            muted->SetSongPosition(0);
+            without->SetSongPosition(0);
+            EXPECT_EQ(RenderFrames(*muted, kFrames), RenderFrames(*without, kFrames))
+                << format.rate << (format.b16Bit ? " 16" : " 8") << (format.bStereo ? " stereo" : " mono")
+                << " interpolation " << int(options.interpolation) << " amiga " << int(options.amiga);
+        }
     }
 }
 

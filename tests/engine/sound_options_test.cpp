@@ -1,0 +1,334 @@
+// The sound options through Render: stereo separation, the three interpolations and the Amiga
+// output stage, on songs built for each. What a listener would check by ear, measured: the sides
+// of the stereo image, the energy beside a pure tone, the filters' losses at high frequencies,
+// and that the song's E0x switches the LED filter.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "amiga_output_stage.h"
+#include "engine_fixture.h"
+#include "tone_analysis.h"
+#include "tone_song.h"
+
+using modbuild::ModuleBuilder;
+using modbuild::Note;
+using modbuild::Sample;
+
+namespace enginetest {
+namespace {
+
+constexpr std::uint32_t kRate = 44100;
+
+PlaybackOptions Separation(std::uint32_t percent)
+{
+    PlaybackOptions o;
+    o.separation = percent;
+    return o;
+}
+
+PlaybackOptions Reading(Interpolation interpolation)
+{
+    PlaybackOptions o;
+    o.interpolation = interpolation;
+    return o;
+}
+
+PlaybackOptions Amiga(AmigaOutput model)
+{
+    PlaybackOptions o;
+    o.amiga = model;
+    return o;
+}
+
+// Stereo 16-bit frames as (first, second) pairs.
+std::vector<std::pair<std::int16_t, std::int16_t>> Frames(const std::vector<std::uint8_t>& bytes)
+{
+    const std::vector<std::int16_t> s = Samples16(bytes);
+    std::vector<std::pair<std::int16_t, std::int16_t>> frames;
+    for (std::size_t i = 0; i + 1 < s.size(); i += 2)
+        frames.emplace_back(s[i], s[i + 1]);
+    return frames;
+}
+
+// A constant level on one channel of `channels`, the others silent.
+ModuleBuilder LevelOn(unsigned channels, unsigned channel)
+{
+    ModuleBuilder m(channels);
+    m.AddSample(Sample::Constant("level", 2048, 100).Loop(0, 2048));
+    m.SetCell(0, 0, channel, Note(428, 1));
+    m.SetOrders({0});
+    return m;
+}
+
+// ---- Stereo separation -------------------------------------------------------------------------
+
+struct PanCase {
+    const char* name;
+    unsigned channels;
+    unsigned channel;
+    std::uint32_t separation;
+    std::int16_t first, second;  // level 100 x volume 256 = 25600, over the channel count
+};
+
+class StereoSeparation : public testing::TestWithParam<PanCase> {};
+
+TEST_P(StereoSeparation, PansEachChannelByItsAmigaSide)
+{
+    const PanCase& c = GetParam();
+    auto module = Load(LevelOn(c.channels, c.channel), kStereo16, Separation(c.separation));
+    module->SetSongPosition(0);
+    const auto frames = Frames(RenderFrames(*module, 2000));
+    EXPECT_EQ(frames[1000], std::make_pair(c.first, c.second));
+}
+
+// (100 + P) / 100 of a channel's share on its side, (100 - P) / 100 on the other, a share being
+// 25600 / channels.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StereoSeparation,
+    testing::Values(PanCase{"FirstOfFourFullyLeft", 4, 0, 100, 12800, 0},
+                    PanCase{"SecondOfFourFullyRight", 4, 1, 100, 0, 12800},
+                    PanCase{"ThirdOfFourFullyRight", 4, 2, 100, 0, 12800},
+                    PanCase{"FourthOfFourFullyLeft", 4, 3, 100, 12800, 0},
+                    PanCase{"FifthOfEightLeftAgain", 8, 4, 100, 6400, 0},
+                    PanCase{"SeventhOfEightRight", 8, 6, 100, 0, 6400},
+                    PanCase{"HalfWay", 4, 0, 50, 9600, 3200},
+                    PanCase{"HalfWayRight", 4, 2, 50, 3200, 9600},
+                    PanCase{"Middle", 4, 1, 0, 6400, 6400},
+                    PanCase{"OverHundredIsHundred", 4, 0, 250, 12800, 0}),
+    [](const testing::TestParamInfo<PanCase>& info) { return info.param.name; });
+
+// Every channel in the middle: the two sides are one, and the mono render of the same song.
+TEST(StereoSeparationZero, GivesTheSameOnBothSidesAsTheMonoRender)
+{
+    ModuleBuilder m(6);
+    m.AddSample(Sample::Square("sq", 512, 50, 90).Loop(0, 512));
+    m.AddSample(Sample::Ramp("ramp", 2048).Loop(0, 2048));
+    for (unsigned c = 0; c < 6; ++c)
+        m.SetCell(0, 0, c, Note(std::uint16_t(300 + 40 * c), std::uint8_t(1 + c % 2)));
+    m.SetOrders({0});
+    auto stereo = Load(m, kStereo16, Separation(0));
+    auto mono = Load(m, kMono16);
+    stereo->SetSongPosition(0);
+    mono->SetSongPosition(0);
+    const auto frames = Frames(RenderFrames(*stereo, 20000));
+    const std::vector<std::int16_t> single = Samples16(RenderFrames(*mono, 20000));
+    for (std::size_t k = 0; k < frames.size(); ++k) {
+        ASSERT_EQ(frames[k].first, frames[k].second) << k;
+        ASSERT_EQ(frames[k].first, single[k]) << k;
+    }
+}
+
+// ---- Interpolation ----------------------------------------------------------------------------
+
+// Without interpolation each frame is the point its position is in, times the volume.
+TEST(Interpolation, NoneHoldsThePointThePositionIsIn)
+{
+    ModuleBuilder m(4);
+    m.AddSample(Sample::Ramp("ramp", 4096));
+    m.SetCell(0, 0, 0, Note(300, 1));
+    m.SetOrders({0});
+    auto module = Load(m, kMono16, Reading(Interpolation::kNone));
+    module->SetSongPosition(0);
+    const std::vector<std::int16_t> out = Samples16(RenderFrames(*module, 800));
+    const std::uint32_t step = StepFor(8363, kRate, 300);
+    for (std::uint32_t k = 0; k < out.size(); ++k)
+        ASSERT_EQ(out[k], std::int16_t(((k * step >> 10) & 127) * 256 / 4)) << k;
+}
+
+// The voices move alike whatever reads them: interpolation changes values, never positions,
+// loops or the song.
+TEST(Interpolation, EveryReadMovesTheVoicesAlike)
+{
+    ModuleBuilder m(4);
+    m.AddSample(Sample::Ramp("ramp", 3000).Loop(1000, 1000));
+    m.AddSample(Sample::Square("short", 300, 20));
+    for (unsigned row = 0; row < 64; row += 4) {
+        m.SetCell(0, row, row / 4 % 4, Note(std::uint16_t(120 + 30 * (row % 7)), std::uint8_t(1 + row / 4 % 2)));
+        m.SetCell(0, row + 1, 0, modbuild::Fx(0x1, 0x20));
+    }
+    m.SetOrders({0});
+    auto linear = Load(m, kStereo16);
+    linear->SetSongPosition(0);
+    RenderFrames(*linear, 150000);
+    auto record = [](const CModuleFile& module, unsigned c) {
+        return std::regex_replace(Describe(module.m_Channels[c]), std::regex(" pSample=[^ ]*"), "");
+    };
+    for (const PlaybackOptions& options : {Reading(Interpolation::kNone), Reading(Interpolation::kSinc),
+                                           Amiga(AmigaOutput::kA500), Amiga(AmigaOutput::kA1200)}) {
+        auto other = Load(m, kStereo16, options);
+        other->SetSongPosition(0);
+        RenderFrames(*other, 150000);
+        for (unsigned c = 0; c < 4; ++c) {
+            std::string a = record(*other, c), b = record(*linear, c);
+            // The held value is the read's own.
+            const std::regex last(" nLastOut=[^ ]*");
+            EXPECT_EQ(std::regex_replace(a, last, ""), std::regex_replace(b, last, "")) << "channel " << c;
+        }
+    }
+}
+
+// A pure tone, played low and high: what the read adds beside the tone (images of the sample
+// rate, aliases, the hold's steps) falls from none to linear to sinc. The tone's exact pitch is
+// the voice's step: step / 1024 points per frame.
+struct ToneCase {
+    const char* name;
+    std::uint16_t period;
+};
+
+class InterpolationTone : public testing::TestWithParam<ToneCase> {};
+
+double ThdPlusNoise(const ModuleBuilder& song, const PlaybackOptions& options, double hz)
+{
+    auto module = Load(song, kMono16, options);
+    module->SetSongPosition(0);
+    const std::vector<std::int16_t> out = Samples16(RenderFrames(*module, kRate));
+    // Past the note's start and the end of the steps' lead.
+    const std::vector<double> signal(out.begin() + 2000, out.end());
+    return tone::ThdPlusNoiseDb(tone::FitTone(signal, hz / kRate));
+}
+
+TEST_P(InterpolationTone, EachReadLeavesLessBesideTheTone)
+{
+    tone::ToneSongSpec spec;
+    spec.points = 16;
+    spec.period = GetParam().period;
+    const double hz = double(StepFor(8363, kRate, spec.period)) * kRate / 1024.0 / spec.points;
+    const ModuleBuilder song = tone::ToneSong(spec);
+    const double none = ThdPlusNoise(song, Reading(Interpolation::kNone), hz);
+    const double linear = ThdPlusNoise(song, {}, hz);
+    const double sinc = ThdPlusNoise(song, Reading(Interpolation::kSinc), hz);
+    EXPECT_LT(linear, none - 3.0);
+    EXPECT_LT(sinc, linear - 20.0);
+    RecordProperty("none_db", std::to_string(none));
+    RecordProperty("linear_db", std::to_string(linear));
+    RecordProperty("sinc_db", std::to_string(sinc));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InterpolationTone, testing::Values(ToneCase{"Low", 856}, ToneCase{"High", 113}),
+                         [](const testing::TestParamInfo<ToneCase>& info) { return info.param.name; });
+
+// ---- Amiga output ------------------------------------------------------------------------------
+
+// The level of a tone near `hz` played at ProTracker's highest note, as the model outputs it,
+// against the level Paula's held output has at that frequency (the hold's own droop is the
+// chip's, not the filters').
+double ModelResponseDb(AmigaOutput model, std::optional<std::uint8_t> filter, double hz)
+{
+    tone::ToneSongSpec spec;
+    spec.points = 2048;
+    spec.period = 113;
+    const double paulaRate = double(StepFor(8363, kRate, spec.period)) * kRate / 1024.0;
+    spec.cycles = std::uint32_t(std::lround(hz / paulaRate * spec.points));
+    spec.filter = filter;
+    const double exact = paulaRate * spec.cycles / spec.points;
+    auto module = Load(tone::ToneSong(spec), kMono16, Amiga(model));
+    module->SetSongPosition(0);
+    const std::vector<std::int16_t> out = Samples16(RenderFrames(*module, kRate));
+    const std::vector<double> signal(out.begin() + 2000, out.end());
+    const tone::ToneFit fit = tone::FitTone(signal, exact / kRate);
+    const double x = 3.14159265358979 * exact / paulaRate;
+    const double held = spec.amplitude * 256.0 / 4.0 * std::sin(x) / x;
+    return tone::Decibels(fit.amplitude / held);
+}
+
+struct ResponseCase {
+    AmigaOutput model;
+    bool led;
+    double hz;
+};
+
+class AmigaResponse : public testing::TestWithParam<ResponseCase> {};
+
+TEST_P(AmigaResponse, FollowsTheOutputStagesFigures)
+{
+    const ResponseCase& c = GetParam();
+    const double measured = ModelResponseDb(c.model, c.led ? std::optional<std::uint8_t>(0) : std::nullopt, c.hz);
+    EXPECT_NEAR(measured, amiga::ResponseDb(c.model, c.led, c.hz), 0.5);
+}
+
+std::vector<ResponseCase> ResponseCases()
+{
+    std::vector<ResponseCase> cases;
+    for (AmigaOutput model : {AmigaOutput::kA500, AmigaOutput::kA1200}) {
+        for (bool led : {false, true}) {
+            for (double hz : {1000.0, 3000.0, 5000.0, 10000.0, 15000.0})
+                cases.push_back({model, led, hz});
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AmigaResponse, testing::ValuesIn(ResponseCases()),
+                         [](const testing::TestParamInfo<ResponseCase>& info) {
+                             return std::string(info.param.model == AmigaOutput::kA500 ? "A500" : "A1200") +
+                                    (info.param.led ? "Led" : "") + std::to_string(int(info.param.hz)) + "Hz";
+                         });
+
+// E01 puts the LED out, as a song that never touches it leaves it: both sound alike.
+TEST(AmigaOutputLed, IsOffUnlessTheSongLightsIt)
+{
+    for (AmigaOutput model : {AmigaOutput::kA500, AmigaOutput::kA1200}) {
+        const double untouched = ModelResponseDb(model, std::nullopt, 5000.0);
+        const double out = ModelResponseDb(model, 1, 5000.0);
+        const double lit = ModelResponseDb(model, 0, 5000.0);
+        EXPECT_NEAR(untouched, out, 0.01);
+        EXPECT_NEAR(lit - out, amiga::ResponseDb(model, true, 5000.0) - amiga::ResponseDb(model, false, 5000.0), 0.5);
+    }
+}
+
+// Played through the steps, the held output leaves next to nothing beside the tone: none of the
+// images that a plain hold folds back from around the Paula rate.
+TEST(AmigaOutputSteps, LeaveNoImagesOfTheHeldOutput)
+{
+    tone::ToneSongSpec spec;
+    spec.points = 16;
+    spec.period = 113;
+    const double hz = double(StepFor(8363, kRate, spec.period)) * kRate / 1024.0 / spec.points;
+    const ModuleBuilder song = tone::ToneSong(spec);
+    EXPECT_LT(ThdPlusNoise(song, Amiga(AmigaOutput::kA1200), hz), ThdPlusNoise(song, Reading(Interpolation::kNone), hz) - 20.0);
+}
+
+// ---- All options ------------------------------------------------------------------------------
+
+// The bytes do not depend on where the caller's buffers end, whatever the options: the state
+// each path keeps from call to call (steps still to come, a voice's loop) carries over exactly.
+TEST(SoundOptions, RenderAlikeInBuffersOfAnySize)
+{
+    ModuleBuilder m(4);
+    m.AddSample(Sample::Square("sq", 64, 16, 100).Loop(0, 64));
+    m.AddSample(Sample::Ramp("ramp", 900));
+    for (unsigned row = 0; row < 64; row += 2)
+        m.SetCell(0, row, row % 4, Note(std::uint16_t(113 + 13 * row), std::uint8_t(1 + row % 3 % 2)));
+    m.SetCell(0, 8, 1, modbuild::Fx(0xE, 0x00));
+    m.SetCell(0, 40, 1, modbuild::Fx(0xE, 0x01));
+    m.SetOrders({0});
+    PlaybackOptions all;
+    all.separation = 70;
+    all.amiga = AmigaOutput::kA500;
+    all.mutedChannels = 0b0100;
+    for (const PlaybackOptions& options :
+         {Reading(Interpolation::kNone), Reading(Interpolation::kSinc), Separation(30), Amiga(AmigaOutput::kA1200), all}) {
+        for (const Format& format : {kStereo16, Format{22050, false, false, false}}) {
+            auto whole = Load(m, format, options);
+            auto pieces = Load(m, format, options);
+            whole->SetSongPosition(0);
+            pieces->SetSongPosition(0);
+            const std::vector<std::uint8_t> expected = RenderFrames(*whole, 60000);
+            std::vector<std::uint8_t> got;
+            for (std::uint32_t done = 0, k = 0; done < 60000; ++k) {
+                const std::uint32_t n = std::min<std::uint32_t>(60000 - done, k % 5 == 0 ? 1 : 37 * (k % 7) + 3);
+                const std::vector<std::uint8_t> part = RenderFrames(*pieces, n);
+                got.insert(got.end(), part.begin(), part.end());
+                done += n;
+            }
+            EXPECT_EQ(got, expected);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace enginetest
