@@ -5,18 +5,52 @@ namespace {
 constexpr std::int64_t kMostPasses = 1000000;
 constexpr std::uint64_t kLongestFadeMs = 0xFFFFFFFFull;
 
+// One line of help: the option at the left, its text from `column` on (on a line of its own
+// when the option reaches the column).
 std::string HelpLine(std::size_t column, std::string left, const std::string& right)
 {
-    left.resize(column < left.size() + 1 ? left.size() + 1 : column, ' ');
+    if (left.size() + 1 > column && !right.empty())
+        return left + "\n" + std::string(column, ' ') + right + "\n";
+    left.resize(column, ' ');
     return left + right + "\n";
 }
 
-std::string ModeNames(const char* separator)
+template <class T, std::size_t N>
+std::string ChoiceNames(const NamedChoice<T> (&table)[N])
 {
     std::string names;
-    for (const PlaybackModeEntry& entry : kPlaybackModes)
-        names += (names.empty() ? "" : separator) + std::string(entry.name);
+    for (const NamedChoice<T>& entry : table)
+        names += (names.empty() ? "" : ", ") + std::string(entry.name);
     return names;
+}
+
+// Reads --option NAME as one of the table's choices. False (with `error` set) for a name that is
+// none of them.
+template <class T, std::size_t N>
+bool ReadChoice(const ParsedArgs& parsed, const char* option, const NamedChoice<T> (&table)[N], T& value,
+                std::string& error)
+{
+    const std::string* given = parsed.Value(option);
+    if (given == nullptr)
+        return true;
+    const std::optional<T> named = ChoiceNamed(table, *given);
+    if (!named) {
+        error = "--" + std::string(option) + " needs one of " + ChoiceNames(table) + ", not '" + *given + "'";
+        return false;
+    }
+    value = *named;
+    return true;
+}
+
+// The option's line and one line for each of its choices.
+template <class T, std::size_t N>
+std::string ChoicesHelp(std::size_t column, const char* option, const char* what, const NamedChoice<T> (&table)[N])
+{
+    std::string text =
+        HelpLine(column, std::string("  --") + option, std::string(what) + " (default " + table[0].name + "):");
+    for (const NamedChoice<T>& entry : table)
+        text += HelpLine(column, "", "  " + std::string(entry.name) + ": " + entry.description);
+    return text;
 }
 
 }  // namespace
@@ -24,24 +58,38 @@ std::string ModeNames(const char* separator)
 std::optional<PlaybackOptions> ReadEngineOptions(const ParsedArgs& parsed, std::string& error)
 {
     PlaybackOptions options;
-    if (const std::string* mode = parsed.Value("mode")) {
-        const std::optional<PlaybackMode> named = PlaybackModeNamed(*mode);
-        if (!named) {
-            error = "--mode needs one of " + ModeNames(", ") + ", not '" + *mode + "'";
+    if (!ReadChoice(parsed, "mode", kPlaybackModes, options.mode, error) ||
+        !ReadChoice(parsed, "interpolation", kInterpolations, options.interpolation, error) ||
+        !ReadChoice(parsed, "amiga", kAmigaOutputs, options.amiga, error))
+        return std::nullopt;
+    if (const std::string* separation = parsed.Value("separation")) {
+        const std::optional<std::uint32_t> percent = SeparationNamed(*separation);
+        if (!percent) {
+            error = "--separation needs a whole number of percent from 0 to 100, not '" + *separation + "'";
             return std::nullopt;
         }
-        options.mode = *named;
+        options.separation = *percent;
+    }
+    // The Amiga's output is Paula's held levels: there is nothing between points to interpolate.
+    if (options.amiga != AmigaOutput::kOff && parsed.Value("interpolation") != nullptr) {
+        error = "--interpolation cannot go with --amiga " + std::string(ChoiceName(kAmigaOutputs, options.amiga)) +
+                ": the Amiga's output holds each point, as its sound chip does";
+        return std::nullopt;
     }
     return options;
 }
 
 std::string EngineOptionsHelp(std::size_t column)
 {
-    auto line = [column](std::string left, const std::string& right) { return HelpLine(column, left, right); };
-    std::string text = line("  --mode M", "how the song is played (default " + std::string(kPlaybackModes[0].name) + "):");
-    for (const PlaybackModeEntry& entry : kPlaybackModes)
-        text += line("", "  " + std::string(entry.name) + ": " + entry.description);
-    return text;
+    return ChoicesHelp(column, "mode M", "how the song is played", kPlaybackModes);
+}
+
+std::string SoundOptionsHelp(std::size_t column)
+{
+    return HelpLine(column, "  --separation P", "stereo separation, 0 (mono) to 100 % (the Amiga's hard") +
+           HelpLine(column, "", "left and right); by default the classic cross-mix") +
+           ChoicesHelp(column, "interpolation I", "how samples are read between their points", kInterpolations) +
+           ChoicesHelp(column, "amiga A", "the Amiga's own output in place of the interpolation", kAmigaOutputs);
 }
 
 bool ReadSongEndOptions(const ParsedArgs& parsed, bool loop, PlaybackOptions& options, std::string& error)

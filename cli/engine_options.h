@@ -15,19 +15,27 @@ inline constexpr std::array<OptionSpec, 1> kEngineOptionSpecs{{
     {"mode", 0, true},
 }};
 
-// A command's own options followed by the engine's.
-template <std::size_t N>
-constexpr std::array<OptionSpec, N + kEngineOptionSpecs.size()> WithEngineOptions(const std::array<OptionSpec, N>& own)
+// Two tables of options one after the other.
+template <std::size_t N, std::size_t M>
+constexpr std::array<OptionSpec, N + M> Joined(const std::array<OptionSpec, N>& first, const std::array<OptionSpec, M>& then)
 {
-    std::array<OptionSpec, N + kEngineOptionSpecs.size()> all{};
+    std::array<OptionSpec, N + M> all{};
     for (std::size_t i = 0; i < N; ++i)
-        all[i] = own[i];
-    for (std::size_t i = 0; i < kEngineOptionSpecs.size(); ++i)
-        all[N + i] = kEngineOptionSpecs[i];
+        all[i] = first[i];
+    for (std::size_t i = 0; i < M; ++i)
+        all[N + i] = then[i];
     return all;
 }
 
-// The options given, over the defaults. Nothing for a bad value, and `error` says which and why.
+// A command's own options followed by the engine's.
+template <std::size_t N>
+constexpr auto WithEngineOptions(const std::array<OptionSpec, N>& own)
+{
+    return Joined(own, kEngineOptionSpecs);
+}
+
+// The engine's options given (and the sound options, for a command that takes them), over the
+// defaults. Nothing for a bad value, and `error` says which and why.
 std::optional<PlaybackOptions> ReadEngineOptions(const ParsedArgs& parsed, std::string& error);
 
 // The lines --help shows for them, their descriptions starting at `column` as the command's own.
@@ -42,14 +50,9 @@ inline constexpr std::array<OptionSpec, 2> kSongEndOptionSpecs{{
 
 // A command's own options followed by those of the song's end.
 template <std::size_t N>
-constexpr std::array<OptionSpec, N + kSongEndOptionSpecs.size()> WithSongEndOptions(const std::array<OptionSpec, N>& own)
+constexpr auto WithSongEndOptions(const std::array<OptionSpec, N>& own)
 {
-    std::array<OptionSpec, N + kSongEndOptionSpecs.size()> all{};
-    for (std::size_t i = 0; i < N; ++i)
-        all[i] = own[i];
-    for (std::size_t i = 0; i < kSongEndOptionSpecs.size(); ++i)
-        all[N + i] = kSongEndOptionSpecs[i];
-    return all;
+    return Joined(own, kSongEndOptionSpecs);
 }
 
 // Sets options.end from --loops and --fade (a fade alone follows one pass). False for a bad
@@ -58,3 +61,21 @@ bool ReadSongEndOptions(const ParsedArgs& parsed, bool loop, PlaybackOptions& op
 
 // The lines --help shows for them, as EngineOptionsHelp.
 std::string SongEndOptionsHelp(std::size_t column);
+
+// How the song sounds, for the commands that make sound (render, play): stereo separation,
+// interpolation, the Amiga's output.
+inline constexpr std::array<OptionSpec, 3> kSoundOptionSpecs{{
+    {"separation", 0, true},
+    {"interpolation", 0, true},
+    {"amiga", 0, true},
+}};
+
+// A command's own options followed by the sound options.
+template <std::size_t N>
+constexpr auto WithSoundOptions(const std::array<OptionSpec, N>& own)
+{
+    return Joined(own, kSoundOptionSpecs);
+}
+
+// The lines --help shows for them, as EngineOptionsHelp.
+std::string SoundOptionsHelp(std::size_t column);

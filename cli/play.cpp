@@ -34,6 +34,7 @@
 
 const char* const kPlayHelp =
     "Usage: zorbu-cli play FILE [--quality N] [--loop] [--loops N] [--fade S] [--mode M] [--stats]\n"
+    "                      [--separation P] [--interpolation I | --amiga A]\n"
     "\n"
     "Plays the song on the default sound device, from the start to its end, with a status\n"
     "line: the time, order and row being heard, the song's length, and the place in the song.\n"
@@ -57,12 +58,12 @@ const char* const kPlayHelp =
 
 namespace {
 
-constexpr auto kOptions = WithEngineOptions(WithSongEndOptions(std::array<OptionSpec, 4>{{
+constexpr auto kOptions = WithSoundOptions(WithEngineOptions(WithSongEndOptions(std::array<OptionSpec, 4>{{
     {"quality", 'q', true},
     {"loop", 0, false},
     {"stats", 0, false},
     {"help", 'h', false},
-}}));
+}})));
 
 constexpr int kExitBySignal = 128;  // + the signal's number, as shells report it
 constexpr int kDefaultWidth = 80;
@@ -340,7 +341,7 @@ int RunPlay(const CommandArgs& args)
     }
     if (parsed->Has("help")) {
         std::printf(kPlayHelp, QualityTableText().c_str(), SongEndOptionsHelp(15).c_str(),
-                    EngineOptionsHelp(15).c_str());
+                    (EngineOptionsHelp(15) + SoundOptionsHelp(15)).c_str());
         return kExitOk;
     }
     if (parsed->positional.size() != 1) {

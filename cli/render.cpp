@@ -20,6 +20,7 @@
 const char* const kRenderHelp =
     "Usage: zorbu-cli render FILE... [-o OUT] [--quality N] [--loop] [--seconds S] [--start POS]\n"
     "                        [--loops N] [--fade S] [--format F | --raw] [-j N] [--mode M]\n"
+    "                        [--separation P] [--interpolation I | --amiga A]\n"
     "\n"
     "Renders the song as the player streams it: positions it at POS, then renders buffers\n"
     "of a tenth of a second until the song ends (with --loops or --fade, as they say) or S\n"
@@ -78,7 +79,7 @@ int RunRender(const CommandArgs& args)
     }
     if (parsed->Has("help")) {
         std::printf(kRenderHelp, QualityTableText().c_str(), SongEndOptionsHelp(20).c_str(),
-                    EngineOptionsHelp(20).c_str());
+                    (EngineOptionsHelp(20) + SoundOptionsHelp(20)).c_str());
         return kExitOk;
     }
     std::optional<RenderRequest> request = ReadRenderRequest(*parsed);

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr auto kOptions = WithEngineOptions(WithSongEndOptions(std::array<OptionSpec, 9>{{
+constexpr auto kOptions = WithSoundOptions(WithEngineOptions(WithSongEndOptions(std::array<OptionSpec, 9>{{
     {"output", 'o', true},
     {"quality", 'q', true},
     {"loop", 0, false},
@@ -24,7 +24,7 @@ constexpr auto kOptions = WithEngineOptions(WithSongEndOptions(std::array<Option
     {"format", 0, true},
     {"jobs", 'j', true},
     {"help", 'h', false},
-}}));
+}})));
 
 
 struct KindName {

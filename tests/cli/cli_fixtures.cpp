@@ -81,7 +81,7 @@ bool WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& by
 std::vector<std::uint8_t> RenderDirect(const std::string& path, const DirectRender& how)
 {
     const OutputFormat format = QualityFormat(how.quality);
-    PlaybackOptions options;
+    PlaybackOptions options = how.sound;
     options.end = how.end;
     CModuleFile module(path.c_str(), format.nRate, format.b16Bit, format.bStereo, how.bLoop, options);
     std::vector<std::uint8_t> out;

@@ -39,6 +39,7 @@ struct DirectRender {
     std::uint32_t start = 0;
     std::uint64_t limitFrames = ~0ull;  // none
     SongEnd end = {};
+    PlaybackOptions sound = {};  // the sound options (its end is the one above)
 };
 
 // SetSongPosition, then Render in buffers of rate/10 frames until it gives 0 or the limit is

@@ -197,8 +197,9 @@ INSTANTIATE_TEST_SUITE_P(
                     HelpCase{"Render",
                              {"render", "-h"},
                              {"--output", "--quality", "--loop", "--seconds", "--start", "--raw", "--format", "--jobs", "ORDER:ROW",
-                              "--mode M",
-                              " 0  11025 Hz, 8 bit, mono", "11  44100 Hz, 16 bit, stereo"}}),
+                              "--mode M", "--separation P", "--interpolation I", "sinc:", "--amiga A", "a1200:",
+                              " 0  11025 Hz, 8 bit, mono", "11  44100 Hz, 16 bit, stereo"}},
+                    HelpCase{"Play", {"play", "--help"}, {"--separation P", "--interpolation I", "--amiga A", "a500:"}}),
     [](const testing::TestParamInfo<HelpCase>& info) { return info.param.name; });
 
 }  // namespace

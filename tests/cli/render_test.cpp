@@ -70,6 +70,17 @@ TEST_P(RenderRawMatchesEngine, ByteForByte)
 
 constexpr std::uint64_t kFrames44k = 44100, kFrames22k = 22050, kFrames11k = 11025;
 
+// The sound options as the engine takes them.
+DirectRender Sound(int quality, std::optional<std::uint32_t> separation, Interpolation interpolation = Interpolation::kLinear,
+                   AmigaOutput amiga = AmigaOutput::kOff)
+{
+    DirectRender how{quality};
+    how.sound.separation = separation;
+    how.sound.interpolation = interpolation;
+    how.sound.amiga = amiga;
+    return how;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Options, RenderRawMatchesEngine,
     testing::Values(
@@ -94,7 +105,18 @@ INSTANTIATE_TEST_SUITE_P(
                 {11, true, 20, 3 * kFrames44k}},
         RawCase{"SecondsShorterThanTheSong", {"--seconds", "1", "--quality", "1"}, {1, false, 0, kFrames11k}},
         RawCase{"ThreeChannelsStereo", {"--quality", "11"}, {11}, 3},
-        RawCase{"SixteenChannelsMono", {"--quality", "4"}, {4}, 16}),
+        RawCase{"SixteenChannelsMono", {"--quality", "4"}, {4}, 16},
+        RawCase{"SeparationInPercent", {"--separation", "40"}, Sound(11, 40)},
+        RawCase{"SeparationWithItsSign", {"--separation=100%", "-q", "5"}, Sound(5, 100)},
+        RawCase{"SeparationZero", {"--separation", "0"}, Sound(11, 0)},
+        RawCase{"InterpolationLinearIsTheDefault", {"--interpolation", "linear"}, {11}},
+        RawCase{"InterpolationNone", {"--interpolation", "none", "-q", "2"}, Sound(2, std::nullopt, Interpolation::kNone)},
+        RawCase{"InterpolationSinc", {"--interpolation", "sinc"}, Sound(11, std::nullopt, Interpolation::kSinc)},
+        RawCase{"AmigaOffIsTheDefault", {"--amiga", "off"}, {11}},
+        RawCase{"AmigaA500", {"--amiga", "a500"}, Sound(11, std::nullopt, Interpolation::kLinear, AmigaOutput::kA500)},
+        RawCase{"AmigaA1200WithSeparation", {"--amiga", "a1200", "--separation", "75", "-q", "9"},
+                Sound(9, 75, Interpolation::kLinear, AmigaOutput::kA1200)},
+        RawCase{"SincWithSixChannels", {"--interpolation", "sinc", "-q", "7"}, Sound(7, std::nullopt, Interpolation::kSinc), 6}),
     [](const testing::TestParamInfo<RawCase>& info) { return info.param.name; });
 
 struct FormatCase {
