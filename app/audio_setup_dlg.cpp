@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "audio_path.h"
@@ -32,6 +33,33 @@ constexpr const char* kQualityTexts[kQualityCount] = {
     QT_TRANSLATE_NOOP("CAudioSetupDlg", "44100 Hz; 16 Bit; Stereo"),
 };
 
+// The sound choices in list order, as the lists show them; their values are in the engine's
+// tables, row for row.
+constexpr const char* kInterpolationTexts[] = {
+    QT_TRANSLATE_NOOP("CAudioSetupDlg", "Linear (classic)"),
+    QT_TRANSLATE_NOOP("CAudioSetupDlg", "None (crisp)"),
+    QT_TRANSLATE_NOOP("CAudioSetupDlg", "Sinc (band-limited)"),
+};
+static_assert(std::size(kInterpolationTexts) == std::size(kInterpolations));
+constexpr const char* kAmigaTexts[] = {
+    QT_TRANSLATE_NOOP("CAudioSetupDlg", "Off"),
+    QT_TRANSLATE_NOOP("CAudioSetupDlg", "Amiga 500"),
+    QT_TRANSLATE_NOOP("CAudioSetupDlg", "Amiga 1200"),
+};
+static_assert(std::size(kAmigaTexts) == std::size(kAmigaOutputs));
+// The separation box's lowest value: the classic cross-mix, no separation of ours.
+constexpr int kClassicSeparation = -1;
+
+template <class T, std::size_t N>
+int RowOf(const NamedChoice<T> (&table)[N], T value)
+{
+    for (std::size_t i = 0; i < N; ++i) {
+        if (table[i].value == value)
+            return int(i);
+    }
+    return 0;
+}
+
 // The width of the controls inside the frame and of the buttons, in dialog units: the player's
 // classic proportions, which the layout keeps as the least it gives them.
 constexpr int kControlWidth = 137;
@@ -39,11 +67,13 @@ constexpr int kButtonWidth = 47;
 
 }  // namespace
 
-CAudioSetupDlg::CAudioSetupDlg(const QString& audioPath, int quality, int loop, QWidget* parent, int /*templateId*/)
+CAudioSetupDlg::CAudioSetupDlg(const QString& audioPath, int quality, int loop, QWidget* parent, int /*templateId*/,
+                               const PlaybackOptions& playback)
     : QDialog(parent),
       m_szAudioPath(audioPath.left(kMaxPathChars)),
       m_nQuality(quality),
-      m_bLoop(loop)
+      m_bLoop(loop),
+      m_Playback(playback)
 {
     setWindowTitle(tr("Audio Setup"));
     const DialogUnits du(*this);
@@ -84,12 +114,29 @@ CAudioSetupDlg::CAudioSetupDlg(const QString& audioPath, int quality, int loop, 
     m_pPathNote->hide();
 
     m_pLoop = AddSetting(QString(), new QCheckBox(tr("Loop Module"), this));
+
+    m_pSeparation = AddSetting(tr("Stereo &separation:"), new QSpinBox(this));
+    m_pSeparation->setRange(kClassicSeparation, int(kMaxSeparation));
+    m_pSeparation->setSuffix(tr(" %"));
+    m_pSeparation->setSpecialValueText(tr("Classic cross-mix"));
+    m_pSeparation->setToolTip(tr("0 % plays every channel in the middle; 100 % pans channels 1 and 4 left and 2 "
+                                 "and 3 right, as the Amiga does."));
+    m_pInterpolation = AddSetting(tr("&Interpolation:"), new QComboBox(this));
+    m_pAmiga = AddSetting(tr("A&miga output:"), new QComboBox(this));
+    m_pAmiga->setToolTip(tr("The Amiga's own sound: its sound chip's output and the machine's filters, "
+                            "in place of the interpolation."));
+    for (QWidget* box : {static_cast<QWidget*>(m_pSeparation), static_cast<QWidget*>(m_pInterpolation),
+                         static_cast<QWidget*>(m_pAmiga)})
+        box->setMinimumWidth(du.X(kControlWidth));
     m_pSettings->addStretch();
 
     connect(m_pOk, &QPushButton::clicked, this, &CAudioSetupDlg::OnOK);
     connect(m_pCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_pBrowse, &QPushButton::clicked, this, &CAudioSetupDlg::OnBrowse);
     connect(m_pPath, &QLineEdit::textChanged, this, &CAudioSetupDlg::OnPathEdited);
+    // The Amiga's output holds each point: there is nothing to interpolate.
+    connect(m_pAmiga, &QComboBox::currentIndexChanged, this,
+            [this](int row) { m_pInterpolation->setEnabled(row <= 0); });
 
     OnInitDialog();
     PlaceDialog(*this, parent ? parent->window() : nullptr);
@@ -132,6 +179,14 @@ void CAudioSetupDlg::OnInitDialog()
         m_pQuality->addItem(tr(text));
     // A setting outside the list selects nothing, and the box shows no entry.
     m_pQuality->setCurrentIndex(m_nQuality >= 0 && m_nQuality < kQualityCount ? m_nQuality : -1);
+
+    m_pSeparation->setValue(m_Playback.separation ? int(*m_Playback.separation) : kClassicSeparation);
+    for (const char* text : kInterpolationTexts)
+        m_pInterpolation->addItem(tr(text));
+    m_pInterpolation->setCurrentIndex(RowOf(kInterpolations, m_Playback.interpolation));
+    for (const char* text : kAmigaTexts)
+        m_pAmiga->addItem(tr(text));
+    m_pAmiga->setCurrentIndex(RowOf(kAmigaOutputs, m_Playback.amiga));
 }
 
 void CAudioSetupDlg::OnPathEdited()
@@ -171,5 +226,10 @@ void CAudioSetupDlg::OnOK()
     if (selected >= 0 && selected < kQualityCount)
         m_nQuality = selected;
     m_bLoop = m_pLoop->isChecked() ? 1 : 0;
+    const int separation = m_pSeparation->value();
+    m_Playback.separation =
+        separation == kClassicSeparation ? std::nullopt : std::optional<std::uint32_t>(std::uint32_t(separation));
+    m_Playback.interpolation = kInterpolations[m_pInterpolation->currentIndex()].value;
+    m_Playback.amiga = kAmigaOutputs[m_pAmiga->currentIndex()].value;
     accept();
 }

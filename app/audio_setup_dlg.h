@@ -1,4 +1,5 @@
-// Module > Setup: the output quality, the folder File > Open starts in, and looping.
+// Module > Setup: the output quality, the folder File > Open starts in, looping, and how the
+// song sounds (stereo separation, interpolation, the Amiga's output).
 //
 // To add a setting: a member for its value, its control made in the constructor with
 // AddSetting (which places it below the others, in keyboard order), the member shown in
@@ -10,11 +11,14 @@
 #include <QDialog>
 #include <QString>
 
+#include "playback_options.h"
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 class QVBoxLayout;
 
 class CAudioSetupDlg : public QDialog {
@@ -23,7 +27,8 @@ public:
     enum { IDD = 101 };
     static constexpr int kMaxPathChars = 259;  // longer text typed into the field is cut here
 
-    CAudioSetupDlg(const QString& audioPath, int quality, int loop, QWidget* parent, int templateId = IDD);
+    CAudioSetupDlg(const QString& audioPath, int quality, int loop, QWidget* parent, int templateId = IDD,
+                   const PlaybackOptions& playback = {});
 
     // Runs the dialog; QDialog::Accepted after OK, when the members hold the user's choice.
     int DoModal();
@@ -31,6 +36,7 @@ public:
     QString m_szAudioPath;  // "~" expanded once OK has been pressed
     int m_nQuality;
     int m_bLoop;
+    PlaybackOptions m_Playback;  // the sound options; the others pass through unchanged
 
     QPushButton* OkButton() const { return m_pOk; }
     QPushButton* CancelButton() const { return m_pCancel; }
@@ -40,6 +46,10 @@ public:
     // Says when the Audio Path names no folder; hidden otherwise.
     QLabel* PathNote() const { return m_pPathNote; }
     QCheckBox* LoopBox() const { return m_pLoop; }
+    // Its lowest value, shown as the classic cross-mix, stands for no separation of ours.
+    QSpinBox* SeparationBox() const { return m_pSeparation; }
+    QComboBox* InterpolationBox() const { return m_pInterpolation; }
+    QComboBox* AmigaBox() const { return m_pAmiga; }
 
     void OnInitDialog();
     void OnOK();
@@ -69,4 +79,7 @@ private:
     QPushButton* m_pBrowse;
     QLabel* m_pPathNote;
     QCheckBox* m_pLoop;
+    QSpinBox* m_pSeparation;
+    QComboBox* m_pInterpolation;
+    QComboBox* m_pAmiga;
 };

@@ -27,6 +27,7 @@
 #include "profile.h"
 #include "recent_file_list.h"
 #include "resources.h"
+#include "sound_settings.h"
 #include "string_table.h"
 #include "uri_list.h"
 
@@ -256,6 +257,7 @@ void CMainFrame::ReadSettings(CProfile& profile)
     m_nQuality = profile.GetInt(kAudioSection, "Quality", m_nQuality);
     m_bLoop = profile.GetInt(kAudioSection, "Loop", m_bLoop);
     m_szAudioPath = QString::fromStdString(profile.GetString(kAudioSection, "Path", "")).left(kMaxPathChars);
+    ReadSoundSettings(profile, m_Playback);
     if (profile.GetInt(kWindowSection, "RunMaximized", 0) != 0)
         m_app.m_nCmdShow = CModApp::SW_SHOWMAXIMIZED;
 
@@ -294,6 +296,7 @@ void CMainFrame::WriteSettings(CProfile& profile) const
     profile.WriteInt(kAudioSection, "Quality", m_nQuality);
     profile.WriteInt(kAudioSection, "Loop", m_bLoop);
     profile.WriteString(kAudioSection, "Path", m_szAudioPath.toStdString());
+    WriteSoundSettings(profile, m_Playback);
 }
 
 void CMainFrame::ApplyPlacement(const WindowRect& rect)
@@ -366,12 +369,13 @@ void CMainFrame::closeEvent(QCloseEvent* event)
 
 void CMainFrame::OnAudioSetup()
 {
-    CAudioSetupDlg dlg(m_szAudioPath, m_nQuality, m_bLoop, this, CAudioSetupDlg::IDD);
+    CAudioSetupDlg dlg(m_szAudioPath, m_nQuality, m_bLoop, this, CAudioSetupDlg::IDD, m_Playback);
     if (dlg.DoModal() != QDialog::Accepted)
         return;
     m_nQuality = dlg.m_nQuality;
     m_bLoop = dlg.m_bLoop;
     m_szAudioPath = dlg.m_szAudioPath.left(kMaxPathChars);
+    m_Playback = dlg.m_Playback;
     m_app.OnSettingsChanged();
 }
 

@@ -62,11 +62,13 @@ public:
     // IAudioSettings, read by the document at each open.
     int Quality() const override { return m_nQuality; }
     bool Loop() const override { return m_bLoop != 0; }
+    PlaybackOptions Playback() const override { return m_Playback; }
 
     QToolBar* m_wndToolBar = nullptr;
     CHeardStatus* m_pHeardStatus = nullptr;  // the status bar's fields for the song heard
     int m_nQuality = kDefaultQuality;
     int m_bLoop = 0;
+    PlaybackOptions m_Playback;  // the sound options of the settings file
     QString m_szAudioPath;
 
 protected:

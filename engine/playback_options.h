@@ -102,6 +102,22 @@ inline constexpr NamedChoice<AmigaOutput> kAmigaOutputs[] = {
     {AmigaOutput::kA1200, "a1200", "Paula's output through the A1200's filter"},
 };
 
+// A separation as written: a whole number of percent, 0 to 100, with or without the sign.
+inline std::optional<std::uint32_t> SeparationNamed(std::string_view text)
+{
+    if (!text.empty() && text.back() == '%')
+        text.remove_suffix(1);
+    if (text.empty() || text.size() > 3)
+        return std::nullopt;
+    std::uint32_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + std::uint32_t(c - '0');
+    }
+    return value <= kMaxSeparation ? std::optional<std::uint32_t>(value) : std::nullopt;
+}
+
 inline std::optional<PlaybackMode> PlaybackModeNamed(std::string_view name)
 {
     return ChoiceNamed(kPlaybackModes, name);

@@ -114,6 +114,58 @@ Copyright (C) 2026 les auteurs de ZORBU.</translation>
         <source>Audio Path</source>
         <translation>Dossier audio</translation>
     </message>
+    <message>
+        <source>Linear (classic)</source>
+        <translation>Linéaire (classique)</translation>
+    </message>
+    <message>
+        <source>None (crisp)</source>
+        <translation>Aucune (nette)</translation>
+    </message>
+    <message>
+        <source>Sinc (band-limited)</source>
+        <translation>Sinc (à bande limitée)</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Désactivée</translation>
+    </message>
+    <message>
+        <source>Amiga 500</source>
+        <translation>Amiga 500</translation>
+    </message>
+    <message>
+        <source>Amiga 1200</source>
+        <translation>Amiga 1200</translation>
+    </message>
+    <message>
+        <source>Stereo &amp;separation:</source>
+        <translation>&amp;Séparation stéréo :</translation>
+    </message>
+    <message>
+        <source> %</source>
+        <translation> %</translation>
+    </message>
+    <message>
+        <source>Classic cross-mix</source>
+        <translation>Mélange croisé classique</translation>
+    </message>
+    <message>
+        <source>0 % plays every channel in the middle; 100 % pans channels 1 and 4 left and 2 and 3 right, as the Amiga does.</source>
+        <translation>0 % place tous les canaux au milieu ; 100 % envoie les canaux 1 et 4 à gauche, 2 et 3 à droite, comme l&apos;Amiga.</translation>
+    </message>
+    <message>
+        <source>&amp;Interpolation:</source>
+        <translation>&amp;Interpolation :</translation>
+    </message>
+    <message>
+        <source>A&amp;miga output:</source>
+        <translation>Sortie A&amp;miga :</translation>
+    </message>
+    <message>
+        <source>The Amiga&apos;s own sound: its sound chip&apos;s output and the machine&apos;s filters, in place of the interpolation.</source>
+        <translation>Le son propre à l&apos;Amiga : la sortie de sa puce sonore et les filtres de la machine, à la place de l&apos;interpolation.</translation>
+    </message>
 </context>
 <context>
     <name>CHeardStatus</name>

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -117,6 +118,63 @@ INSTANTIATE_TEST_SUITE_P(
         OkCase{"a ~ inside the path stays", 4, 0,
                [](CAudioSetupDlg& d) { d.PathEdit()->setText(QStringLiteral("/mods/~")); }, 4, 0, "/mods/~"}));
 
+// The sound options: shown as given, returned as chosen; the Amiga's output leaves nothing to
+// interpolate, so the interpolation list is greyed while it is on.
+struct SoundCase {
+    const char* what;
+    PlaybackOptions given;
+    std::function<void(CAudioSetupDlg&)> change;
+    std::string shownSeparation;
+    int shownInterpolation, shownAmiga;
+    bool interpolationEnabled;
+    PlaybackOptions expected;
+};
+
+PlaybackOptions Sound(std::optional<std::uint32_t> separation, Interpolation interpolation, AmigaOutput amiga)
+{
+    PlaybackOptions o;
+    o.separation = separation;
+    o.interpolation = interpolation;
+    o.amiga = amiga;
+    return o;
+}
+
+class AudioSetupSoundTest : public testing::TestWithParam<SoundCase> {};
+
+TEST_P(AudioSetupSoundTest, ShowsTheSoundAsGivenAndReturnsItAsChosen)
+{
+    const SoundCase& c = GetParam();
+    CAudioSetupDlg dlg(QString(), 4, 0, nullptr, CAudioSetupDlg::IDD, c.given);
+    c.change(dlg);
+    EXPECT_EQ(dlg.SeparationBox()->text().toStdString(), c.shownSeparation) << c.what;
+    EXPECT_EQ(dlg.InterpolationBox()->currentIndex(), c.shownInterpolation) << c.what;
+    EXPECT_EQ(dlg.AmigaBox()->currentIndex(), c.shownAmiga) << c.what;
+    EXPECT_EQ(dlg.InterpolationBox()->isEnabled(), c.interpolationEnabled) << c.what;
+    dlg.OnOK();
+    EXPECT_EQ(dlg.m_Playback, c.expected) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AudioSetupSoundTest,
+    testing::Values(
+        SoundCase{"the classic sound", {}, [](CAudioSetupDlg&) {}, "Classic cross-mix", 0, 0, true, {}},
+        SoundCase{"as given", Sound(35, Interpolation::kSinc, AmigaOutput::kOff), [](CAudioSetupDlg&) {}, "35 %", 2, 0,
+                  true, Sound(35, Interpolation::kSinc, AmigaOutput::kOff)},
+        SoundCase{"Amiga output on greys the interpolation", Sound(100, Interpolation::kLinear, AmigaOutput::kA500),
+                  [](CAudioSetupDlg&) {}, "100 %", 0, 1, false, Sound(100, Interpolation::kLinear, AmigaOutput::kA500)},
+        SoundCase{"separation down to 0", {}, [](CAudioSetupDlg& d) { d.SeparationBox()->setValue(0); }, "0 %", 0, 0,
+                  true, Sound(0, Interpolation::kLinear, AmigaOutput::kOff)},
+        SoundCase{"separation back to the cross-mix", Sound(60, Interpolation::kLinear, AmigaOutput::kOff),
+                  [](CAudioSetupDlg& d) { d.SeparationBox()->setValue(-1); },
+                  "Classic cross-mix", 0, 0, true, {}},
+        SoundCase{"none chosen", {}, [](CAudioSetupDlg& d) { d.InterpolationBox()->setCurrentIndex(1); },
+                  "Classic cross-mix", 1, 0, true, Sound(std::nullopt, Interpolation::kNone, AmigaOutput::kOff)},
+        SoundCase{"Amiga 1200 chosen", {}, [](CAudioSetupDlg& d) { d.AmigaBox()->setCurrentIndex(2); },
+                  "Classic cross-mix", 0, 2, false, Sound(std::nullopt, Interpolation::kLinear, AmigaOutput::kA1200)},
+        SoundCase{"Amiga output off again", Sound(std::nullopt, Interpolation::kSinc, AmigaOutput::kA1200),
+                  [](CAudioSetupDlg& d) { d.AmigaBox()->setCurrentIndex(0); }, "Classic cross-mix", 2, 0, true,
+                  Sound(std::nullopt, Interpolation::kSinc, AmigaOutput::kOff)}));
+
 struct PathNoteCase {
     const char* what;
     const char* path;  // %D stands for a scratch folder holding a folder "mods" and a file "song.mod"
@@ -195,14 +253,16 @@ TEST(AudioSetupDlg, TheKeyboardStartsOnOkAndGoesThroughTheControlsInOrder)
     QApplication::setActiveWindow(&dlg);
     QList<QWidget*> order;
     QWidget* w = dlg.OkButton();
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 9; ++i) {
         order.append(w);
         w = w->nextInFocusChain();
-        while (!(w->focusPolicy() & Qt::TabFocus))
+        // A spin box's text field hands the focus on to the box: one stop, the box.
+        while (!(w->focusPolicy() & Qt::TabFocus) || w->focusProxy() != nullptr)
             w = w->nextInFocusChain();
     }
     EXPECT_EQ(order, (QList<QWidget*>{dlg.OkButton(), dlg.CancelButton(), dlg.QualityBox(), dlg.PathEdit(),
-                                      dlg.BrowseButton(), dlg.LoopBox()}));
+                                      dlg.BrowseButton(), dlg.LoopBox(), dlg.SeparationBox(),
+                                      dlg.InterpolationBox(), dlg.AmigaBox()}));
     EXPECT_TRUE(dlg.OkButton()->isDefault());
 }
 
@@ -376,6 +436,20 @@ TEST_F(ApplyNowTest, LoopingSwitchedOnWhilePlayingReloadsTheSong)
     RunSetup([](CAudioSetupDlg& dlg) { dlg.LoopBox()->setChecked(true); });
     EXPECT_TRUE(Doc().m_bPlaying);
     EXPECT_TRUE(Doc().m_pModule->m_bLoop);
+    EXPECT_GT(m_script->nOpenAttempts, opens);
+}
+
+TEST_F(ApplyNowTest, TheAmigaOutputChosenWhilePlayingReloadsTheSongInIt)
+{
+    Start(QFile::encodeName(WriteModule("amiga.mod", Song(2))).toStdString());
+    const std::uint32_t opens = m_script->nOpenAttempts;
+    RunSetup([](CAudioSetupDlg& dlg) {
+        dlg.AmigaBox()->setCurrentIndex(1);
+        dlg.SeparationBox()->setValue(50);
+    });
+    EXPECT_TRUE(Doc().m_bPlaying);
+    EXPECT_EQ(Doc().m_pModule->Options().amiga, AmigaOutput::kA500);
+    EXPECT_EQ(Doc().m_pModule->Options().separation, std::optional<std::uint32_t>(50));
     EXPECT_GT(m_script->nOpenAttempts, opens);
 }
 

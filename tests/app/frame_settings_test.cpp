@@ -8,6 +8,8 @@
 #include "app_fixture.h"
 #include "command_ids.h"
 #include "main_frame.h"
+#include "module_doc.h"
+#include "module_file.h"
 
 namespace {
 
@@ -51,6 +53,53 @@ TEST_F(FrameSettingsTest, SettingsReadAtStartAreWrittenBackUnchangedKeepingWhatI
     EXPECT_EQ(Setting("Window", "ToolBar"), "0");
     EXPECT_EQ(Setting("Other", "Key"), "value");
 }
+
+// The sound options' keys of ours, read at start and written back in their forms; a value that
+// is none of theirs counts as the classic sound; and a song opened plays in them.
+struct SoundKeysCase {
+    const char* name;
+    const char* written;  // the keys in the file
+    std::optional<std::uint32_t> separation;
+    Interpolation interpolation;
+    AmigaOutput amiga;
+    const char* separationBack;
+    const char* interpolationBack;
+    const char* amigaBack;
+};
+
+class SoundKeysTest : public AppTest, public testing::WithParamInterface<SoundKeysCase> {};
+
+TEST_P(SoundKeysTest, AreReadAtStartAndWrittenBackInTheirForms)
+{
+    const SoundKeysCase& c = GetParam();
+    WriteSettings(std::string("[Audio]\nQuality=11\n") + c.written);
+    Start();
+    EXPECT_EQ(Frame().Playback().separation, c.separation);
+    EXPECT_EQ(Frame().Playback().interpolation, c.interpolation);
+    EXPECT_EQ(Frame().Playback().amiga, c.amiga);
+    ASSERT_NE(m_app->OpenDocumentFile(WriteModule("sound.mod", Song(2))), nullptr);
+    ASSERT_NE(Doc().m_pModule, nullptr);
+    EXPECT_EQ(Doc().m_pModule->Options(), Frame().Playback());
+    Quit();
+    EXPECT_EQ(Setting("Audio", "Separation"), c.separationBack);
+    EXPECT_EQ(Setting("Audio", "Interpolation"), c.interpolationBack);
+    EXPECT_EQ(Setting("Audio", "AmigaOutput"), c.amigaBack);
+    EXPECT_EQ(Setting("Audio", "Quality"), "11");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SoundKeysTest,
+    testing::Values(
+        SoundKeysCase{"Absent", "", std::nullopt, Interpolation::kLinear, AmigaOutput::kOff, "classic", "linear", "off"},
+        SoundKeysCase{"Chosen", "Separation=35\nInterpolation=sinc\nAmigaOutput=off\n", 35, Interpolation::kSinc,
+                      AmigaOutput::kOff, "35", "sinc", "off"},
+        SoundKeysCase{"Amiga", "Separation=100\nInterpolation=none\nAmigaOutput=a1200\n", 100, Interpolation::kNone,
+                      AmigaOutput::kA1200, "100", "none", "a1200"},
+        SoundKeysCase{"EditedByHand", "Separation=wide\nInterpolation=Cubic\nAmigaOutput=a4000\n", std::nullopt,
+                      Interpolation::kLinear, AmigaOutput::kOff, "classic", "linear", "off"},
+        SoundKeysCase{"SeparationOutOfRange", "Separation=101\n", std::nullopt, Interpolation::kLinear,
+                      AmigaOutput::kOff, "classic", "linear", "off"}),
+    [](const testing::TestParamInfo<SoundKeysCase>& info) { return info.param.name; });
 
 TEST_F(FrameSettingsTest, CloseWritesEveryKeyInItsForm)
 {
