@@ -5,6 +5,8 @@
 #include <complex>
 #include <numbers>
 
+#include "mix_cpu.h"
+
 namespace mix {
 
 namespace {
@@ -131,6 +133,9 @@ StepTable MakeStepTable(std::uint32_t rate, AmigaOutput model, bool led)
                 length = std::max(length, k + 1);
         }
     }
+    // Whole groups of four, for the vector loop.
+    static_assert(kMaxStepLength % 4 == 0);
+    length = (length + 3) / 4 * 4;
     StepTable table;
     table.length = length;
     table.values.resize((kStepPhases + 1) * length);
@@ -141,6 +146,36 @@ StepTable MakeStepTable(std::uint32_t rate, AmigaOutput model, bool led)
         }
     }
     return table;
+}
+
+}  // namespace mix
+
+namespace mix {
+
+void AddStepPlain(std::int64_t* acc, const std::int32_t* row0, const std::int32_t* row1, std::uint32_t length,
+                  std::int32_t blend, std::int32_t delta)
+{
+    for (std::uint32_t k = 0; k < length; ++k) {
+        const std::int32_t value = row0[k] + (((row1[k] - row0[k]) * blend) >> kStepBlendBits);
+        acc[k] += std::int64_t(delta) * value;
+    }
+}
+
+void AddStep(std::int64_t* acc, const StepTable& table, std::uint32_t before, std::int32_t delta, bool avx2)
+{
+    const std::uint32_t phase = before >> kStepBlendBits;
+    const auto blend = std::int32_t(before & ((1u << kStepBlendBits) - 1));
+    const std::int32_t* row0 = table.values.data() + phase * table.length;
+    const std::int32_t* row1 = row0 + table.length;
+#if ZORBU_MIX_X86
+    if (avx2) {
+        AddStepAvx2(acc, row0, row1, table.length, blend, delta);
+        return;
+    }
+#else
+    (void)avx2;
+#endif
+    AddStepPlain(acc, row0, row1, table.length, blend, delta);
 }
 
 }  // namespace mix

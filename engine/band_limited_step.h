@@ -33,7 +33,10 @@ constexpr std::uint32_t kStepValueBits = 20;
 // Longest table, in frames: the band-limiting lead and lag and the slowest filter's decay.
 constexpr std::uint32_t kMaxStepLength = 112;
 // Fixed-point scale of the accumulators: a level (sample x volume) of 1 is 1 << kStepScaleBits.
-constexpr std::uint32_t kStepScaleBits = kStepValueBits + 10;
+constexpr std::uint32_t kStepScaleBits = kStepValueBits;
+// Bits of a step's time that blend the two tabulated phases around it.
+constexpr std::uint32_t kStepBlendBits = kStepTimeBits - 6;
+static_assert((1u << (kStepTimeBits - kStepBlendBits)) == kStepPhases);
 
 // The filtered step minus the plain step, for one output rate and one set of filters.
 // values[phase * length + k] is that difference at frame first + k for a step lying
@@ -47,18 +50,14 @@ StepTable MakeStepTable(std::uint32_t rate, AmigaOutput model, bool led);
 
 // Adds to acc[0 .. table.length) a step of `delta` (a change of held level) lying `before`
 // (kStepTimeBits fraction) of a frame ahead of acc[0]'s frame. acc is in accumulator units.
-inline void AddStep(std::int64_t* acc, const StepTable& table, std::uint32_t before, std::int32_t delta)
-{
-    constexpr std::uint32_t kBlendBits = kStepTimeBits - 6;  // 64 phases
-    static_assert((1u << (kStepTimeBits - kBlendBits)) == kStepPhases);
-    const std::uint32_t phase = before >> kBlendBits;
-    const std::int64_t blend = before & ((1u << kBlendBits) - 1);
-    const std::int64_t w1 = std::int64_t(delta) * blend;
-    const std::int64_t w0 = (std::int64_t(delta) << kBlendBits) - w1;
-    const std::int32_t* row0 = table.values.data() + phase * table.length;
-    const std::int32_t* row1 = row0 + table.length;
-    for (std::uint32_t k = 0; k < table.length; ++k)
-        acc[k] += w0 * row0[k] + w1 * row1[k];
-}
+// Each tabulated value is blended between the two phases around the step, then scaled by the
+// step: the same integers whichever loop does it. avx2: the processor has it (see mix_cpu.h).
+void AddStep(std::int64_t* acc, const StepTable& table, std::uint32_t before, std::int32_t delta, bool avx2);
+
+// AddStep's loop the plain way, and with AVX2 (only for processors that have it).
+void AddStepPlain(std::int64_t* acc, const std::int32_t* row0, const std::int32_t* row1, std::uint32_t length,
+                  std::int32_t blend, std::int32_t delta);
+void AddStepAvx2(std::int64_t* acc, const std::int32_t* row0, const std::int32_t* row1, std::uint32_t length,
+                 std::int32_t blend, std::int32_t delta);
 
 }  // namespace mix

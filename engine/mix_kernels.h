@@ -50,7 +50,7 @@ struct StepTable;
 // accumulator, index 0 = the block's first frame). audible false: the voice moves on, adding
 // nothing to either.
 void AddVoicePaula(Voice& voice, VoiceMemory& memory, const StepTable& table, std::int32_t* sums, std::int64_t* steps,
-                   std::uint32_t frames, std::int32_t& held, bool audible);
+                   std::uint32_t frames, std::int32_t& held, bool audible, bool avx2);
 
 // Writes `frames` frames in the module's output format. In stereo `a` and `b` are the group
 // sums; in mono `a` holds both groups and `b` is unused. heldA/heldB are added to every frame.

@@ -137,7 +137,7 @@ void MixShapedBlock(ShapedMix& mix, Voice* voices, bool b16Bit, bool bStereo, bo
         if (paula) {
             // A muted channel's steps stay out of the output as well as its levels.
             AddVoicePaula(voices[c], mix.memory[c], table, target, mix.accumulators[g]->values.data(), frames,
-                          targetHeld, !muted);
+                          targetHeld, !muted, avx2);
         } else if (mix.interpolation == Interpolation::kSinc) {
             AddVoiceSinc(voices[c], mix.memory[c], target, frames, targetHeld);
         } else if (mix.interpolation == Interpolation::kNone) {

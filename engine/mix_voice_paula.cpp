@@ -19,7 +19,7 @@ std::uint32_t Before(std::uint32_t next, std::uint32_t point, std::uint32_t step
 }  // namespace
 
 void AddVoicePaula(Voice& voice, VoiceMemory& memory, const StepTable& table, std::int32_t* sums, std::int64_t* steps,
-                   std::uint32_t frames, std::int32_t& held, bool audible)
+                   std::uint32_t frames, std::int32_t& held, bool audible, bool avx2)
 {
     VoiceState& ch = *voice.channel;
     const std::int32_t volume = voice.volume;
@@ -28,7 +28,7 @@ void AddVoicePaula(Voice& voice, VoiceMemory& memory, const StepTable& table, st
     std::int32_t level = voice.data != nullptr ? std::int32_t(voice.data[ch.nPos >> 10]) * volume : ch.nLastOut;
     auto step = [&](std::uint32_t first, std::uint32_t before, std::int32_t delta) {
         if (audible && delta != 0)
-            AddStep(steps + first, table, before, delta);
+            AddStep(steps + first, table, before, delta, avx2);
     };
     const std::int32_t start = audible ? level : 0;
     step(0, 0, start - memory.contributed);

@@ -1,8 +1,10 @@
 // Render at 44.1 kHz on stress songs (every channel sounding on looping samples), 4, 8 and 16
-// channels in each output format; and the load of a 1 MiB module.
+// channels in each output format and with each sound option; and the load of a 1 MiB module.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <iterator>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -43,6 +45,64 @@ void BM_Render(benchmark::State& state)
     state.SetLabel(std::string(b16Bit ? "16-bit " : "8-bit ") + (bStereo ? "stereo" : "mono"));
 }
 BENCHMARK(BM_Render)->ArgNames({"channels", "format"})->ArgsProduct({{4, 8, 16}, {3, 2, 1, 0}});
+
+// What each sound option costs: the same stress songs at 44.1 kHz 16-bit stereo, rendered with
+// one option each. range(1) indexes kSoundChoices; 0 is the default, the classic path.
+struct SoundChoice {
+    const char* name;
+    PlaybackOptions options;
+    bool metering;
+};
+
+PlaybackOptions With(std::optional<std::uint32_t> separation, Interpolation interpolation, AmigaOutput amiga,
+                     std::uint32_t muted = 0)
+{
+    PlaybackOptions o;
+    o.separation = separation;
+    o.interpolation = interpolation;
+    o.amiga = amiga;
+    o.mutedChannels = muted;
+    return o;
+}
+
+const SoundChoice kSoundChoices[] = {
+    {"default", {}, false},
+    {"separation 50", With(50, Interpolation::kLinear, AmigaOutput::kOff), false},
+    {"interpolation none", With(std::nullopt, Interpolation::kNone, AmigaOutput::kOff), false},
+    {"interpolation sinc", With(std::nullopt, Interpolation::kSinc, AmigaOutput::kOff), false},
+    {"amiga a500", With(std::nullopt, Interpolation::kLinear, AmigaOutput::kA500), false},
+    {"amiga a1200", With(std::nullopt, Interpolation::kLinear, AmigaOutput::kA1200), false},
+    {"channel 2 muted", With(std::nullopt, Interpolation::kLinear, AmigaOutput::kOff, 0b10), false},
+    {"level metering", {}, true},
+};
+
+void BM_RenderSound(benchmark::State& state)
+{
+    const auto channels = static_cast<unsigned>(state.range(0));
+    const SoundChoice& choice = kSoundChoices[state.range(1)];
+    benchsongs::TempModuleFile file(benchsongs::StressSong(channels), "zorbu-bench-sound");
+    CModuleFile module(file.Path().c_str(), kRate, true, true, true, choice.options);
+    if (module.m_nLoadState != 2) {
+        state.SkipWithError("the stress song did not load");
+        return;
+    }
+    module.SetLevelMetering(choice.metering);
+    module.SetSongPosition(0);
+    std::vector<std::uint8_t> buffer(kBufferFrames * module.BytesPerFrame());
+    std::uint64_t frames = 0;
+    for (auto _ : state) {
+        frames += module.Render(buffer.data(), std::uint32_t(buffer.size()));
+        benchmark::DoNotOptimize(buffer.data());
+        benchmark::ClobberMemory();
+    }
+    const auto f = static_cast<double>(frames);
+    state.counters["frames/s"] = benchmark::Counter(f, benchmark::Counter::kIsRate);
+    state.counters["x_realtime"] = benchmark::Counter(f / kRate, benchmark::Counter::kIsRate);
+    state.SetLabel(choice.name);
+}
+BENCHMARK(BM_RenderSound)
+    ->ArgNames({"channels", "sound"})
+    ->ArgsProduct({{4, 8, 16}, benchmark::CreateDenseRange(0, std::size(kSoundChoices) - 1, 1)});
 
 // The same with the baseline loops alone, as on a processor without AVX2.
 void BM_RenderBaselineLoops(benchmark::State& state)

@@ -9,6 +9,7 @@
 
 #include "amiga_output_stage.h"
 #include "band_limited_step.h"
+#include "mix_cpu.h"
 #include "tone_analysis.h"
 
 namespace {
@@ -34,7 +35,7 @@ std::vector<double> HeldTone(const mix::StepTable& table, double paulaRate, doub
         const auto next = static_cast<std::int32_t>(std::lround(amplitude * std::sin(2.0 * std::numbers::pi * hz * double(n) / paulaRate)));
         const double before = double(first) - t;
         const auto fraction = std::min<std::uint32_t>(std::uint32_t(std::lround(before * 65536.0)), 65535u);
-        mix::AddStep(acc.data() + first, table, fraction, next - level);
+        mix::AddStep(acc.data() + first, table, fraction, next - level, mix::HasAvx2());
         for (std::size_t f = first; f < frames; ++f)
             held[f] = next;
         level = next;
@@ -56,6 +57,25 @@ double HoldDroop(double hz, double paulaRate)
 {
     const double x = std::numbers::pi * hz / paulaRate;
     return std::sin(x) / x;
+}
+
+// Both loops of AddStep add the same integers, for every phase and blend.
+TEST(BandLimitedStep, VectorAndPlainLoopsAddTheSame)
+{
+    if (!mix::HasAvx2())
+        GTEST_SKIP() << "the processor has no AVX2";
+    const mix::StepTable table = mix::MakeStepTable(kRate, AmigaOutput::kA500, true);
+    std::vector<std::int64_t> plain(table.length + 8, 0), vector(table.length + 8, 0);
+    std::uint32_t seed = 7;
+    for (int i = 0; i < 5000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const std::uint32_t before = seed >> 16;
+        const std::int32_t delta = std::int32_t(seed % 130561) - 65280;
+        const std::size_t at = i % 8;
+        mix::AddStep(plain.data() + at, table, before, delta, false);
+        mix::AddStep(vector.data() + at, table, before, delta, true);
+    }
+    EXPECT_EQ(plain, vector);
 }
 
 // A table is cut where its filters have decayed below 2^-20 of the step; the cut must come
