@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <mutex>
 #include <numbers>
 
 #include "mix_cpu.h"
@@ -151,6 +152,25 @@ StepTable MakeStepTable(std::uint32_t rate, AmigaOutput model, bool led)
 }  // namespace mix
 
 namespace mix {
+
+std::shared_ptr<const StepTable> SharedStepTable(std::uint32_t rate, AmigaOutput model, bool led)
+{
+    struct Entry {
+        std::uint32_t rate;
+        AmigaOutput model;
+        bool led;
+        std::shared_ptr<const StepTable> table;
+    };
+    static std::mutex guard;
+    static std::vector<Entry> made;
+    const std::lock_guard<std::mutex> lock(guard);
+    for (const Entry& e : made) {
+        if (e.rate == rate && e.model == model && e.led == led)
+            return e.table;
+    }
+    made.push_back({rate, model, led, std::make_shared<const StepTable>(MakeStepTable(rate, model, led))});
+    return made.back().table;
+}
 
 void AddStepPlain(std::int64_t* acc, const std::int32_t* row0, const std::int32_t* row1, std::uint32_t length,
                   std::int32_t blend, std::int32_t delta)

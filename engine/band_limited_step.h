@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "amiga_output_stage.h"
@@ -47,6 +48,9 @@ struct StepTable {
 };
 
 StepTable MakeStepTable(std::uint32_t rate, AmigaOutput model, bool led);
+// The same, made once per program for each rate and set of filters (a few milliseconds) and
+// shared by every module that asks for it afterwards. For use while loading, not rendering.
+std::shared_ptr<const StepTable> SharedStepTable(std::uint32_t rate, AmigaOutput model, bool led);
 
 // Adds to acc[0 .. table.length) a step of `delta` (a change of held level) lying `before`
 // (kStepTimeBits fraction) of a frame ahead of acc[0]'s frame. acc is in accumulator units.

@@ -99,8 +99,8 @@ ShapedMix::ShapedMix(std::uint32_t rate, std::uint32_t channels_, const Playback
     if (interpolation == Interpolation::kSinc)
         SincKernelFor(0);
     if (amiga != AmigaOutput::kOff) {
-        steps[0] = MakeStepTable(rate, amiga, false);
-        steps[1] = MakeStepTable(rate, amiga, true);
+        steps[0] = SharedStepTable(rate, amiga, false);
+        steps[1] = SharedStepTable(rate, amiga, true);
         accumulators[0] = std::make_unique<StepAccumulator>();
         accumulators[1] = std::make_unique<StepAccumulator>();
     }
@@ -123,7 +123,7 @@ void MixShapedBlock(ShapedMix& mix, Voice* voices, bool b16Bit, bool bStereo, bo
     // voice moves on exactly as if it were heard.
     std::int32_t own[kBlockFrames];
     const bool paula = mix.amiga != AmigaOutput::kOff;
-    const StepTable& table = mix.steps[led ? 1 : 0];
+    const StepTable* table = mix.steps[led ? 1 : 0].get();
 
     for (std::uint32_t c = 0; c < mix.channels; ++c) {
         const std::uint32_t g = mix.firstGroup[c] || !bStereo ? 0 : 1;
@@ -136,7 +136,7 @@ void MixShapedBlock(ShapedMix& mix, Voice* voices, bool b16Bit, bool bStereo, bo
             std::memset(own, 0, frames * sizeof own[0]);
         if (paula) {
             // A muted channel's steps stay out of the output as well as its levels.
-            AddVoicePaula(voices[c], mix.memory[c], table, target, mix.accumulators[g]->values.data(), frames,
+            AddVoicePaula(voices[c], mix.memory[c], *table, target, mix.accumulators[g]->values.data(), frames,
                           targetHeld, !muted, avx2);
         } else if (mix.interpolation == Interpolation::kSinc) {
             AddVoiceSinc(voices[c], mix.memory[c], target, frames, targetHeld);

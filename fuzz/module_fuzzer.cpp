@@ -3,7 +3,8 @@
 // Each input is loaded in four output formats, with looping off and on, and then played for a
 // few seconds while the position is thrown around the way the window and the command line can
 // throw it: extreme seeks, pattern jumps, duration walks, odd buffer sizes. A fifth load checks
-// that the sound does not depend on how it is cut into buffers. Besides the
+// that the sound does not depend on how it is cut into buffers. Each load takes sound options
+// picked from the input (separation, interpolation, the Amiga output, muted channels, levels). Besides the
 // sanitizers, the target checks what a loaded module and the mixer promise and traps on any
 // breach, so a wrong result counts as a crash too.
 #include <algorithm>
@@ -174,13 +175,37 @@ std::uint32_t RenderChecked(CModuleFile& m, std::vector<std::uint8_t>& buf, std:
     return frames;
 }
 
+// The sound options of one load, from the generator, over the given options: the classic sound
+// half of the time.
+struct Sound {
+    PlaybackOptions options;
+    bool metering = false;
+};
+
+Sound PickSound(Rng& rng, const PlaybackOptions& base = {})
+{
+    Sound s{base};
+    if (rng.Below(2) == 0)
+        return s;
+    if (rng.Below(2) == 0)
+        s.options.separation = rng.Below(101);
+    s.options.interpolation = static_cast<Interpolation>(rng.Below(3));
+    s.options.amiga = static_cast<AmigaOutput>(rng.Below(3));
+    if (rng.Below(3) == 0)
+        s.options.mutedChannels = rng.Next();
+    s.metering = rng.Below(2) == 0;
+    return s;
+}
+
 // Longest one pass can take: 128 orders of 64 rows, 31 ticks a row at 78 ms a tick.
 constexpr std::uint32_t kMaxDurationSeconds = (128u * 64u * 31u * 78u + 500u) / 1000u;
 
 void Exercise(const char* path, int quality, bool loop, Rng& rng)
 {
     const OutputFormat format = QualityFormat(quality);
-    CModuleFile m(path, format.nRate, format.b16Bit, format.bStereo, loop);
+    const Sound sound = PickSound(rng);
+    CModuleFile m(path, format.nRate, format.b16Bit, format.bStereo, loop, sound.options);
+    m.SetLevelMetering(sound.metering);
     Require(m.m_nLoadState <= 2, "load state 0, 1 or 2");
     std::vector<std::uint8_t> buf;
     if (m.m_nLoadState != 2) {
@@ -263,10 +288,12 @@ void Exercise(const char* path, int quality, bool loop, Rng& rng)
 void CompareChunking(const char* path, int quality, bool loop, const PlaybackOptions& options, Rng& rng)
 {
     const OutputFormat format = QualityFormat(quality);
-    CModuleFile whole(path, format.nRate, format.b16Bit, format.bStereo, loop, options);
+    const Sound sound = PickSound(rng, options);
+    CModuleFile whole(path, format.nRate, format.b16Bit, format.bStereo, loop, sound.options);
     if (whole.m_nLoadState != 2)
         return;
-    CModuleFile pieces(path, format.nRate, format.b16Bit, format.bStereo, loop, options);
+    CModuleFile pieces(path, format.nRate, format.b16Bit, format.bStereo, loop, sound.options);
+    pieces.SetLevelMetering(sound.metering);
     Require(pieces.m_nLoadState == 2, "the same file loads the same way twice");
     whole.SetSongPosition(0);
     pieces.SetSongPosition(0);

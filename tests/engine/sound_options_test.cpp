@@ -11,8 +11,7 @@
 
 #include "amiga_output_stage.h"
 #include "engine_fixture.h"
-#include "tone_analysis.h"
-#include "tone_song.h"
+#include "tone_measure.h"
 
 using modbuild::ModuleBuilder;
 using modbuild::Note;
@@ -172,8 +171,7 @@ TEST(Interpolation, EveryReadMovesTheVoicesAlike)
 }
 
 // A pure tone, played low and high: what the read adds beside the tone (images of the sample
-// rate, aliases, the hold's steps) falls from none to linear to sinc. The tone's exact pitch is
-// the voice's step: step / 1024 points per frame.
+// rate, aliases, the hold's steps) falls from none to linear to sinc.
 struct ToneCase {
     const char* name;
     std::uint16_t period;
@@ -181,31 +179,29 @@ struct ToneCase {
 
 class InterpolationTone : public testing::TestWithParam<ToneCase> {};
 
-double ThdPlusNoise(const ModuleBuilder& song, const PlaybackOptions& options, double hz)
+double ThdPlusNoise(const tone::ToneSongSpec& spec, const PlaybackOptions& options)
 {
-    auto module = Load(song, kMono16, options);
-    module->SetSongPosition(0);
-    const std::vector<std::int16_t> out = Samples16(RenderFrames(*module, kRate));
-    // Past the note's start and the end of the steps' lead.
-    const std::vector<double> signal(out.begin() + 2000, out.end());
-    return tone::ThdPlusNoiseDb(tone::FitTone(signal, hz / kRate));
+    const tone::ToneMeasurement m = tone::MeasureToneSong(spec, options);
+    EXPECT_TRUE(m.ok);
+    return m.thdPlusNoiseDb;
+}
+
+tone::ToneSongSpec SixteenPointTone(std::uint16_t period)
+{
+    tone::ToneSongSpec spec;
+    spec.points = 16;
+    spec.period = period;
+    return spec;
 }
 
 TEST_P(InterpolationTone, EachReadLeavesLessBesideTheTone)
 {
-    tone::ToneSongSpec spec;
-    spec.points = 16;
-    spec.period = GetParam().period;
-    const double hz = double(StepFor(8363, kRate, spec.period)) * kRate / 1024.0 / spec.points;
-    const ModuleBuilder song = tone::ToneSong(spec);
-    const double none = ThdPlusNoise(song, Reading(Interpolation::kNone), hz);
-    const double linear = ThdPlusNoise(song, {}, hz);
-    const double sinc = ThdPlusNoise(song, Reading(Interpolation::kSinc), hz);
+    const tone::ToneSongSpec spec = SixteenPointTone(GetParam().period);
+    const double none = ThdPlusNoise(spec, Reading(Interpolation::kNone));
+    const double linear = ThdPlusNoise(spec, {});
+    const double sinc = ThdPlusNoise(spec, Reading(Interpolation::kSinc));
     EXPECT_LT(linear, none - 3.0);
     EXPECT_LT(sinc, linear - 20.0);
-    RecordProperty("none_db", std::to_string(none));
-    RecordProperty("linear_db", std::to_string(linear));
-    RecordProperty("sinc_db", std::to_string(sinc));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, InterpolationTone, testing::Values(ToneCase{"Low", 856}, ToneCase{"High", 113}),
@@ -213,9 +209,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, InterpolationTone, testing::Values(ToneCase{"Low
 
 // ---- Amiga output ------------------------------------------------------------------------------
 
-// The level of a tone near `hz` played at ProTracker's highest note, as the model outputs it,
-// against the level Paula's held output has at that frequency (the hold's own droop is the
-// chip's, not the filters').
+// A tone near `hz` at ProTracker's highest note, against the level Paula's held output has at
+// that frequency (the hold's own droop is the chip's, not the filters').
 double ModelResponseDb(AmigaOutput model, std::optional<std::uint8_t> filter, double hz)
 {
     tone::ToneSongSpec spec;
@@ -224,15 +219,9 @@ double ModelResponseDb(AmigaOutput model, std::optional<std::uint8_t> filter, do
     const double paulaRate = double(StepFor(8363, kRate, spec.period)) * kRate / 1024.0;
     spec.cycles = std::uint32_t(std::lround(hz / paulaRate * spec.points));
     spec.filter = filter;
-    const double exact = paulaRate * spec.cycles / spec.points;
-    auto module = Load(tone::ToneSong(spec), kMono16, Amiga(model));
-    module->SetSongPosition(0);
-    const std::vector<std::int16_t> out = Samples16(RenderFrames(*module, kRate));
-    const std::vector<double> signal(out.begin() + 2000, out.end());
-    const tone::ToneFit fit = tone::FitTone(signal, exact / kRate);
-    const double x = 3.14159265358979 * exact / paulaRate;
-    const double held = spec.amplitude * 256.0 / 4.0 * std::sin(x) / x;
-    return tone::Decibels(fit.amplitude / held);
+    const tone::ToneMeasurement m = tone::MeasureToneSong(spec, Amiga(model));
+    EXPECT_TRUE(m.ok);
+    return m.responseDb;
 }
 
 struct ResponseCase {
@@ -284,12 +273,8 @@ TEST(AmigaOutputLed, IsOffUnlessTheSongLightsIt)
 // images that a plain hold folds back from around the Paula rate.
 TEST(AmigaOutputSteps, LeaveNoImagesOfTheHeldOutput)
 {
-    tone::ToneSongSpec spec;
-    spec.points = 16;
-    spec.period = 113;
-    const double hz = double(StepFor(8363, kRate, spec.period)) * kRate / 1024.0 / spec.points;
-    const ModuleBuilder song = tone::ToneSong(spec);
-    EXPECT_LT(ThdPlusNoise(song, Amiga(AmigaOutput::kA1200), hz), ThdPlusNoise(song, Reading(Interpolation::kNone), hz) - 20.0);
+    const tone::ToneSongSpec spec = SixteenPointTone(113);
+    EXPECT_LT(ThdPlusNoise(spec, Amiga(AmigaOutput::kA1200)), ThdPlusNoise(spec, Reading(Interpolation::kNone)) - 20.0);
 }
 
 // ---- All options ------------------------------------------------------------------------------
