@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "mix_cpu.h"
+#include "windowed_sinc.h"
 
 namespace mix {
 
@@ -24,25 +25,9 @@ static_assert(kGrid % kStepPhases == 0);
 // A table ends where no phase differs from a plain step by more than this (a 2^-20 fraction).
 constexpr double kNegligible = 1.0 / (1 << kStepValueBits);
 
-double BesselI0(double x)
-{
-    double sum = 1.0, term = 1.0;
-    const double q = x * x / 4.0;
-    for (int k = 1; k < 64 && term > 1e-17 * sum; ++k) {
-        term *= q / (double(k) * double(k));
-        sum += term;
-    }
-    return sum;
-}
-
 double LowPass(double t)
 {
-    const double r = t / kStepLead;
-    if (r <= -1.0 || r >= 1.0)
-        return 0.0;
-    const double x = 2.0 * kCutoff * t;
-    const double sinc = x == 0.0 ? 1.0 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
-    return 2.0 * kCutoff * sinc * BesselI0(kKaiserBeta * std::sqrt(1.0 - r * r)) / BesselI0(kKaiserBeta);
+    return WindowedSinc(t, 2.0 * kCutoff, kStepLead, kKaiserBeta);
 }
 
 // The filtered step g(t) = integral of lowPass(u) s(t - u) du, where s is the analogue step

@@ -3,7 +3,8 @@
 #include <array>
 #include <cmath>
 #include <memory>
-#include <numbers>
+
+#include "windowed_sinc.h"
 
 namespace mix {
 
@@ -20,27 +21,9 @@ constexpr std::array<double, 7> kRatios = {1.0, 1.25, 1.5, 2.0, 2.5, 3.0, 4.0};
 constexpr double kKaiserBeta = 6.0;
 constexpr double kHalfWidth = kSincTaps / 2;
 
-// The modified Bessel function of the first kind, order 0, by its power series.
-double BesselI0(double x)
-{
-    double sum = 1.0, term = 1.0;
-    const double q = x * x / 4.0;
-    for (int k = 1; k < 64 && term > 1e-17 * sum; ++k) {
-        term *= q / (double(k) * double(k));
-        sum += term;
-    }
-    return sum;
-}
-
 double Kernel(double x, double ratio)
 {
-    const double r = x / kHalfWidth;
-    if (r <= -1.0 || r >= 1.0)
-        return 0.0;
-    const double window = BesselI0(kKaiserBeta * std::sqrt(1.0 - r * r)) / BesselI0(kKaiserBeta);
-    const double y = x / ratio;
-    const double sinc = y == 0.0 ? 1.0 : std::sin(std::numbers::pi * y) / (std::numbers::pi * y);
-    return sinc / ratio * window;
+    return WindowedSinc(x, 1.0 / ratio, kHalfWidth, kKaiserBeta);
 }
 
 // Each phase rounded to 14 bits and made to sum to exactly 1, so that a constant sample comes

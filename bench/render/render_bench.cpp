@@ -17,19 +17,19 @@ namespace {
 constexpr std::uint32_t kRate = 44100;
 constexpr std::uint32_t kBufferFrames = kRate / 10;  // the player's 100 ms buffers
 
-// range(0): channels; range(1): format, bit 1 = 16-bit, bit 0 = stereo.
-void BM_Render(benchmark::State& state)
+// Renders the stress song of `channels` in the player's buffers for as long as the benchmark
+// runs, and reports the rates.
+void RenderStressSong(benchmark::State& state, unsigned channels, bool b16Bit, bool bStereo,
+                      const PlaybackOptions& options = {}, bool metering = false)
 {
-    const auto channels = static_cast<unsigned>(state.range(0));
-    const bool b16Bit = (state.range(1) & 2) != 0;
-    const bool bStereo = (state.range(1) & 1) != 0;
     benchsongs::TempModuleFile file(benchsongs::StressSong(channels), "zorbu-bench-render");
     // Looping, so the song never runs out however long the benchmark takes.
-    CModuleFile module(file.Path().c_str(), kRate, b16Bit, bStereo, true);
+    CModuleFile module(file.Path().c_str(), kRate, b16Bit, bStereo, true, options);
     if (module.m_nLoadState != 2) {
         state.SkipWithError("the stress song did not load");
         return;
     }
+    module.SetLevelMetering(metering);
     module.SetSongPosition(0);
     std::vector<std::uint8_t> buffer(kBufferFrames * module.BytesPerFrame());
     std::uint64_t frames = 0;
@@ -42,6 +42,14 @@ void BM_Render(benchmark::State& state)
     state.counters["frames/s"] = benchmark::Counter(f, benchmark::Counter::kIsRate);
     state.counters["x_realtime"] = benchmark::Counter(f / kRate, benchmark::Counter::kIsRate);
     state.counters["channel_frames/s"] = benchmark::Counter(f * channels, benchmark::Counter::kIsRate);
+}
+
+// range(0): channels; range(1): format, bit 1 = 16-bit, bit 0 = stereo.
+void BM_Render(benchmark::State& state)
+{
+    const bool b16Bit = (state.range(1) & 2) != 0;
+    const bool bStereo = (state.range(1) & 1) != 0;
+    RenderStressSong(state, static_cast<unsigned>(state.range(0)), b16Bit, bStereo);
     state.SetLabel(std::string(b16Bit ? "16-bit " : "8-bit ") + (bStereo ? "stereo" : "mono"));
 }
 BENCHMARK(BM_Render)->ArgNames({"channels", "format"})->ArgsProduct({{4, 8, 16}, {3, 2, 1, 0}});
@@ -78,26 +86,8 @@ const SoundChoice kSoundChoices[] = {
 
 void BM_RenderSound(benchmark::State& state)
 {
-    const auto channels = static_cast<unsigned>(state.range(0));
     const SoundChoice& choice = kSoundChoices[state.range(1)];
-    benchsongs::TempModuleFile file(benchsongs::StressSong(channels), "zorbu-bench-sound");
-    CModuleFile module(file.Path().c_str(), kRate, true, true, true, choice.options);
-    if (module.m_nLoadState != 2) {
-        state.SkipWithError("the stress song did not load");
-        return;
-    }
-    module.SetLevelMetering(choice.metering);
-    module.SetSongPosition(0);
-    std::vector<std::uint8_t> buffer(kBufferFrames * module.BytesPerFrame());
-    std::uint64_t frames = 0;
-    for (auto _ : state) {
-        frames += module.Render(buffer.data(), std::uint32_t(buffer.size()));
-        benchmark::DoNotOptimize(buffer.data());
-        benchmark::ClobberMemory();
-    }
-    const auto f = static_cast<double>(frames);
-    state.counters["frames/s"] = benchmark::Counter(f, benchmark::Counter::kIsRate);
-    state.counters["x_realtime"] = benchmark::Counter(f / kRate, benchmark::Counter::kIsRate);
+    RenderStressSong(state, static_cast<unsigned>(state.range(0)), true, true, choice.options, choice.metering);
     state.SetLabel(choice.name);
 }
 BENCHMARK(BM_RenderSound)

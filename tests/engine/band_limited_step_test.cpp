@@ -9,6 +9,7 @@
 
 #include "amiga_output_stage.h"
 #include "band_limited_step.h"
+#include "output_stage_cases.h"
 #include "mix_cpu.h"
 #include "tone_analysis.h"
 
@@ -94,11 +95,7 @@ TEST(BandLimitedStep, TablesHoldTheWholeDecayOfTheFilters)
     }
 }
 
-struct ResponseCase {
-    AmigaOutput model;
-    bool led;
-    double hz;
-};
+using soundtest::ResponseCase;
 
 class BandLimitedStepResponse : public testing::TestWithParam<ResponseCase> {};
 
@@ -117,23 +114,8 @@ TEST_P(BandLimitedStepResponse, MatchesTheAnalogueOutputStage)
     EXPECT_NEAR(measured, amiga::ResponseDb(c.model, c.led, c.hz), 0.05);
 }
 
-std::vector<ResponseCase> ResponseCases()
-{
-    std::vector<ResponseCase> cases;
-    for (AmigaOutput model : {AmigaOutput::kA500, AmigaOutput::kA1200}) {
-        for (bool led : {false, true}) {
-            for (double hz : {1000.0, 3000.0, 5000.0, 10000.0, 15000.0})
-                cases.push_back({model, led, hz});
-        }
-    }
-    return cases;
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, BandLimitedStepResponse, testing::ValuesIn(ResponseCases()),
-                         [](const testing::TestParamInfo<ResponseCase>& info) {
-                             return std::string(info.param.model == AmigaOutput::kA500 ? "A500" : "A1200") +
-                                    (info.param.led ? "Led" : "") + std::to_string(int(info.param.hz)) + "Hz";
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, BandLimitedStepResponse, testing::ValuesIn(soundtest::ResponseCases()),
+                         soundtest::ResponseCaseName);
 
 // The held tone's first images lie just below and above the Paula rate, far above the output's
 // Nyquist frequency: sampled plainly they fold into the audible band, band-limited they vanish.

@@ -11,6 +11,7 @@
 
 #include "amiga_output_stage.h"
 #include "engine_fixture.h"
+#include "output_stage_cases.h"
 #include "tone_measure.h"
 
 using modbuild::ModuleBuilder;
@@ -224,11 +225,7 @@ double ModelResponseDb(AmigaOutput model, std::optional<std::uint8_t> filter, do
     return m.responseDb;
 }
 
-struct ResponseCase {
-    AmigaOutput model;
-    bool led;
-    double hz;
-};
+using soundtest::ResponseCase;
 
 class AmigaResponse : public testing::TestWithParam<ResponseCase> {};
 
@@ -239,23 +236,8 @@ TEST_P(AmigaResponse, FollowsTheOutputStagesFigures)
     EXPECT_NEAR(measured, amiga::ResponseDb(c.model, c.led, c.hz), 0.5);
 }
 
-std::vector<ResponseCase> ResponseCases()
-{
-    std::vector<ResponseCase> cases;
-    for (AmigaOutput model : {AmigaOutput::kA500, AmigaOutput::kA1200}) {
-        for (bool led : {false, true}) {
-            for (double hz : {1000.0, 3000.0, 5000.0, 10000.0, 15000.0})
-                cases.push_back({model, led, hz});
-        }
-    }
-    return cases;
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, AmigaResponse, testing::ValuesIn(ResponseCases()),
-                         [](const testing::TestParamInfo<ResponseCase>& info) {
-                             return std::string(info.param.model == AmigaOutput::kA500 ? "A500" : "A1200") +
-                                    (info.param.led ? "Led" : "") + std::to_string(int(info.param.hz)) + "Hz";
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, AmigaResponse, testing::ValuesIn(soundtest::ResponseCases()),
+                         soundtest::ResponseCaseName);
 
 // E01 puts the LED out, as a song that never touches it leaves it: both sound alike.
 TEST(AmigaOutputLed, IsOffUnlessTheSongLightsIt)
