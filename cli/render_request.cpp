@@ -46,17 +46,6 @@ std::string Lowered(std::string text)
     return text;
 }
 
-// The kind an output file's name asks for: FLAC by its extension, WAV otherwise (whatever the
-// name, as it always was).
-OutputKind KindOfName(const std::string& path)
-{
-    const std::string name = Lowered(path);
-    const std::string flac = kKinds[1].extension;
-    return name.size() > flac.size() && name.compare(name.size() - flac.size(), flac.size(), flac) == 0
-               ? OutputKind::kFlac
-               : OutputKind::kWav;
-}
-
 const char* Extension(OutputKind kind)
 {
     for (const KindName& k : kKinds) {
@@ -64,6 +53,17 @@ const char* Extension(OutputKind kind)
             return k.extension;
     }
     return "";
+}
+
+// The kind an output file's name asks for: FLAC by its extension, WAV otherwise (whatever the
+// name, as it always was).
+OutputKind KindOfName(const std::string& path)
+{
+    const std::string name = Lowered(path);
+    const std::string flac = Extension(OutputKind::kFlac);
+    return name.size() > flac.size() && name.compare(name.size() - flac.size(), flac.size(), flac) == 0
+               ? OutputKind::kFlac
+               : OutputKind::kWav;
 }
 
 bool SameFile(const std::string& a, const std::string& b)
