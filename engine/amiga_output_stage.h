@@ -2,17 +2,17 @@
 // published schematics build it, and the frequency response it gives.
 //
 // - A500 fixed low-pass: one RC pole, 360 ohm and 0.1 uF, -3 dB at 1 / (2 pi R C) = 4421 Hz,
-//   6 dB per octave. Always in the path. (Commodore's A500 schematic; the same values are read
-//   off it in the English Amiga Board's audio-filter threads, where RMAA measurements of real
-//   machines put the corner "about 4 kHz".)
+//   6 dB per octave. Always in the path. (The values of Commodore's A500 schematic, as read off
+//   it in the English Amiga Board's audio-filter threads, where RMAA measurements of machines
+//   with the same 360 ohm put the corner near 4 kHz.)
 // - The "LED" filter: a unity-gain Sallen-Key low-pass, two 10 kohm resistors with 6800 pF in
 //   the feedback and 3900 pF to ground: f0 = 1 / (2 pi R sqrt(C1 C2)) = 3091 Hz and
-//   Q = sqrt(C1 / C2) / 2 = 0.660, close to Butterworth (12 dB per octave). Switched in and out
-//   by the CIA line that also dims the power LED (CIA-A port A bit 1, as the Amiga Hardware
-//   Reference Manual describes), which songs drive with effect E0x.
-// - The A1200 has the LED filter but no low corner of its own in the audio band: its fixed
-//   filter sits near 34 kHz (680 ohm, 6800 pF), above what 44.1 kHz output can carry, and is
-//   left out.
+//   Q = sqrt(C1 / C2) / 2 = 0.660, close to Butterworth (public descriptions of the machine call
+//   it a 12 dB per octave Butterworth low-pass near 3.3 kHz). Switched in and out by the CIA line
+//   that also dims the power LED (CIA-A port A bit 1, as the Amiga Hardware Reference Manual
+//   describes), which songs drive with effect E0x.
+// - The A1200 has the LED filter and a fixed low-pass of its own near 34 kHz (680 ohm, 6800 pF),
+//   far above the audible band (-0.7 dB at 15 kHz); the A1200 model leaves that one out.
 //
 // Response in dB of the analogue figures above (what the models are measured against):
 //
