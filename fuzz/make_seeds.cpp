@@ -1,6 +1,7 @@
 // Writes the fuzzer's seed corpus: small modules made with our module builder that between
 // them use every effect, every channel count and signature, both layouts, odd sample headers,
-// odd order lists, and truncations at the places where the loader changes what it reads.
+// odd order lists, and truncations at the places where the loader changes what it reads. Each
+// ends in a plan of the series that between them choose every format, option and check.
 //
 //   zorbu_fuzz_seeds DIR
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_plan.h"
 #include "module_builder.h"
 
 using modbuild::Cell;
@@ -23,8 +25,10 @@ struct SeedWriter {
     int written = 0;
     bool ok = true;
 
-    void Put(const std::string& name, const std::vector<std::uint8_t>& bytes)
+    void Put(const std::string& name, std::vector<std::uint8_t> bytes)
     {
+        const auto plan = fuzzplan::SeedPlan(static_cast<unsigned>(written));
+        bytes.insert(bytes.end(), plan.begin(), plan.end());
         const std::string path = dir + "/" + name;
         std::FILE* f = std::fopen(path.c_str(), "wb");
         if (f == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) {

@@ -1,0 +1,63 @@
+#include "fuzz_trial.h"
+
+#include <iterator>
+
+#include "module_promises.h"
+
+namespace fuzztrial {
+
+namespace {
+
+// Places where the position rules change: pattern edges, the last orders, the 7-bit order
+// wrap, and the ends of 32 bits.
+constexpr SongPosition kExtremes[] = {0, 1, 63, 64, 8127, 8128, 8191, 8192, 8197, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF};
+
+std::uint32_t PositionRange(const CModuleFile& m)
+{
+    return m.GetSongLength() * CModuleFile::kRowsPerPattern;
+}
+
+}  // namespace
+
+std::unique_ptr<CModuleFile> Trial::Load(const PlaybackOptions& options) const
+{
+    auto m = std::make_unique<CModuleFile>(path, format.nRate, format.b16Bit, format.bStereo, plan.Has(fuzzplan::kLoop),
+                                           options);
+    if (m->m_nLoadState == kLoadComplete && plan.Has(fuzzplan::kMetering))
+        m->SetLevelMetering(true);
+    return m;
+}
+
+std::uint64_t Trial::DurationMs(const CModuleFile& m)
+{
+    if (!m_durationMs) {
+        m_durationMs = m.GetSongDurationMs();
+        promises::Require(*m_durationMs <= promises::kMaxDurationMs, "a duration within one pass of 128 orders");
+    }
+    return *m_durationMs;
+}
+
+SongPosition Trial::Start(const CModuleFile& m) const
+{
+    if (plan.Has(fuzzplan::kWildStart))
+        return plan.start;
+    const std::uint32_t range = PositionRange(m);
+    return range != 0 ? plan.start % range : 0;
+}
+
+SongPosition Trial::AnyPosition(const CModuleFile& m)
+{
+    const std::uint32_t range = PositionRange(m);
+    switch (rng.Below(8)) {
+    case 0:
+        return kExtremes[rng.Below(std::size(kExtremes))];
+    case 1:
+        return rng.Next();
+    case 2:  // the edges of the song's own range
+        return range + rng.Below(64) - 1;
+    default:
+        return range != 0 ? rng.Below(range) : 0;
+    }
+}
+
+}  // namespace fuzztrial

@@ -1,0 +1,122 @@
+#include <algorithm>
+
+#include "checks.h"
+#include "mix_cpu.h"
+#include "module_promises.h"
+
+using fuzztrial::Trial;
+using fuzztrial::Share;
+using promises::Require;
+
+namespace checks {
+
+namespace {
+
+constexpr int kMaxSteps = 64;
+constexpr std::uint32_t kMaxTickRun = 32;
+
+// A duration walk or an end question reads up to every row of the song for its flow alone,
+// about a quarter of what a tick costs a row: counted as ticks.
+std::uint32_t WalkTicks(std::uint32_t length)
+{
+    return 16 + length * CModuleFile::kRowsPerPattern / 4;
+}
+
+}  // namespace
+
+void PlayScript(Trial& s, CModuleFile& m, Share share)
+{
+    const std::uint32_t length = m.GetSongLength();
+    const std::uint32_t walkTicks = WalkTicks(length);
+    const auto posMax = static_cast<std::int64_t>(length * CModuleFile::kRowsPerPattern);
+    const bool loop = s.plan.Has(fuzzplan::kLoop);
+    bool metering = s.plan.Has(fuzzplan::kMetering);
+    std::uint32_t mask = m.ChannelMask();
+    promises::TickLog log;
+    std::uint64_t rendered = 0;
+
+    m.SetSongPosition(s.Start(m));
+    for (int step = 0; step < kMaxSteps && share.frames > 0; ++step) {
+        switch (s.rng.Below(20)) {
+        case 0:
+        case 1:
+            m.SetSongPosition(s.AnyPosition(m));
+            break;
+        case 2: {  // the document's jump a pattern back
+            const std::uint32_t p = m.GetSongPosition();
+            m.SetSongPosition((p < 64 ? 0 : p - 64) & 0xFFC0);
+            break;
+        }
+        case 3: {  // and forward
+            std::int64_t p = std::int64_t(m.m_nOrder + 1) * 64 + m.m_nRow;
+            if (p >= posMax)
+                p = posMax - 1;
+            m.SetSongPosition(static_cast<SongPosition>(p) & 0xFFC0);
+            break;
+        }
+        case 4:
+            if (share.ticks < walkTicks)
+                break;
+            share.ticks -= walkTicks;
+            Require(m.GetSongDuration() == (s.DurationMs(m) + 500) / 1000,
+                    "the duration in seconds is the milliseconds rounded, and playing leaves it alone");
+            Require(m.GetSongLength() == length, "the song length stays");
+            break;
+        case 5:
+            if (share.ticks < walkTicks)
+                break;
+            share.ticks -= walkTicks;
+            (void)m.SongEndsFrom(s.AnyPosition(m));
+            break;
+        case 6:
+            Require(m.Render(nullptr, 4096) == 0, "a null buffer renders nothing");
+            break;
+        case 7:  // less than two frames
+            share.frames -= 1;
+            promises::RenderChecked(m, s.buf, s.rng.Below(s.format.nBytesPerFrame * 2));
+            break;
+        case 8:
+            mask = s.rng.OneIn(3) ? 0 : s.rng.Next() << s.rng.Below(2);
+            m.SetChannelMask(mask);
+            break;
+        case 9:
+            metering = !metering;
+            m.SetLevelMetering(metering);
+            break;
+        case 10:
+            mix::AllowVectorInstructions(s.rng.OneIn(2));
+            break;
+        case 11: {
+            const std::uint32_t ticks = std::min(share.ticks, s.rng.Below(kMaxTickRun) + 1);
+            share.ticks -= ticks;
+            for (std::uint32_t t = 0; t < ticks; ++t) {
+                m.ProcessTick();
+                promises::CheckVoices(m);
+            }
+            break;
+        }
+        default: {
+            // Mostly the player's own 100 ms buffers, sometimes odd sizes; never more than is left.
+            std::uint32_t frames = BufferFrames(s.format);
+            if (s.rng.OneIn(3))
+                frames = s.rng.Below(5000) + 1;
+            frames = std::min(frames, share.frames);
+            share.frames -= frames;
+            std::uint32_t size = frames * s.format.nBytesPerFrame;
+            if (s.rng.OneIn(4))
+                size += s.rng.Below(s.format.nBytesPerFrame);  // a part frame at the end
+            const bool observe = s.plan.Has(fuzzplan::kObserver);
+            log.Expect(rendered, frames);
+            const std::uint32_t got = promises::RenderChecked(m, s.buf, size, observe ? &log : nullptr);
+            rendered += got;
+            if (got > 0)
+                promises::CheckLevels(m, metering, mask);
+            if (loop && got > 0 && m.m_Order[0] < CModuleFile::kEndMarker)
+                Require(!m.HasEnded(), "a looping song never ends");
+            break;
+        }
+        }
+    }
+}
+
+}  // namespace checks
