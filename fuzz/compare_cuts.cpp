@@ -90,6 +90,10 @@ void CompareCuts(Trial& s, Share share)
     const std::uint32_t common = std::min(a.done, b.done);
     Require(std::equal(a.out.begin(), a.out.begin() + std::ptrdiff_t(common) * frameBytes, b.out.begin()),
             "the same frames however the buffers are cut");
+    // A song end of a number of passes cuts its buffer where the last pass, or its fade, ends.
+    if (s.plan.options.end.passes != 0)
+        Require(a.stopped == b.stopped && a.done == b.done,
+                "the end of the last pass, or of its fade, is the same frame however cut");
     if (a.stopped || b.stopped)
         return;
     Require(promises::PictureOf(*whole) == promises::PictureOf(*pieces),

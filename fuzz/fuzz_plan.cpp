@@ -31,6 +31,12 @@ constexpr OptionReader kOptionReaders[] = {
     // Half the time every channel is heard; else a mask of the first 15 (the checks that mute
     // at run time reach the rest).
     [](std::uint16_t v, PlaybackOptions& o) { o.mutedChannels = (v & 0x8000) != 0 ? v & 0x7FFFu : 0u; },
+    // Half the time as the loop flag says; else one to four passes, faded out over up to a
+    // quarter of a second half the time.
+    [](std::uint16_t v, PlaybackOptions& o) {
+        if ((v & 1) != 0)
+            o.end = SongEnd{1 + ((v >> 1) & 3u), (v & 8) != 0 ? (v >> 4) % 250u : 0u};
+    },
 };
 static_assert(std::size(kOptionReaders) <= kOptionSlots, "one slot per option");
 

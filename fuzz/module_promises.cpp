@@ -137,9 +137,14 @@ std::uint32_t RenderChecked(CModuleFile& m, std::vector<std::uint8_t>& buf, std:
     const std::uint32_t whole = size / m.BytesPerFrame();
     if (endedBefore || whole == 0)
         Require(frames == 0, "nothing rendered after the end or into less than a frame");
+    else if (m.Options().end.passes != 0)
+        Require(frames <= whole, "a song ending after its passes stops inside the buffer at the most");
     else
         Require(frames == whole, "a call that renders fills every whole frame");
-    for (std::uint32_t i = frames * m.BytesPerFrame(); i < size + kGuard; ++i)
+    // The buffer that holds the end of a song's last pass is mixed whole and cut where the pass
+    // ends: what lies after the frames it keeps is scratch, but nothing past the whole frames.
+    const std::uint32_t written = m.Options().end.passes != 0 ? whole : frames;
+    for (std::uint32_t i = written * m.BytesPerFrame(); i < size + kGuard; ++i)
         Require(buf[i] == kGuardByte, "no byte written beyond the frames returned");
     CheckVoices(m);
     return frames;

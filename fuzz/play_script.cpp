@@ -29,7 +29,8 @@ void PlayScript(Trial& s, CModuleFile& m, Share share)
     const std::uint32_t length = m.GetSongLength();
     const std::uint32_t walkTicks = WalkTicks(length);
     const auto posMax = static_cast<std::int64_t>(length * CModuleFile::kRowsPerPattern);
-    const bool loop = s.plan.Has(fuzzplan::kLoop);
+    // A song end of a number of passes plays on across the song's end as looping does.
+    const bool loop = m.m_bLoop != 0;
     bool metering = s.plan.Has(fuzzplan::kMetering);
     std::uint32_t mask = m.ChannelMask();
     promises::TickLog log;

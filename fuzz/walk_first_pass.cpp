@@ -20,8 +20,8 @@ std::uint64_t TickMs(std::uint32_t tempo)
 
 void WalkFirstPass(Trial& s, CModuleFile& m, Share share)
 {
-    const bool loop = s.plan.Has(fuzzplan::kLoop);
-    const bool restarts = loop && m.m_Order[0] < CModuleFile::kEndMarker;
+    // A song end of a number of passes plays on across the song's end as looping does.
+    const bool restarts = m.m_bLoop != 0 && m.m_Order[0] < CModuleFile::kEndMarker;
 
     std::uint64_t playedMs = 0;
     bool passDone = false;
