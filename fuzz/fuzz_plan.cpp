@@ -37,14 +37,22 @@ constexpr OptionReader kOptionReaders[] = {
         if ((v & 1) != 0)
             o.end = SongEnd{1 + ((v >> 1) & 3u), (v & 8) != 0 ? (v >> 4) % 250u : 0u};
     },
+    [](std::uint16_t v, PlaybackOptions& o) { o.interpolation = Pick(kInterpolations, v); },
+    [](std::uint16_t v, PlaybackOptions& o) { o.amiga = Pick(kAmigaOutputs, v); },
+    // Half the time the classic cross-mix; else 0..100 %, the ends and the middle more often.
+    [](std::uint16_t v, PlaybackOptions& o) {
+        constexpr std::uint32_t kMarks[] = {0, 50, kMaxSeparation};
+        if ((v & 1) != 0)
+            o.separation = (v & 2) != 0 ? kMarks[(v >> 2) % std::size(kMarks)] : (v >> 2) % (kMaxSeparation + 1);
+    },
 };
 static_assert(std::size(kOptionReaders) <= kOptionSlots, "one slot per option");
 
 // Output frames and ticks for each nibble of the budget byte: half the inputs get the least, a
-// quarter twice that, and so on to sixteen times in one of sixteen. From 2048 frames (a
-// twentieth of a second at 44.1 kHz) to 32768 (three seconds at 11 kHz), and from 128 ticks
-// (about 20 rows at speed 6) to 2048.
-constexpr std::uint32_t kLeastFrames = 2048;
+// quarter twice that, and so on to sixteen times in one of sixteen. From 1024 frames (a
+// fortieth of a second at 44.1 kHz) to 16384 (a second and a half at 11 kHz), and from 128
+// ticks (about 20 rows at speed 6) to 2048.
+constexpr std::uint32_t kLeastFrames = 1024;
 constexpr std::uint32_t kLeastTicks = 128;
 
 std::uint32_t Doublings(std::uint32_t nibble)

@@ -1,5 +1,6 @@
 #include "module_promises.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -147,6 +148,13 @@ std::uint32_t RenderChecked(CModuleFile& m, std::vector<std::uint8_t>& buf, std:
     for (std::uint32_t i = written * m.BytesPerFrame(); i < size + kGuard; ++i)
         Require(buf[i] == kGuardByte, "no byte written beyond the frames returned");
     CheckVoices(m);
+    if (m.m_bStereo && m.Options().separation == 0u) {
+        const std::uint32_t half = m.BytesPerFrame() / 2;
+        for (std::uint32_t f = 0; f < frames; ++f) {
+            const std::uint8_t* frame = buf.data() + std::size_t(f) * m.BytesPerFrame();
+            Require(std::equal(frame, frame + half, frame + half), "no separation puts the same on both sides");
+        }
+    }
     return frames;
 }
 

@@ -27,7 +27,8 @@ void CheckVoices(const CModuleFile& m);
 void CheckLevels(const CModuleFile& m, bool metering, std::uint32_t mutedDuringLastRender);
 
 // Renders into a buffer with guard bytes behind it and holds the result to the size, the
-// channels to CheckVoices and the sound to what the options promise of it.
+// channels to CheckVoices and the sound to what the options promise of it (no separation:
+// both sides the same).
 std::uint32_t RenderChecked(CModuleFile& m, std::vector<std::uint8_t>& buf, std::uint32_t size,
                             ITickObserver* observer = nullptr);
 
