@@ -1,7 +1,15 @@
 #include "profile.h"
 
+#include <cerrno>
+#include <chrono>
 #include <exception>
 #include <string_view>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "atomic_file.h"
 #include "profile_document.h"
@@ -42,12 +50,64 @@ std::string TrimBlanks(std::string_view value)
     return std::string(value.substr(first, last - first + 1));
 }
 
-std::string Capped(std::string value)
+std::string Capped(std::string value, std::size_t maxChars = CProfile::kMaxValueChars)
 {
-    if (value.size() > CProfile::kMaxValueChars)
-        value.resize(CProfile::kMaxValueChars);
+    if (value.size() > maxChars)
+        value.resize(maxChars);
     return value;
 }
+
+std::string FolderOf(const std::string& path)
+{
+    const std::string::size_type slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+bool FolderExists(const std::string& folder)
+{
+    struct stat st {};
+    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The lock that saves of several processes take turns by: an exclusive flock on the settings'
+// folder (the settings file itself is replaced by every save, so a lock on it would be on a file
+// that is gone, and a lock file of its own would be one more file in the folder). The system
+// drops the lock when its holder ends, however it ends.
+class SaveLock {
+public:
+    enum class State { held, unavailable, busy };
+
+    SaveLock(const std::string& folder, int waitMilliseconds)
+    {
+        m_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_fd < 0) {
+            m_state = State::unavailable;
+            return;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds);
+        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) {
+                m_state = errno == EWOULDBLOCK ? State::busy : State::unavailable;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        m_state = State::held;
+    }
+    ~SaveLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);  // drops the lock
+    }
+    SaveLock(const SaveLock&) = delete;
+    SaveLock& operator=(const SaveLock&) = delete;
+
+    State Get() const { return m_state; }
+
+private:
+    int m_fd = -1;
+    State m_state = State::unavailable;
+};
 
 }  // namespace
 
@@ -61,7 +121,9 @@ CProfile::~CProfile() = default;
 
 void CProfile::Apply(Document& doc, const Write& write)
 {
-    if (write.remove)
+    if (write.remove && write.key.empty())
+        doc.ini.Delete(write.section.c_str(), nullptr);
+    else if (write.remove)
         doc.ini.Delete(write.section.c_str(), write.key.c_str());
     else
         doc.ini.SetValue(write.section.c_str(), write.key.c_str(), write.value.c_str(), nullptr,
@@ -91,6 +153,14 @@ std::string CProfile::GetString(const std::string& section, const std::string& k
     return Capped(value != nullptr ? std::string(value) : def);
 }
 
+std::string CProfile::GetLongString(const std::string& section, const std::string& key, const std::string& def) const
+{
+    if (!IsStorableSection(section) || !IsStorableKey(key))
+        return Capped(def, kMaxLongValueChars);
+    const char* value = m_pDocument->ini.GetValue(section.c_str(), key.c_str(), nullptr);
+    return Capped(value != nullptr ? std::string(value) : def, kMaxLongValueChars);
+}
+
 int CProfile::GetInt(const std::string& section, const std::string& key, int def) const
 {
     if (!IsStorableSection(section) || !IsStorableKey(key))
@@ -114,7 +184,37 @@ void CProfile::WriteInt(const std::string& section, const std::string& key, int 
     WriteString(section, key, std::to_string(value));
 }
 
+void CProfile::DeleteSection(const std::string& section)
+{
+    if (!IsStorableSection(section))
+        return;
+    Write write{section, std::string(), true, std::string()};
+    Apply(*m_pDocument, write);
+    m_pendingWrites.push_back(std::move(write));
+}
+
 bool CProfile::Save()
+{
+    if (m_strPath.empty())
+        return SaveLocked();  // nowhere to save: that fails, or succeeds with nothing to write
+    const std::string folder = FolderOf(m_strPath);
+    if (!FolderExists(folder)) {
+        // No file to keep; with nothing to write no folder appears either.
+        if (m_pendingWrites.empty())
+            return true;
+        if (!CreateFolders(folder))
+            return false;
+    }
+    const SaveLock lock(folder, kLockWaitMilliseconds);
+    // Another save that holds the lock this long is stuck: better no save than one that undoes
+    // its keys. Where no lock can be had at all (a file system without locks), the save goes
+    // ahead alone.
+    if (lock.Get() == SaveLock::State::busy)
+        return false;
+    return SaveLocked();
+}
+
+bool CProfile::SaveLocked()
 {
     try {
         // The writes are applied to the file as it is now, as the original functions did with

@@ -19,6 +19,7 @@
 class CProfile {
 public:
     static constexpr std::size_t kMaxValueChars = 259;  // the fixed buffers the values came in
+    static constexpr std::size_t kMaxLongValueChars = 16384;
 
     explicit CProfile(std::string path);
     ~CProfile();
@@ -32,6 +33,9 @@ public:
 
     std::string GetString(const std::string& section, const std::string& key,
                           const std::string& def) const;
+    // As GetString, for keys of ours whose values may be longer (a path, escaped for a line),
+    // up to kMaxLongValueChars.
+    std::string GetLongString(const std::string& section, const std::string& key, const std::string& def) const;
     // See profile_int.h for how the text reads; def only when the key is absent.
     int GetInt(const std::string& section, const std::string& key, int def) const;
 
@@ -39,11 +43,16 @@ public:
     // ']', a key with '=' or starting with ';', '#' or '[', blanks at either end) are ignored.
     void WriteString(const std::string& section, const std::string& key, const std::string& value);
     void WriteInt(const std::string& section, const std::string& key, int value);
+    // Removes the section and every key in it; keys written to it afterwards start it afresh.
+    void DeleteSection(const std::string& section);
 
     // False, with the file untouched, when the file exists but cannot be read or when it cannot
     // be replaced (a read-only folder, a full disk). The folder is created when missing. Never
-    // throws.
+    // throws. Saves of several processes take turns: each holds a lock on the settings' folder
+    // from reading the file to replacing it, so that no save undoes another's keys; a lock that
+    // stays taken for kLockWaitMilliseconds fails the save.
     bool Save();
+    static constexpr int kLockWaitMilliseconds = 5000;
 
     // Where the settings of an executable live: <config home>/<base name>/<base name>.INI, the
     // config home being $XDG_CONFIG_HOME or ~/.config. Any folder part of exeBaseName is dropped.
@@ -55,10 +64,11 @@ public:
 private:
     struct Document;
     struct Write {
-        std::string section, key;
+        std::string section, key;  // an empty key: the whole section
         bool remove;
         std::string value;
     };
+    bool SaveLocked();
 
     static void Apply(Document& doc, const Write& write);
 
