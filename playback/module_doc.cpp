@@ -647,6 +647,7 @@ void CModuleDoc::OnSongEnd()
     // Where the renderer stopped, past the last row: the next Play starts from the top.
     m_nPos = CurrentSongPosition();
     StopPlayback();
+    Q_EMIT songEnded();
 }
 
 void CModuleDoc::CheckDevice()

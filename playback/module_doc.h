@@ -185,6 +185,10 @@ Q_SIGNALS:
     // The device went away while playing and playback has stopped (playingChanged came first).
     // Emitted once per loss; reason says what happened, in words for the user.
     void deviceLost(const QString& reason);
+    // Playback has stopped because the song came to its end by itself (not by Stop, a new file
+    // or the device): the queue goes on with its next file. Emitted from inside the refill, so a
+    // receiver that opens another file is connected queued.
+    void songEnded();
 
 private:
     void BeginWaitCursor();
