@@ -1,7 +1,11 @@
-// What the program was asked to do by its arguments. Everything after the program's name is one
-// module path, as the shell hands it over; only a lone --help, --version or --demo is an option.
-// This is decided before any window system is touched, so that --help and --version work
-// without a display.
+// What the program was asked to do by its arguments, decided before any window system is touched
+// so that --help and --version work without a display.
+//
+// A lone --help, --version or --demo is an option. Otherwise --new-window in front of the paths opts out of
+// handing them to a window that is already open, and "--" ends the options. What follows is the
+// modules to open: a shell hands a name with spaces over as several arguments, so when the
+// arguments joined by single spaces name a file (or folder) that exists, that is the one path;
+// otherwise each argument is a path of its own.
 #pragma once
 
 #include <string>
@@ -11,13 +15,19 @@ struct CommandLine {
     enum class Action { Run, Help, Version, Demo };
 
     Action action = Action::Run;
-    std::string text;  // the whole text after the program's name, arguments joined by one space
+    bool bNewWindow = false;         // --new-window: this window serves itself alone
+    std::vector<std::string> paths;  // the arguments after the options, as given
+    std::string text;                // the whole text after the program's name, arguments joined by one space
 };
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args);  // args without argv[0]
 
-// The path to open, made from the command line's text: a pair of double quotes around it is
-// removed and a relative path is taken from the current folder. Empty text gives an empty path.
+// The paths to open, absolute, in order (see above). A pair of double quotes around a path is
+// removed, as the desktop's older launchers quote a name with spaces.
+std::vector<std::string> CommandLinePaths(const std::vector<std::string>& args, const std::string& currentDir);
+
+// The path to open, made from one text: a pair of double quotes around it is removed and a
+// relative path is taken from the current folder. Empty text gives an empty path.
 std::string CommandLinePath(const std::string& text, const std::string& currentDir);
 
 // Absolute and without "." and ".." parts, as every path the document sees.

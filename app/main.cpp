@@ -1,4 +1,5 @@
-// zorbu: the windowed player. `zorbu [FILE]` opens the window and plays FILE.
+// zorbu: the windowed player. `zorbu [FILE]...` opens the window, plays the first FILE and queues
+// the others.
 #include <QApplication>
 
 #include <cstdio>
@@ -51,18 +52,19 @@ int main(int argc, char** argv)
                    stderr);
         return 1;
     }
-    std::string text = line.text;
+    std::vector<std::string> args = line.paths;
     if (line.action == CommandLine::Action::Demo) {
         std::error_code error;
-        text = DemoSongPath(std::filesystem::read_symlink("/proc/self/exe", error).string());
-        if (error || !std::filesystem::is_regular_file(text, error)) {
-            std::fprintf(stderr, "zorbu: the demo song is not installed (looked for %s)\n", text.c_str());
+        const std::string demo = DemoSongPath(std::filesystem::read_symlink("/proc/self/exe", error).string());
+        if (error || !std::filesystem::is_regular_file(demo, error)) {
+            std::fprintf(stderr, "zorbu: the demo song is not installed (looked for %s)\n", demo.c_str());
             return 1;
         }
+        args = {demo};
     }
 
-    // Qt sees the program's name only: every argument belongs to the module's path, even one
-    // that looks like one of Qt's own options.
+    // Qt sees the program's name only: every argument is a module's path, even one that looks
+    // like one of Qt's own options.
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     QApplication qapp(qtArgc, qtArgv);
@@ -72,7 +74,7 @@ int main(int argc, char** argv)
     InstallTranslations(QLocale::system());
 
     CModApp app({QCoreApplication::applicationFilePath(), [] { return std::make_unique<CSdlWaveOut>(); }});
-    if (!app.InitInstance(text))
+    if (!app.InitInstance(args))
         return 1;
     CloseOnSessionEnd([&app] {
         // Dialogs first, so that a modal one does not keep the program running.

@@ -24,7 +24,9 @@
 #include "mod_view.h"
 #include "notice_bar.h"
 #include "module_doc.h"
+#include "play_queue.h"
 #include "profile.h"
+#include "queue_dock.h"
 #include "recent_file_list.h"
 #include "resources.h"
 #include "sound_settings.h"
@@ -67,10 +69,23 @@ const Accelerator kAccelerators[] = {
 // The view has no panes to switch between.
 constexpr int kDisabledAcceleratorCommands[] = {ID_NEXT_PANE, ID_PREV_PANE};
 
+// Keys of the queue's commands: Alt and an arrow as music players on this desktop have them, and
+// the keyboard's media keys.
+const Accelerator kQueueKeys[] = {
+    {Qt::ALT | Qt::Key_Left, ID_TRACK_PREV},
+    {QKeyCombination(Qt::Key_MediaPrevious), ID_TRACK_PREV},
+    {Qt::ALT | Qt::Key_Right, ID_TRACK_NEXT},
+    {QKeyCombination(Qt::Key_MediaNext), ID_TRACK_NEXT},
+};
+
 // Toolbar entries in order; 0 is a separator.
 constexpr int kToolbarButtons[] = {
-    ID_FILE_OPEN, 0, ID_MODULE_STOP, ID_MODULE_PLAY, ID_PATTERN_PREV, ID_PATTERN_NEXT, 0, ID_APP_ABOUT,
+    ID_FILE_OPEN, 0, ID_MODULE_STOP, ID_MODULE_PLAY, ID_PATTERN_PREV, ID_PATTERN_NEXT, 0, ID_TRACK_PREV, ID_TRACK_NEXT,
+    0, ID_APP_ABOUT,
 };
+
+// Where the queue's list docks unless the settings say otherwise.
+constexpr Qt::DockWidgetArea kDefaultQueueArea = Qt::RightDockWidgetArea;
 
 QByteArrayList LocalFiles(const QMimeData* data)
 {
@@ -145,6 +160,7 @@ bool CMainFrame::OnCreate(CProfile& profile)
     connect(dismiss, &QShortcut::activated, m_pNotice, &CNoticeBar::Dismiss);
     m_pView->m_wndInfo->installEventFilter(new AcceleratorFirst(this));
 
+    CreateQueueDock();
     CreateMenus();
     CreateAccelerators();
     if (!CreateToolBar())
@@ -176,12 +192,18 @@ void CMainFrame::CreateMenus()
     module->addAction(AddCommand(ID_PATTERN_PREV, tr("Pre&vious Pattern")));
     module->addAction(AddCommand(ID_PATTERN_NEXT, tr("&Next Pattern")));
     module->addSeparator();
+    module->addAction(AddCommand(ID_TRACK_PREV, tr("P&revious Track")));
+    module->addAction(AddCommand(ID_TRACK_NEXT, tr("N&ext Track")));
+    module->addSeparator();
     module->addAction(AddCommand(ID_MODULE_SETUP, tr("Se&tup")));
 
     QMenu* view = menuBar()->addMenu(tr("&View"));
     QAction* toolbar = AddCommand(ID_VIEW_TOOLBAR, tr("&Toolbar"));
     toolbar->setCheckable(true);
     view->addAction(toolbar);
+    QAction* queue = AddCommand(ID_VIEW_QUEUE, tr("&Queue"));
+    queue->setCheckable(true);
+    view->addAction(queue);
 
     QMenu* help = menuBar()->addMenu(tr("&Help"));
     help->addAction(AddCommand(ID_APP_ABOUT, tr("&About ZORBU...")));
@@ -194,6 +216,9 @@ void CMainFrame::CreateMenus()
     connect(Action(ID_APP_ABOUT), &QAction::triggered, &m_app, &CModApp::OnAppAbout);
     connect(Action(ID_MODULE_SETUP), &QAction::triggered, this, &CMainFrame::OnAudioSetup);
     connect(Action(ID_VIEW_TOOLBAR), &QAction::triggered, this, &CMainFrame::OnViewToolBar);
+    connect(Action(ID_VIEW_QUEUE), &QAction::triggered, this, &CMainFrame::OnViewQueue);
+    connect(Action(ID_TRACK_PREV), &QAction::triggered, &m_app, &CModApp::OnTrackPrev);
+    connect(Action(ID_TRACK_NEXT), &QAction::triggered, &m_app, &CModApp::OnTrackNext);
     connect(Action(ID_MODULE_PLAY), &QAction::triggered, m_pView, &CModView::OnModulePlay);
     // Commands go to the view's document, as the view would pass them on.
     const auto toDocument = [this](void (CModuleDoc::*handler)()) {
@@ -221,6 +246,15 @@ void CMainFrame::CreateAccelerators()
     }
     for (int command : kDisabledAcceleratorCommands)
         Action(command)->setEnabled(false);
+    QMap<int, QList<QKeySequence>> queueKeys;
+    for (const Accelerator& a : kQueueKeys)
+        queueKeys[a.command].append(QKeySequence(a.key));
+    for (auto it = queueKeys.cbegin(); it != queueKeys.cend(); ++it) {
+        Action(it.key())->setShortcuts(it.value());
+        // The keys work wherever the focus is in the window, also with the menu bar hidden.
+        Action(it.key())->setShortcutContext(Qt::WindowShortcut);
+        addAction(Action(it.key()));
+    }
     connect(Action(ID_FILE_NEW), &QAction::triggered, &m_app, &CModApp::OnFileNew);
     connect(Action(ID_EDIT_COPY), &QAction::triggered, m_pView, &CModView::OnEditCopy);
 }
@@ -252,6 +286,25 @@ bool CMainFrame::CreateToolBar()
     return true;
 }
 
+void CMainFrame::CreateQueueDock()
+{
+    m_pQueueDock = new CQueueDock(m_app.Queue(), this);
+    m_pQueueDock->setAllowedAreas(Qt::AllDockWidgetAreas);
+    addDockWidget(kDefaultQueueArea, m_pQueueDock);
+    // A new install shows the window as it has always looked; View > Queue brings the list.
+    m_pQueueDock->hide();
+    connect(m_pQueueDock, &CQueueDock::entryActivated, &m_app, &CModApp::PlayEntry);
+    connect(m_pQueueDock, &QDockWidget::visibilityChanged, this, &CMainFrame::OnUpdateCmdUI);
+}
+
+void CMainFrame::OnViewQueue()
+{
+    m_pQueueDock->setVisible(m_pQueueDock->isHidden());
+    if (m_pQueueDock->isVisible())
+        m_pQueueDock->raise();
+    OnUpdateCmdUI();
+}
+
 void CMainFrame::ReadSettings(CProfile& profile)
 {
     m_nQuality = profile.GetInt(kAudioSection, "Quality", m_nQuality);
@@ -280,6 +333,14 @@ void CMainFrame::ReadSettings(CProfile& profile)
 
     if (profile.GetInt(kWindowSection, "ToolBar", 1) == 0)
         m_wndToolBar->hide();
+
+    const int area = profile.GetInt(kWindowSection, "QueueArea", kDefaultQueueArea);
+    for (Qt::DockWidgetArea known : {Qt::LeftDockWidgetArea, Qt::RightDockWidgetArea, Qt::TopDockWidgetArea,
+                                     Qt::BottomDockWidgetArea}) {
+        if (area == known)
+            addDockWidget(known, m_pQueueDock);
+    }
+    m_pQueueDock->setVisible(profile.GetInt(kWindowSection, "Queue", 0) != 0);
 }
 
 void CMainFrame::WriteSettings(CProfile& profile) const
@@ -293,6 +354,9 @@ void CMainFrame::WriteSettings(CProfile& profile) const
     }
     profile.WriteInt(kWindowSection, "RunMaximized", maximized ? 1 : 0);
     profile.WriteInt(kWindowSection, "ToolBar", m_wndToolBar->isHidden() ? 0 : 1);
+    profile.WriteInt(kWindowSection, "Queue", m_pQueueDock->isHidden() ? 0 : 1);
+    if (dockWidgetArea(m_pQueueDock) != Qt::NoDockWidgetArea)
+        profile.WriteInt(kWindowSection, "QueueArea", dockWidgetArea(m_pQueueDock));
     profile.WriteInt(kAudioSection, "Quality", m_nQuality);
     profile.WriteInt(kAudioSection, "Loop", m_bLoop);
     profile.WriteString(kAudioSection, "Path", m_szAudioPath.toStdString());
@@ -394,8 +458,12 @@ void CMainFrame::OnUpdateCmdUI()
     Action(ID_MODULE_STOP)->setEnabled(canStop);
     Action(ID_PATTERN_PREV)->setEnabled(canStop);
     Action(ID_PATTERN_NEXT)->setEnabled(canStop);
+    Action(ID_TRACK_PREV)->setEnabled(m_app.OnUpdateTrackPrev());
+    Action(ID_TRACK_NEXT)->setEnabled(m_app.OnUpdateTrackNext());
     if (m_wndToolBar)
         Action(ID_VIEW_TOOLBAR)->setChecked(!m_wndToolBar->isHidden());
+    if (m_pQueueDock)
+        Action(ID_VIEW_QUEUE)->setChecked(!m_pQueueDock->isHidden());
 }
 
 void CMainFrame::ReportProblem(const QString& text)
@@ -474,7 +542,6 @@ void CMainFrame::dropEvent(QDropEvent* event)
     QTimer::singleShot(0, this, [this, files] {
         activateWindow();
         raise();
-        for (const QByteArray& file : files)
-            m_app.OpenDocumentFile(file);
+        m_app.OpenFiles(files);
     });
 }

@@ -15,6 +15,7 @@ class CHeardStatus;
 class CModApp;
 class CModView;
 class CNoticeBar;
+class CQueueDock;
 class CProfile;
 class CRecentFileList;
 class QAction;
@@ -58,6 +59,7 @@ public:
     QAction* Action(int commandId) const { return m_actions.value(commandId); }
     QList<QAction*> RecentFileActions() const { return m_recentActions; }
     QMenu* FileMenu() const { return m_pFileMenu; }
+    CQueueDock* QueueDock() const { return m_pQueueDock; }
 
     // IAudioSettings, read by the document at each open.
     int Quality() const override { return m_nQuality; }
@@ -90,11 +92,14 @@ private:
     void CheckPlacement();
     void WriteSettings(CProfile& profile) const;
     void OnViewToolBar();
+    void CreateQueueDock();
+    void OnViewQueue();
 
     CModApp& m_app;
     CProfile* m_pProfile = nullptr;
     CModView* m_pView = nullptr;
     CNoticeBar* m_pNotice = nullptr;
+    CQueueDock* m_pQueueDock = nullptr;
     QMenu* m_pFileMenu = nullptr;
     QAction* m_pRecentPlaceholder = nullptr;
     QAction* m_pRecentEnd = nullptr;  // the separator before Exit

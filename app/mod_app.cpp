@@ -8,7 +8,9 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QStatusBar>
+#include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -22,6 +24,8 @@
 #include "mod_view.h"
 #include "module_doc.h"
 #include "profile.h"
+#include "queue_info_reader.h"
+#include "queue_settings.h"
 #include "resources.h"
 #include "string_table.h"
 #include "thread_priority.h"
@@ -32,6 +36,8 @@ constexpr char kIconName[] = "zorbu";  // the icon the desktop entries name
 // File > Open's two filters, the modules first.
 constexpr const char* kOpenFilterModules = QT_TRANSLATE_NOOP("CModApp", "Amiga Modules (*.mod)");
 constexpr const char* kOpenFilterAll = QT_TRANSLATE_NOOP("CModApp", "All Files (*.*)");
+// Files that do not open, tried in one go before the rest waits for the next pass of the loop.
+constexpr int kSkipsPerPass = 32;
 
 // Counted by Qt, so the document's own calls nest inside ours.
 void BeginWaitCursor()
@@ -59,6 +65,12 @@ std::string CurrentFolder()
     return std::filesystem::current_path(error).string();
 }
 
+bool IsFolder(const QByteArray& path)
+{
+    std::error_code error;
+    return std::filesystem::is_directory(path.toStdString(), error);
+}
+
 // The engine's cause in the user's language, its values filled in.
 QString LoadFailureText(const LoadFailure& failure)
 {
@@ -72,8 +84,13 @@ QString LoadFailureText(const LoadFailure& failure)
 
 CModApp::CModApp(Options options)
     : m_options(std::move(options)),
-      m_pProfile(std::make_unique<CProfile>(CProfile::DefaultPath(ExeBaseName(m_options.exePath))))
+      m_pProfile(std::make_unique<CProfile>(CProfile::DefaultPath(ExeBaseName(m_options.exePath)))),
+      m_pQueue(std::make_unique<CPlayQueue>()),
+      m_pInfoReader(std::make_unique<CQueueInfoReader>(*m_pQueue)),
+      m_pImport(std::make_unique<CQueueImport>())
 {
+    connect(m_pQueue.get(), &CPlayQueue::currentChanged, this, &CModApp::UpdateTitle);
+    connect(m_pImport.get(), &CQueueImport::filesFound, this, &CModApp::OnFilesFound);
 }
 
 CModApp::~CModApp()
@@ -90,23 +107,29 @@ std::string CModApp::ExeBaseName(const QString& exePath)
     return QFileInfo(exePath).completeBaseName().toStdString();
 }
 
-bool CModApp::InitInstance(const std::string& commandLine)
+bool CModApp::InitInstance(const std::vector<std::string>& args)
 {
     QApplication::setWindowIcon(resources::AppIcon());  // the main window's and its dialogs'
-    // The recent-file list, from the settings file the main frame reads as well.
+    // The recent-file list and the queue, from the settings file the main frame reads as well.
     m_pProfile->Load();
     m_recentFileList.ReadList(*m_pProfile);
+    m_pQueue->SetCurrent(ReadQueue(*m_pProfile, *m_pQueue));
 
     m_pDocument = std::make_unique<CModuleDoc>();
     m_pDocument->SetWaveOutFactory(m_options.waveOut);
     m_pDocument->SetWaitCursorHooks(BeginWaitCursor, EndWaitCursor);
+    // Queued: the document is still in the middle of its refill when it says so.
+    connect(m_pDocument.get(), &CModuleDoc::songEnded, this, &CModApp::OnSongEnded, Qt::QueuedConnection);
 
     // Written at every start; a failure is not the user's concern.
     RegisterDocumentType(QFileInfo(m_options.exePath).absoluteFilePath().toStdString(), kIconName);
 
     OnFileNew();
-    if (!commandLine.empty())
-        OpenDocumentFile(QByteArray::fromStdString(CommandLinePath(commandLine, CurrentFolder())));
+    QByteArrayList paths;
+    for (const std::string& path : CommandLinePaths(args, CurrentFolder()))
+        paths.append(QByteArray::fromStdString(path));
+    if (!paths.isEmpty())
+        OpenFiles(paths);
     if (!m_pMainWnd)
         return false;
 
@@ -119,6 +142,7 @@ bool CModApp::InitInstance(const std::string& commandLine)
 int CModApp::ExitInstance()
 {
     m_recentFileList.WriteList(*m_pProfile);
+    WriteQueue(*m_pProfile, *m_pQueue);
     m_pProfile->Save();
     return 0;
 }
@@ -185,25 +209,173 @@ CModuleDoc* CModApp::OpenDocumentFile(const QByteArray& path)
         m_pMainWnd->raise();
         return m_pDocument.get();
     }
+    return LoadDocumentFile(full, true);
+}
 
+CModuleDoc* CModApp::LoadDocumentFile(const QByteArray& full, bool tellFailure)
+{
+    if (!m_pDocument || !m_pMainWnd)
+        return nullptr;
     WaitCursor wait;
     if (!m_pDocument->OnOpenDocument(full)) {
-        // What played goes on; the user learns which file failed and at which step.
-        m_pMainWnd->ReportProblem(tr("Cannot open %1: %2").arg(QFile::decodeName(full), LoadFailureText(m_pDocument->LastLoadFailure())));
+        // What played goes on; the user learns which file failed and at which step, unless the
+        // queue passes over it and notes it there.
+        if (tellFailure)
+            m_pMainWnd->ReportProblem(tr("Cannot open %1: %2").arg(QFile::decodeName(full), LoadFailureText(m_pDocument->LastLoadFailure())));
         return nullptr;
     }
 
     m_pDocument->SetPathName(full);
     m_recentFileList.Add(full);
     m_pMainWnd->UpdateRecentFileMenu(m_recentFileList);
-    InitialUpdate(QFileInfo(QFile::decodeName(full)).fileName());
+    InitialUpdate(DocumentTitle());
     return m_pDocument.get();
+}
+
+bool CModApp::OpenFiles(const QByteArrayList& given)
+{
+    if (!m_pDocument || !m_pMainWnd)
+        return false;
+    QByteArrayList paths;
+    for (const QByteArray& path : given) {
+        const QByteArray full = QByteArray::fromStdString(FullPath(path.toStdString(), CurrentFolder()));
+        if (!full.isEmpty())
+            paths.append(full);
+    }
+    if (paths.isEmpty())
+        return false;
+    m_pMainWnd->activateWindow();
+    m_pMainWnd->raise();
+
+    // Folders are looked through in the background; whatever comes after them waits its turn
+    // there too, so that everything joins the queue in the order it was given.
+    if (m_pImport->Pending() > 0 || std::any_of(paths.begin(), paths.end(), IsFolder)) {
+        m_nPlayRequest = m_pImport->Add(paths);
+        return true;
+    }
+    if (paths.size() > 1) {
+        PlayFirstPlayable(m_pQueue->Append(paths), 1);
+        return true;
+    }
+
+    const QByteArray& path = paths.constFirst();
+    const int queued = m_pQueue->Find(path);
+    if (m_pDocument->m_pModule && path == m_pDocument->GetPathName()) {
+        if (queued != CPlayQueue::kNone && m_pQueue->Current() == CPlayQueue::kNone)
+            m_pQueue->SetCurrent(queued);
+        return true;
+    }
+    if (queued != CPlayQueue::kNone)
+        return PlayEntry(queued);
+    // A single file that does not open is not kept: it was asked for, not queued.
+    if (!LoadDocumentFile(path, true))
+        return false;
+    m_pQueue->SetCurrent(m_pQueue->Append({path}));
+    return true;
+}
+
+bool CModApp::PlayEntry(int row)
+{
+    if (row < 0 || row >= m_pQueue->Count() || !m_pDocument)
+        return false;
+    const QByteArray path = m_pQueue->At(row).path;
+    if (m_pDocument->m_pModule && path == m_pDocument->GetPathName()) {
+        // The same file once more (it is in the queue twice, or its entry was chosen again):
+        // from the top.
+        m_pQueue->SetCurrent(row);
+        m_pDocument->OnModuleStop();
+        m_pDocument->SetPlayPosition(m_pDocument->m_nPosMin);
+        m_pDocument->OnModulePlay();
+        return true;
+    }
+    if (!LoadDocumentFile(path, false)) {
+        m_pQueue->SetNote(row, NoteForUnplayableFile(path));
+        return false;
+    }
+    m_pQueue->SetNote(row, QueueNote::none);
+    m_pQueue->SetCurrent(row);
+    return true;
+}
+
+void CModApp::PlayFirstPlayable(int row, int step)
+{
+    // A later choice replaces a search still going on.
+    const std::uint64_t search = ++m_nSearch;
+    for (int tried = 0; row >= 0 && row < m_pQueue->Count(); row += step) {
+        if (PlayEntry(row))
+            return;
+        if (++tried == kSkipsPerPass) {
+            // The rest on a later pass; the queue may have changed by then, so by id.
+            const QueueEntry::Id next = row + step >= 0 && row + step < m_pQueue->Count()
+                                            ? m_pQueue->At(row + step).nId
+                                            : 0;
+            const int hint = row + step;
+            QTimer::singleShot(0, this, [this, search, next, hint, step] {
+                if (search != m_nSearch)
+                    return;
+                const int at = next ? m_pQueue->RowOfId(next, hint) : CPlayQueue::kNone;
+                if (at != CPlayQueue::kNone)
+                    PlayFirstPlayable(at, step);
+            });
+            return;
+        }
+    }
+}
+
+void CModApp::OnSongEnded()
+{
+    OnTrackNext();
+}
+
+void CModApp::OnTrackNext()
+{
+    const int next = m_pQueue->NextRow();
+    if (next != CPlayQueue::kNone)
+        PlayFirstPlayable(next, 1);
+}
+
+void CModApp::OnTrackPrev()
+{
+    const int previous = m_pQueue->PreviousRow();
+    if (previous != CPlayQueue::kNone)
+        PlayFirstPlayable(previous, -1);
+}
+
+void CModApp::OnFilesFound(CQueueImport::RequestId request, const QByteArrayList& files)
+{
+    const int first = m_pQueue->Append(files);
+    if (request != m_nPlayRequest)
+        return;
+    // The first of the request's files that opens plays; when none of this batch does, the next
+    // batch has its go.
+    for (int row = first; row < m_pQueue->Count(); ++row) {
+        if (PlayEntry(row)) {
+            m_nPlayRequest = 0;
+            return;
+        }
+    }
+}
+
+QString CModApp::DocumentTitle() const
+{
+    const QByteArray& path = m_pDocument ? m_pDocument->GetPathName() : QByteArray();
+    QString title = QFileInfo(QFile::decodeName(path)).fileName();
+    const int current = m_pQueue->Current();
+    if (m_pQueue->Count() > 1 && current != CPlayQueue::kNone && m_pQueue->At(current).path == path)
+        title += QStringLiteral(" (%1/%2)").arg(current + 1).arg(m_pQueue->Count());
+    return title;
+}
+
+void CModApp::UpdateTitle()
+{
+    if (m_pMainWnd && m_pDocument && m_pDocument->m_pModule)
+        m_pMainWnd->OnUpdateFrameTitle(DocumentTitle());
 }
 
 void CModApp::PrepareFileOpenDialog(QFileDialog& dialog) const
 {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setNameFilters({tr(kOpenFilterModules), tr(kOpenFilterAll)});
     dialog.selectNameFilter(tr(kOpenFilterModules));
     const QString audioPath = m_pMainWnd ? m_pMainWnd->m_szAudioPath.left(CMainFrame::kMaxPathChars) : QString();
@@ -225,7 +397,10 @@ void CModApp::OnFileOpen()
     PrepareFileOpenDialog(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    OpenDocumentFile(dialog.selectedFiles().constFirst());
+    QByteArrayList paths;
+    for (const QString& file : dialog.selectedFiles())
+        paths.append(QFile::encodeName(file));
+    OpenFiles(paths);
 }
 
 void CModApp::OnOpenRecentFile(int index)
@@ -233,7 +408,7 @@ void CModApp::OnOpenRecentFile(int index)
     if (index < 0 || index >= m_recentFileList.GetSize())
         return;
     const QByteArray path = m_recentFileList[index];
-    if (OpenDocumentFile(path))
+    if (OpenFiles({path}))
         return;
     m_recentFileList.Remove(m_recentFileList.Names().indexOf(path));
     if (m_pMainWnd)

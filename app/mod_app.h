@@ -13,15 +13,20 @@
 #include <QObject>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "play_queue.h"
+#include "queue_import.h"
 #include "recent_file_list.h"
 #include "wave_out.h"
 
 class CMainFrame;
 class CModuleDoc;
 class CProfile;
+class CQueueInfoReader;
 class QFileDialog;
 
 class CModApp : public QObject {
@@ -38,9 +43,9 @@ public:
     explicit CModApp(Options options);
     ~CModApp() override;
 
-    // commandLine: the whole text after the program's name. False when the program cannot run
-    // (no main window could be made); the user has been told.
-    bool InitInstance(const std::string& commandLine);
+    // args: the paths given after the program's name and its options (see command_line.h).
+    // False when the program cannot run (no main window could be made); the user has been told.
+    bool InitInstance(const std::vector<std::string>& args = {});
     // Writes the recent-file list, after the main window has closed.
     int ExitInstance();
 
@@ -51,6 +56,25 @@ public:
     CModuleDoc* OpenDocumentFile(const QByteArray& path);
     // A path given as text, as File > Open's dialog returns it: taken in the local encoding.
     CModuleDoc* OpenDocumentFile(const QString& path);
+
+    // Opens files and folders from every way in (File > Open, a drop, the command line, another
+    // start of the program, the recent-file list): they join the end of the queue, and the first
+    // of them that opens plays. A folder's modules are found in the background and come in as
+    // they are found. One file that is open already is not loaded again (the window is only
+    // brought forward), and one file that is queued already plays where it stands. False when
+    // the one file asked for did not open.
+    bool OpenFiles(const QByteArrayList& paths);
+    // Plays the queue's entry. False when its file does not open; the entry then has its note.
+    bool PlayEntry(int row);
+    // Next and previous entry of the queue, passing over those whose files do not open.
+    void OnTrackNext();
+    void OnTrackPrev();
+    bool OnUpdateTrackNext() const { return m_pQueue->NextRow() != CPlayQueue::kNone; }
+    bool OnUpdateTrackPrev() const { return m_pQueue->PreviousRow() != CPlayQueue::kNone; }
+
+    // The document's name in the window's title: the file's name, with its place in a queue of
+    // several ("song.mod (3/12)").
+    QString DocumentTitle() const;
 
     void OnFileOpen();
     void OnFileNew();
@@ -74,6 +98,8 @@ public:
 
     CModuleDoc* GetDocument() const { return m_pDocument.get(); }
     CRecentFileList& RecentFiles() { return m_recentFileList; }
+    CPlayQueue& Queue() { return *m_pQueue; }
+    CQueueImport& Import() { return *m_pImport; }
     CProfile& Profile() { return *m_pProfile; }
 
     // The settings file's name comes from the executable's: its name without the extension.
@@ -82,9 +108,24 @@ public:
 private:
     void WireDocument();
     void InitialUpdate(const QString& documentTitle);
+    // The open itself; a failure is told to the user when tellFailure.
+    CModuleDoc* LoadDocumentFile(const QByteArray& fullPath, bool tellFailure);
+    // Plays the first entry from row on, going by step (1 or -1), whose file opens; the others
+    // get their notes. A long run of files that do not open is gone through a part at a time,
+    // between events, so that the window stays responsive.
+    void PlayFirstPlayable(int row, int step);
+    void OnSongEnded();
+    void OnFilesFound(CQueueImport::RequestId request, const QByteArrayList& files);
+    void UpdateTitle();
 
     Options m_options;
     std::unique_ptr<CProfile> m_pProfile;
+    std::unique_ptr<CPlayQueue> m_pQueue;
+    std::unique_ptr<CQueueInfoReader> m_pInfoReader;
+    std::unique_ptr<CQueueImport> m_pImport;
+    // The import whose first file is to play when it comes in; 0 for none.
+    CQueueImport::RequestId m_nPlayRequest = 0;
+    std::uint64_t m_nSearch = 0;  // counts PlayFirstPlayable's searches
     std::unique_ptr<CModuleDoc> m_pDocument;
     std::unique_ptr<CMainFrame> m_pFrame;
     CRecentFileList m_recentFileList;

@@ -19,7 +19,8 @@ namespace {
 
 constexpr const char* kToolbarFiles[kToolbarImageCount] = {
     ":/zorbu/toolbar/0-open.svg", ":/zorbu/toolbar/1-stop.svg", ":/zorbu/toolbar/2-play.svg",
-    ":/zorbu/toolbar/3-prev.svg", ":/zorbu/toolbar/4-next.svg", ":/zorbu/toolbar/5-about.svg",
+    ":/zorbu/toolbar/3-prev.svg", ":/zorbu/toolbar/4-next.svg", ":/zorbu/toolbar/5-prev-track.svg",
+    ":/zorbu/toolbar/6-next-track.svg", ":/zorbu/toolbar/7-about.svg",
 };
 
 QPixmap Render(const QString& file, QSize size)

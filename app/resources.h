@@ -9,13 +9,14 @@ namespace resources {
 
 inline constexpr int kToolbarImageWidth = 16;
 inline constexpr int kToolbarImageHeight = 15;
-inline constexpr int kToolbarImageCount = 6;  // open, stop, play, previous, next, about
+// open, stop, play, previous and next pattern, previous and next track, about
+inline constexpr int kToolbarImageCount = 8;
 
 // The window and desktop icon: its own 16-pixel drawing, the 32-pixel one for every larger size.
 QIcon AppIcon();
 QPixmap AppIconPixmap(int size);
 
-// The six toolbar images in button order; empty when any of them cannot be drawn.
+// The toolbar images in button order; empty when any of them cannot be drawn.
 QList<QPixmap> ToolbarImages();
 
 }  // namespace resources
