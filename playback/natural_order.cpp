@@ -1,15 +1,28 @@
 #include "natural_order.h"
 
 #include <QCollator>
+#include <QLocale>
 #include <QFile>
 
 #include <algorithm>
 #include <numeric>
 #include <vector>
 
+namespace {
+
+// The user's language; where the system names none (the C locale), the language-neutral rules
+// rather than a comparison of character codes, which would neither fold case nor read numbers.
+QLocale CollationLocale()
+{
+    const QLocale locale;
+    return locale.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : locale;
+}
+
+}  // namespace
+
 void SortNaturally(QByteArrayList& names)
 {
-    QCollator collator;
+    QCollator collator(CollationLocale());
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     // A key per name once, rather than the collator's work on every comparison.
