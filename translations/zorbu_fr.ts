@@ -251,6 +251,16 @@ Copyright (C) 2026 les auteurs de ZORBU.</translation>
     <message>
         <source>The sound device went away while playing (%1), and playback stopped. Play starts again once there is a device.</source>
         <translation>Le périphérique audio a disparu pendant la lecture (%1), et la lecture s’est arrêtée. Lecture fonctionne de nouveau dès qu’un périphérique est disponible.</translation>
+        <source>Pre&amp;vious Track</source>
+        <translation>Morceau pré&amp;cédent</translation>
+    </message>
+    <message>
+        <source>Ne&amp;xt Track</source>
+        <translation>Morceau &amp;suivant</translation>
+    </message>
+    <message>
+        <source>&amp;Queue</source>
+        <translation>&amp;File d&apos;attente</translation>
     </message>
 </context>
 <context>
@@ -316,6 +326,32 @@ Copyright (C) 2026 les auteurs de ZORBU.</translation>
     <message>
         <source>Dismiss (Esc)</source>
         <translation>Fermer (Échap)</translation>
+    </message>
+</context>
+<context>
+    <name>CPlayQueue</name>
+    <message>
+        <source>missing, skipped</source>
+        <translation>absent, passé</translation>
+    </message>
+    <message>
+        <source>cannot be read, skipped</source>
+        <translation>illisible, passé</translation>
+    </message>
+    <message>
+        <source>not a module, skipped</source>
+        <translation>pas un module, passé</translation>
+    </message>
+</context>
+<context>
+    <name>CQueueDock</name>
+    <message>
+        <source>Queue</source>
+        <translation>File d&apos;attente</translation>
+    </message>
+    <message>
+        <source>Remove from Queue</source>
+        <translation>Retirer de la file d&apos;attente</translation>
     </message>
 </context>
 <context>
@@ -425,6 +461,24 @@ Barre d&apos;outils</translation>
     <message>
         <source>Failed to create empty document.</source>
         <translation>Impossible de créer un document vide.</translation>
+    </message>
+    <message>
+        <source>Play the previous file of the queue
+Previous track</source>
+        <translation>Jouer le fichier précédent de la file d&apos;attente
+Morceau précédent</translation>
+    </message>
+    <message>
+        <source>Play the next file of the queue
+Next track</source>
+        <translation>Jouer le fichier suivant de la file d&apos;attente
+Morceau suivant</translation>
+    </message>
+    <message>
+        <source>Show or hide the play queue
+Queue</source>
+        <translation>Afficher ou masquer la file d&apos;attente
+File d&apos;attente</translation>
     </message>
 </context>
 <context>

@@ -49,10 +49,10 @@ void AppTest::TearDown()
     qputenv("XDG_DATA_HOME", m_oldData);
 }
 
-CModApp& AppTest::Start(const std::string& commandLine)
+CModApp& AppTest::Start(const std::vector<std::string>& args)
 {
     m_app = std::make_unique<CModApp>(CModApp::Options{kExePath, m_waveOut ? m_waveOut : m_script->Factory()});
-    EXPECT_TRUE(m_app->InitInstance(commandLine));
+    EXPECT_TRUE(m_app->InitInstance(args));
     Deliver();
     return *m_app;
 }
@@ -61,6 +61,11 @@ void AppTest::Quit()
 {
     m_app->m_pMainWnd->close();
     m_app->ExitInstance();
+}
+
+void AppTest::WaitForImports()
+{
+    EXPECT_TRUE(RunEventsUntil([this] { return m_app->Import().Pending() == 0; })) << "the import did not finish";
 }
 
 CMainFrame& AppTest::Frame() const

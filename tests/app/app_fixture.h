@@ -12,10 +12,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "fake_wave_out.h"
 #include "mod_app.h"
 #include "module_builder.h"
+#include "queue_fixture.h"
 
 class CMainFrame;
 class CModView;
@@ -26,10 +28,16 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Starts the program as the desktop would, with the text after the program's name.
-    CModApp& Start(const std::string& commandLine = "");
+    // Starts the program as the desktop would, with these arguments after the program's name.
+    CModApp& Start(const std::vector<std::string>& args = {});
+    // With one argument, as a shell association passes one file.
+    CModApp& Start(const std::string& arg) { return Start(std::vector<std::string>{arg}); }
     // Closes the main window (settings written) and ends the program (recent files written).
     void Quit();
+
+    // Delivers events until the folders handed to the queue have been looked through (or a
+    // generous while has passed, which fails the test).
+    void WaitForImports();
 
     CMainFrame& Frame() const;
     CModView& View() const;

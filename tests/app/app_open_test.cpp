@@ -66,7 +66,7 @@ TEST_F(OpenTest, AModuleOnTheCommandLineOpensAndPlaysOnceTheLoopRuns)
 {
     const QString path = WriteModule("start.mod", Song(2));
     m_app = std::make_unique<CModApp>(CModApp::Options{QStringLiteral("/opt/zorbu/bin/zorbu"), m_script->Factory()});
-    ASSERT_TRUE(m_app->InitInstance(path.toStdString()));
+    ASSERT_TRUE(m_app->InitInstance({path.toStdString()}));
     EXPECT_NE(Doc().m_pModule, nullptr);
     EXPECT_FALSE(Doc().m_bPlaying);  // the Play command is posted
     Deliver();
@@ -76,37 +76,43 @@ TEST_F(OpenTest, AModuleOnTheCommandLineOpensAndPlaysOnceTheLoopRuns)
 
 struct CommandLineCase {
     const char* what;
-    std::string commandLine;  // %D stands for the test's folder
+    std::vector<std::string> args;  // %D stands for the test's folder
     bool opens;
+    int queued;
 };
 
 class CommandLineTest : public OpenTest, public testing::WithParamInterface<CommandLineCase> {};
 
-TEST_P(CommandLineTest, TheWholeTextIsOnePath)
+TEST_P(CommandLineTest, OpensAndQueuesThePathsItNames)
 {
     WriteModule("with space.mod", Song(1));
     WriteModule("plain.mod", Song(1));
-    std::string line = GetParam().commandLine;
-    if (const std::size_t at = line.find("%D"); at != std::string::npos)
-        line.replace(at, 2, Folder().toStdString());
+    std::vector<std::string> args = GetParam().args;
+    for (std::string& arg : args) {
+        if (const std::size_t at = arg.find("%D"); at != std::string::npos)
+            arg.replace(at, 2, Folder().toStdString());
+    }
     const QString oldDir = QDir::currentPath();
     QDir::setCurrent(Folder());
-    Start(line);
+    Start(args);
     QDir::setCurrent(oldDir);
     EXPECT_EQ(Doc().m_pModule != nullptr, GetParam().opens) << GetParam().what;
     EXPECT_EQ(Doc().m_bPlaying, GetParam().opens) << GetParam().what;
+    EXPECT_EQ(m_app->Queue().Count(), GetParam().queued) << GetParam().what;
     if (GetParam().opens) {
         EXPECT_TRUE(Doc().GetPathName().startsWith('/')) << GetParam().what;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CommandLineTest,
-                         testing::Values(CommandLineCase{"absolute", "%D/plain.mod", true},
-                                         CommandLineCase{"relative to the current folder", "plain.mod", true},
-                                         CommandLineCase{"in quotes, with a space", "\"%D/with space.mod\"", true},
-                                         CommandLineCase{"with a space, unquoted", "%D/with space.mod", true},
-                                         CommandLineCase{"two paths are one path", "plain.mod with space.mod", false},
-                                         CommandLineCase{"no such file", "missing.mod", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineTest,
+    testing::Values(CommandLineCase{"absolute", {"%D/plain.mod"}, true, 1},
+                    CommandLineCase{"relative to the current folder", {"plain.mod"}, true, 1},
+                    CommandLineCase{"in quotes, with a space", {"\"%D/with space.mod\""}, true, 1},
+                    CommandLineCase{"with a space, unquoted", {"%D/with", "space.mod"}, true, 1},
+                    CommandLineCase{"two paths", {"plain.mod", "with space.mod"}, true, 2},
+                    CommandLineCase{"a missing one among them", {"missing.mod", "plain.mod"}, true, 2},
+                    CommandLineCase{"no such file", {"missing.mod"}, false, 0}));
 
 TEST_F(OpenTest, OpenedFilesGoToTheRecentListAndItsMenuNewestFirst)
 {
@@ -175,15 +181,18 @@ TEST_F(OpenTest, AfterAFailedOpenThePreviousFileIsStillTheOpenOne)
     EXPECT_EQ(Doc().m_pModule, module) << "not loaded again";
 }
 
-TEST_F(OpenTest, FilesDroppedOnTheWindowOpenOneByOneAndTheLastStaysOpen)
+TEST_F(OpenTest, FilesDroppedOnTheWindowAreQueuedAndTheFirstPlays)
 {
     Start();
     const QString a = WriteModule("a.mod", Song(1));
     const QString b = WriteModule("b.mod", Song(1));
     const QString c = WriteModule("c.mod", Song(1));
     EXPECT_TRUE(Drop({QUrl::fromLocalFile(a), QUrl::fromLocalFile(b), QUrl::fromLocalFile(c)}));
-    EXPECT_EQ(Doc().GetPathName(), QFile::encodeName(c));
-    EXPECT_EQ(m_app->RecentFiles().Names(), NativePaths({c, b, a}));
+    EXPECT_EQ(Doc().GetPathName(), QFile::encodeName(a));
+    EXPECT_EQ(m_app->RecentFiles().Names(), NativePaths({a}));
+    ASSERT_EQ(m_app->Queue().Count(), 3);
+    EXPECT_EQ(m_app->Queue().At(2).path, QFile::encodeName(c));
+    EXPECT_EQ(m_app->Queue().Current(), 0);
     Deliver();
     EXPECT_TRUE(Doc().m_bPlaying);
 }
@@ -202,7 +211,7 @@ TEST_F(OpenTest, FileOpenStartsInTheAudioPathWithTheModuleFilterSelected)
     m_app->PrepareFileOpenDialog(dialog);
     EXPECT_EQ(dialog.nameFilters(), (QStringList{"Amiga Modules (*.mod)", "All Files (*.*)"}));
     EXPECT_EQ(dialog.selectedNameFilter().toStdString(), "Amiga Modules (*.mod)");
-    EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFile);
+    EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFiles);
     EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptOpen);
 
     Frame().m_szAudioPath = Folder();

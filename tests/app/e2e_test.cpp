@@ -313,7 +313,7 @@ TEST_P(NoDisplayTest, HelpAndVersionNeedNoDisplayAndTheWindowSaysWhatToUseInstea
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NoDisplayTest,
-                         testing::Values(NoDisplayCase{{"--help"}, 0, "Usage: zorbu [FILE]"},
+                         testing::Values(NoDisplayCase{{"--help"}, 0, "Usage: zorbu [--new-window] [FILE|FOLDER]..."},
                                          NoDisplayCase{{"--version"}, 0, std::string("zorbu ") + kZorbuVersion + "\n"},
                                          NoDisplayCase{{"song.mod"}, 1, "no display"},
                                          NoDisplayCase{{"--demo"}, 1, "no display"},

@@ -44,19 +44,22 @@ TEST_F(FrameCommandsTest, TheMenuBarHasTheFourMenusWithTheirItemsAndSeparators)
     EXPECT_EQ(titles, (QStringList{"&File", "&Module", "&View", "&Help"}));
     EXPECT_EQ(Items(Menu(0)), (QStringList{"&Open...\tCtrl+O", "-", "Recent File (disabled)", "-", "E&xit"}));
     EXPECT_EQ(Items(Menu(1)), (QStringList{"&Play", "&Stop (disabled)", "-", "Pre&vious Pattern (disabled)",
-                                           "&Next Pattern (disabled)", "-", "Se&tup"}));
-    EXPECT_EQ(Items(Menu(2)), (QStringList{"&Toolbar"}));
+                                           "&Next Pattern (disabled)", "-", "P&revious Track (disabled)",
+                                           "N&ext Track (disabled)", "-", "Se&tup"}));
+    EXPECT_EQ(Items(Menu(2)), (QStringList{"&Toolbar", "&Queue"}));
     EXPECT_TRUE(Menu(2)->actions().at(0)->isCheckable());
+    EXPECT_TRUE(Menu(2)->actions().at(1)->isCheckable());
     EXPECT_EQ(Items(Menu(3)), (QStringList{"&About ZORBU..."}));
 }
 
-TEST_F(FrameCommandsTest, TheToolbarHasItsEightEntriesInOrderWithTheirToolTips)
+TEST_F(FrameCommandsTest, TheToolbarHasItsEntriesInOrderWithTheirToolTips)
 {
     Start();
     QStringList entries;
     for (const QAction* a : Frame().m_wndToolBar->actions())
         entries.append(a->isSeparator() ? QStringLiteral("-") : a->toolTip());
-    EXPECT_EQ(entries, (QStringList{"Open", "-", "Stop", "Play", "Previous pattern", "Next pattern", "-", "About"}));
+    EXPECT_EQ(entries, (QStringList{"Open", "-", "Stop", "Play", "Previous pattern", "Next pattern", "-",
+                                    "Previous track", "Next track", "-", "About"}));
     for (const QAction* a : Frame().m_wndToolBar->actions()) {
         EXPECT_TRUE(a->isSeparator() || !a->icon().isNull());
         EXPECT_FALSE(!a->isSeparator() && a->isIconVisibleInMenu());

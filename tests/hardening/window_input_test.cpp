@@ -6,6 +6,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
@@ -244,6 +245,10 @@ TEST_P(NotAModuleWindowTest, FailsToOpenByEveryWayWithoutABoxAndLeavesTheWindowP
     Deliver();
     const CModuleFile* playing = Doc().m_pModule;
     Drop(path);
+    if (QFileInfo(path).isDir()) {
+        // A folder dropped queues the modules in it, of which there are none: nothing is opened.
+        WaitForImports();
+    }
     EXPECT_EQ(Doc().m_pModule, playing) << "a failed open leaves what plays";
     EXPECT_TRUE(Doc().m_bPlaying);
     EXPECT_EQ(m_app->OpenDocumentFile(path), nullptr);

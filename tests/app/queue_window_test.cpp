@@ -1,0 +1,339 @@
+// The play queue in the window: files from the command line, drops and folders, one song after
+// another, Next and Previous, files that changed on the disk, the list beside the view, and the
+// queue kept across runs.
+#include <QAction>
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QListView>
+#include <QMouseEvent>
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "app_fixture.h"
+#include "command_ids.h"
+#include "main_frame.h"
+#include "module_doc.h"
+#include "play_queue.h"
+#include "queue_dock.h"
+
+namespace {
+
+// A song of one row (a pattern break ends it): a fifth of a second, two buffers.
+modbuild::ModuleBuilder Blip(const std::string& title)
+{
+    modbuild::ModuleBuilder m = Song(1, title);
+    m.SetCell(0, 0, 1, modbuild::Fx(0xD, 0));
+    return m;
+}
+
+class QueueWindowTest : public AppTest {
+protected:
+    std::vector<std::string> Blips(std::initializer_list<const char*> names)
+    {
+        std::vector<std::string> paths;
+        for (const char* name : names)
+            paths.push_back(WriteModule(name, Blip(name)).toStdString());
+        return paths;
+    }
+    CPlayQueue& Queue() { return m_app->Queue(); }
+    QByteArray Playing() const { return Doc().m_pModule ? Doc().GetPathName() : QByteArray(); }
+    QByteArray InFolder(const char* name) const { return QFile::encodeName(Folder()) + '/' + name; }
+    // The device plays until the song stops, then the events that follow are delivered.
+    void PlayToTheEnd()
+    {
+        for (int n = 0; Doc().m_bPlaying && n < 1000; ++n) {
+            m_script->Complete(1);
+            Deliver();
+        }
+        EXPECT_FALSE(Doc().m_bPlaying);
+        Deliver();
+    }
+    bool Drop(const QList<QUrl>& urls)
+    {
+        QMimeData data;
+        data.setUrls(urls);
+        const QPoint at = Frame().rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&Frame(), &enter);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&Frame(), &drop);
+        Deliver();
+        return enter.isAccepted() && drop.isAccepted();
+    }
+    QListView& List() const { return *Frame().QueueDock()->List(); }
+};
+
+TEST_F(QueueWindowTest, SeveralFilesOnTheCommandLineAreQueuedTheFirstPlaysAndTheTitleCounts)
+{
+    Start(Blips({"a.mod", "b.mod", "c.mod"}));
+    ASSERT_EQ(Queue().Count(), 3);
+    EXPECT_EQ(Queue().Current(), 0);
+    EXPECT_EQ(Playing(), InFolder("a.mod"));
+    EXPECT_TRUE(Doc().m_bPlaying);
+    EXPECT_EQ(Frame().windowTitle().toStdString(), "a.mod (1/3) - ZORBU");
+}
+
+TEST_F(QueueWindowTest, OneSongFollowsAnotherAndPlaybackStopsAfterTheLast)
+{
+    Start(Blips({"a.mod", "b.mod", "c.mod"}));
+    PlayToTheEnd();
+    EXPECT_EQ(Playing(), InFolder("b.mod"));
+    EXPECT_TRUE(Doc().m_bPlaying);
+    EXPECT_EQ(Frame().windowTitle().toStdString(), "b.mod (2/3) - ZORBU");
+    PlayToTheEnd();
+    PlayToTheEnd();
+    EXPECT_EQ(Playing(), InFolder("c.mod"));
+    EXPECT_FALSE(Doc().m_bPlaying);
+    EXPECT_EQ(Queue().Current(), 2);
+}
+
+TEST_F(QueueWindowTest, StopDoesNotMoveOnAndALoopingSongNeverEnds)
+{
+    Start(Blips({"a.mod", "b.mod"}));
+    Frame().Action(ID_MODULE_STOP)->trigger();
+    Deliver();
+    EXPECT_EQ(Playing(), InFolder("a.mod"));
+    EXPECT_FALSE(Doc().m_bPlaying);
+
+    Frame().m_bLoop = 1;  // read at the next open
+    Frame().Action(ID_TRACK_NEXT)->trigger();
+    Deliver();
+    for (int n = 0; n < 50; ++n) {
+        m_script->Complete(1);
+        Deliver();
+    }
+    EXPECT_TRUE(Doc().m_bPlaying);
+    EXPECT_EQ(Playing(), InFolder("b.mod"));
+}
+
+TEST_F(QueueWindowTest, NextAndPreviousTrackByMenuKeyAndButtonAreEnabledWhereThereIsOne)
+{
+    Start(Blips({"a.mod", "b.mod", "c.mod"}));
+    Frame().OnUpdateCmdUI();
+    QAction* next = Frame().Action(ID_TRACK_NEXT);
+    QAction* previous = Frame().Action(ID_TRACK_PREV);
+    EXPECT_TRUE(next->isEnabled());
+    EXPECT_FALSE(previous->isEnabled());
+    EXPECT_TRUE(next->shortcuts().contains(QKeySequence(Qt::ALT | Qt::Key_Right)));
+    EXPECT_TRUE(next->shortcuts().contains(QKeySequence(Qt::Key_MediaNext)));
+    EXPECT_TRUE(previous->shortcuts().contains(QKeySequence(Qt::ALT | Qt::Key_Left)));
+
+    Frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+    QTest::keyClick(&Frame(), Qt::Key_Right, Qt::AltModifier);
+    Deliver();
+    EXPECT_EQ(Playing(), InFolder("b.mod"));
+    EXPECT_TRUE(Doc().m_bPlaying);
+    next->trigger();
+    Deliver();
+    EXPECT_EQ(Playing(), InFolder("c.mod"));
+    Frame().OnUpdateCmdUI();
+    EXPECT_FALSE(next->isEnabled());
+    EXPECT_TRUE(previous->isEnabled());
+    QTest::keyClick(&Frame(), Qt::Key_Left, Qt::AltModifier);
+    Deliver();
+    EXPECT_EQ(Playing(), InFolder("b.mod"));
+    EXPECT_EQ(Frame().windowTitle().toStdString(), "b.mod (2/3) - ZORBU");
+}
+
+struct ChangedFileCase {
+    const char* what;
+    std::function<void(const QByteArray& path)> change;
+    QueueNote note;
+};
+
+class ChangedFileTest : public QueueWindowTest, public testing::WithParamInterface<ChangedFileCase> {};
+
+TEST_P(ChangedFileTest, AQueuedFileThatChangedIsSkippedWithANoteAndTheNextPlays)
+{
+    Start(Blips({"a.mod", "b.mod", "c.mod"}));
+    GetParam().change(InFolder("b.mod"));
+    PlayToTheEnd();
+    EXPECT_EQ(Playing(), InFolder("c.mod"));
+    EXPECT_TRUE(Doc().m_bPlaying);
+    EXPECT_EQ(Queue().At(1).note, GetParam().note);
+    EXPECT_NE(Queue().data(Queue().index(1), Qt::DisplayRole).toString().indexOf(QStringLiteral("skipped")), -1);
+    EXPECT_EQ(Queue().Count(), 3);  // kept, with its note
+
+    // Back in place, it plays again and loses its note.
+    QDir().rmdir(QFile::decodeName(InFolder("b.mod")));
+    ASSERT_TRUE(Blip("b").WriteTo(InFolder("b.mod").toStdString()));
+    Frame().Action(ID_TRACK_PREV)->trigger();
+    Deliver();
+    EXPECT_EQ(Playing(), InFolder("b.mod"));
+    EXPECT_EQ(Queue().At(1).note, QueueNote::none);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ChangedFileTest,
+    testing::Values(ChangedFileCase{"Deleted", [](const QByteArray& p) { std::remove(p.constData()); }, QueueNote::missing},
+                    ChangedFileCase{"Renamed",
+                                    [](const QByteArray& p) { std::rename(p.constData(), (p + ".old").constData()); },
+                                    QueueNote::missing},
+                    ChangedFileCase{"ReplacedByText",
+                                    [](const QByteArray& p) { std::ofstream(p.toStdString(), std::ios::trunc) << "moved away"; },
+                                    QueueNote::notModule},
+                    ChangedFileCase{"ReplacedByAFolder",
+                                    [](const QByteArray& p) {
+                                        std::remove(p.constData());
+                                        QDir().mkdir(QFile::decodeName(p));
+                                    },
+                                    QueueNote::notModule}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(QueueWindowTest, ARunOfFilesThatAreGoneIsPassedOverWithoutHoldingTheWindowUp)
+{
+    std::vector<std::string> paths = Blips({"first.mod"});
+    for (int i = 0; i < 100; ++i)
+        paths.push_back(InFolder("gone").toStdString() + std::to_string(i) + ".mod");
+    paths.push_back(WriteModule("last.mod", Blip("last")).toStdString());
+    Start(paths);
+    PlayToTheEnd();
+    // The files that are gone are tried a part at a time, between events.
+    EXPECT_TRUE(RunEventsUntil([this] { return Playing() == InFolder("last.mod"); }));
+    EXPECT_TRUE(Doc().m_bPlaying);
+    EXPECT_EQ(Queue().At(50).note, QueueNote::missing);
+}
+
+TEST_F(QueueWindowTest, OpeningAFileAlreadyQueuedPlaysItWhereItStandsAndTheOnePlayingIsLeftAlone)
+{
+    const std::vector<std::string> paths = Blips({"a.mod", "b.mod", "c.mod"});
+    Start(paths);
+    const std::uint32_t opens = m_script->nOpenAttempts;
+    EXPECT_TRUE(m_app->OpenFiles({QByteArray::fromStdString(paths[0])}));
+    EXPECT_EQ(m_script->nOpenAttempts, opens);  // the file playing goes on undisturbed
+    EXPECT_TRUE(m_app->OpenFiles({QByteArray::fromStdString(paths[2])}));
+    Deliver();
+    EXPECT_EQ(Queue().Count(), 3);
+    EXPECT_EQ(Queue().Current(), 2);
+    EXPECT_EQ(Playing(), InFolder("c.mod"));
+    // A new file joins the end and plays; one that does not open is not kept.
+    EXPECT_TRUE(m_app->OpenFiles({QFile::encodeName(WriteModule("d.mod", Blip("d")))}));
+    EXPECT_EQ(Queue().Count(), 4);
+    EXPECT_EQ(Queue().Current(), 3);
+    EXPECT_FALSE(m_app->OpenFiles({InFolder("nothing.mod")}));
+    EXPECT_EQ(Queue().Count(), 4);
+}
+
+TEST_F(QueueWindowTest, AFolderDroppedQueuesItsModulesInNameOrderAndTheFirstPlays)
+{
+    Start(Blips({"playing.mod"}));
+    QDir().mkdir(Folder() + QStringLiteral("/album"));
+    for (const char* name : {"album/track10.mod", "album/Track2.mod", "album/track1.bin"})
+        WriteModule(name, Blip(name));
+    std::ofstream((Folder() + QStringLiteral("/album/notes.mod")).toStdString()) << "liner notes";
+    EXPECT_TRUE(Drop({QUrl::fromLocalFile(Folder() + QStringLiteral("/album"))}));
+    WaitForImports();
+    ASSERT_EQ(Queue().Count(), 4);
+    EXPECT_EQ(Queue().At(1).path, InFolder("album/track1.bin"));
+    EXPECT_EQ(Queue().At(2).path, InFolder("album/Track2.mod"));
+    EXPECT_EQ(Queue().At(3).path, InFolder("album/track10.mod"));
+    EXPECT_EQ(Playing(), InFolder("album/track1.bin"));
+    EXPECT_EQ(Frame().windowTitle().toStdString(), "track1.bin (2/4) - ZORBU");
+}
+
+TEST_F(QueueWindowTest, TheListPlaysAnEntryOnActivationRemovesWithDeleteAndReordersByDragging)
+{
+    Start(Blips({"a.mod", "b.mod", "c.mod", "d.mod"}));
+    Frame().Action(ID_VIEW_QUEUE)->trigger();
+    ASSERT_TRUE(Frame().QueueDock()->isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame()));
+    Deliver();
+    EXPECT_EQ(List().dragDropMode(), QAbstractItemView::InternalMove);
+    EXPECT_EQ(List().model(), &Queue());
+
+    // A double-click on the third entry, as the window system delivers it after the first click.
+    const QPoint third = List().visualRect(Queue().index(2)).center();
+    ASSERT_TRUE(List().indexAt(third) == Queue().index(2));
+    QTest::mouseClick(List().viewport(), Qt::LeftButton, Qt::NoModifier, third);
+    QMouseEvent press(QEvent::MouseButtonPress, third, List().viewport()->mapToGlobal(third), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent twice(QEvent::MouseButtonDblClick, third, List().viewport()->mapToGlobal(third), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(List().viewport(), &press);
+    QApplication::sendEvent(List().viewport(), &twice);
+    Deliver();
+    EXPECT_EQ(Playing(), InFolder("c.mod"));
+    // Enter on the entry with the keyboard's focus does the same.
+    List().setFocus();
+    List().setCurrentIndex(Queue().index(3));
+    QTest::keyClick(&List(), Qt::Key_Return);
+    Deliver();
+    EXPECT_EQ(Playing(), InFolder("d.mod"));
+    List().setCurrentIndex(Queue().index(2));
+    QTest::keyClick(&List(), Qt::Key_Return);
+    Deliver();
+    EXPECT_EQ(Playing(), InFolder("c.mod"));
+
+    List().selectionModel()->select(Queue().index(0), QItemSelectionModel::ClearAndSelect);
+    List().selectionModel()->select(Queue().index(1), QItemSelectionModel::Select);
+    QTest::keyClick(&List(), Qt::Key_Delete);
+    ASSERT_EQ(Queue().Count(), 2);
+    EXPECT_EQ(Queue().At(0).path, InFolder("c.mod"));
+    EXPECT_EQ(Queue().Current(), 0);
+
+    // What a drag of the last entry to the top asks of the model.
+    EXPECT_TRUE(Queue().moveRow(QModelIndex(), 1, QModelIndex(), 0));
+    EXPECT_EQ(Queue().At(0).path, InFolder("d.mod"));
+    EXPECT_EQ(Frame().windowTitle().toStdString(), "c.mod (2/2) - ZORBU");
+}
+
+TEST_F(QueueWindowTest, TheQueueAndItsListAreKeptAcrossRunsAndNothingPlaysAtStart)
+{
+    std::vector<std::string> paths = Blips({"a.mod"});
+    // Names a line of the settings file could not hold as they are.
+    for (const char* odd : {"new\nline.mod", " blank at both ends ", "100%.mod", "tab\tinside.mod"})
+        paths.push_back(WriteModule(odd, Blip("odd")).toStdString());
+    // A path longer than the 259 characters the player's own settings hold.
+    const std::string longFolder(200, 'f');
+    QDir().mkdir(Folder() + QLatin1Char('/') + QString::fromStdString(longFolder));
+    paths.push_back(WriteModule(longFolder + "/" + std::string(100, 'l') + ".mod", Blip("long")).toStdString());
+    Start(paths);
+    Frame().Action(ID_TRACK_NEXT)->trigger();
+    Frame().Action(ID_VIEW_QUEUE)->trigger();
+    Quit();
+    EXPECT_EQ(Setting("Play Queue", "Count"), "6");
+    EXPECT_EQ(Setting("Play Queue", "Current"), "2");
+    EXPECT_EQ(Setting("Window", "Queue"), "1");
+    m_app.reset();
+
+    Start();
+    ASSERT_EQ(Queue().Count(), 6);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(Queue().At(i).path.toStdString(), paths[static_cast<std::size_t>(i)]) << i;
+    EXPECT_EQ(Queue().Current(), 1);
+    EXPECT_EQ(Doc().m_pModule, nullptr);
+    EXPECT_TRUE(Frame().QueueDock()->isVisible());
+    Frame().Action(ID_TRACK_NEXT)->trigger();
+    Deliver();
+    EXPECT_EQ(Playing().toStdString(), paths[2]);
+
+    // Emptied, the section goes, and the list stays hidden once hidden.
+    Queue().Clear();
+    Frame().Action(ID_VIEW_QUEUE)->trigger();
+    Quit();
+    EXPECT_EQ(Setting("Play Queue", "Count"), "<absent>");
+    EXPECT_EQ(Setting("Play Queue", "File1"), "<absent>");
+    EXPECT_EQ(Setting("Window", "Queue"), "0");
+}
+
+TEST_F(QueueWindowTest, ANewInstallShowsNoListAndKeepsOtherProgramsKeys)
+{
+    WriteSettings("[Play Queue]\nCount=2\nFile1=/gone/a.mod\nFile2=\n[Other]\nKey=kept\n");
+    Start();
+    EXPECT_FALSE(Frame().QueueDock()->isVisible());
+    EXPECT_EQ(Queue().Count(), 1);  // an empty entry is skipped
+    Quit();
+    EXPECT_EQ(Setting("Other", "Key"), "kept");
+    EXPECT_EQ(Setting("Play Queue", "File1"), "/gone/a.mod");
+}
+
+}  // namespace
