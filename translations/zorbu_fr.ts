@@ -262,6 +262,14 @@ Copyright (C) 2026 les auteurs de ZORBU.</translation>
         <source>&amp;Queue</source>
         <translation>&amp;File d&apos;attente</translation>
     </message>
+    <message>
+        <source>P&amp;revious Track</source>
+        <translation>M&amp;orceau précédent</translation>
+    </message>
+    <message>
+        <source>N&amp;ext Track</source>
+        <translation>Morceau suiva&amp;nt</translation>
+    </message>
 </context>
 <context>
     <name>CModApp</name>
