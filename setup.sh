@@ -24,6 +24,7 @@ packages=(
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev shared-mime-info libglib2.0-bin
   scdoc python3
+  dbus-daemon dbus-bin
 )
 case "$action" in
   # The sound server the tests of a lost device run against.

@@ -11,6 +11,7 @@
 
 #include "command_line.h"
 #include "demo_song.h"
+#include "instance_channel.h"
 #include "main_frame.h"
 #include "mod_app.h"
 #include "sdl_wave_out.h"
@@ -19,6 +20,13 @@
 #include "zorbu_version.h"
 
 namespace {
+
+// As the file system names it: a folder's name need not be valid text.
+std::string CurrentFolder()
+{
+    std::error_code error;
+    return std::filesystem::current_path(error).string();
+}
 
 bool HasDisplay()
 {
@@ -73,9 +81,27 @@ int main(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("zorbu"));
     InstallTranslations(QLocale::system());
 
+    // A window that is open already takes the files, unless this start asked for a window of its own.
+    std::unique_ptr<CInstanceChannel> channel;
+    if (!line.bNewWindow) {
+        QByteArrayList paths;
+        for (const std::string& path : CommandLinePaths(args, CurrentFolder()))
+            paths.append(QByteArray::fromStdString(path));
+        CInstanceChannel::Claim claim = CInstanceChannel::ClaimOrHandOver(paths);
+        if (claim.outcome == CInstanceChannel::Outcome::handedOver)
+            return 0;
+        if (!claim.note.isEmpty())
+            std::fprintf(stderr, "zorbu: %s\n", claim.note.toLocal8Bit().constData());
+        channel = std::move(claim.channel);
+    }
+
     CModApp app({QCoreApplication::applicationFilePath(), [] { return std::make_unique<CSdlWaveOut>(); }});
     if (!app.InitInstance(args))
         return 1;
+    if (channel) {
+        QObject::connect(channel.get(), &CInstanceChannel::filesHandedOver, &app, &CModApp::OnFilesHandedOver);
+        channel->SetReady();
+    }
     CloseOnSessionEnd([&app] {
         // Dialogs first, so that a modal one does not keep the program running.
         QApplication::closeAllWindows();

@@ -274,6 +274,18 @@ bool CModApp::OpenFiles(const QByteArrayList& given)
     return true;
 }
 
+void CModApp::OnFilesHandedOver(const QByteArrayList& paths)
+{
+    if (!m_pMainWnd)
+        return;
+    if (m_pMainWnd->isMinimized())
+        m_pMainWnd->showNormal();
+    m_pMainWnd->activateWindow();
+    m_pMainWnd->raise();
+    if (!paths.isEmpty())
+        OpenFiles(paths);
+}
+
 bool CModApp::PlayEntry(int row)
 {
     if (row < 0 || row >= m_pQueue->Count() || !m_pDocument)

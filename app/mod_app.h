@@ -64,6 +64,9 @@ public:
     // brought forward), and one file that is queued already plays where it stands. False when
     // the one file asked for did not open.
     bool OpenFiles(const QByteArrayList& paths);
+    // Another start of the program handed these files over: they are opened as the command line's
+    // would be, and the window comes to the front.
+    void OnFilesHandedOver(const QByteArrayList& paths);
     // Plays the queue's entry. False when its file does not open; the entry then has its note.
     bool PlayEntry(int row);
     // Next and previous entry of the queue, passing over those whose files do not open.

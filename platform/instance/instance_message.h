@@ -1,0 +1,19 @@
+// What a later start sends to the window that is open over the local socket: the files to open,
+// as the file system's bytes, in one frame: a 32-bit length (big-endian), then that many bytes of
+// a QDataStream with a tag and the list of paths. The window answers one byte once it has them.
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayList>
+
+#include <optional>
+
+inline constexpr quint32 kMaxInstanceMessageBytes = 16u << 20;  // far beyond any list of paths
+inline constexpr char kInstanceAccepted = 'k';
+
+QByteArray EncodeInstanceMessage(const QByteArrayList& paths);
+
+// The paths from a whole frame at the start of bytes; consumed is set to the frame's length.
+// Empty optional while the frame is incomplete; invalid is set for bytes that can never become
+// a frame (a length beyond the bound, a body that is no list of paths).
+std::optional<QByteArrayList> DecodeInstanceMessage(const QByteArray& bytes, qsizetype& consumed, bool& invalid);

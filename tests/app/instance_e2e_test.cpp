@@ -1,0 +1,192 @@
+// One player per user, with the program itself: a second `zorbu FILE` hands FILE to the window
+// that is open and ends, over a session bus of the test's own and over the local socket where
+// there is no bus; --new-window opts out; a window that does not answer or that died is no
+// obstacle to a new one.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <list>
+#include <string>
+#include <thread>
+
+#include <sys/stat.h>
+
+#include "e2e_support.h"
+#include "module_builder.h"
+#include "profile.h"
+
+namespace {
+
+using namespace e2e;
+using namespace std::chrono_literals;
+
+constexpr char kServiceName[] = "org.zorbu.Zorbu";
+
+enum class Transport { bus, socket };
+
+// A song that plays for a minute: the windows are closed long before it ends.
+modbuild::ModuleBuilder LongSong()
+{
+    modbuild::ModuleBuilder m(4);
+    const int s = m.AddSample(modbuild::Sample::Square("lead", 64, 16).Loop(0, 64));
+    m.SetCell(0, 0, 0, modbuild::Note(428, static_cast<std::uint8_t>(s)));
+    m.SetOrders(std::vector<std::uint8_t>(8, 0));
+    return m;
+}
+
+class InstanceTest : public testing::TestWithParam<Transport> {
+protected:
+    void SetUp() override
+    {
+        m_env = DesktopEnvironment(m_scratch.Path());
+        m_env["SDL_AUDIODRIVER"] = "dummy";
+        if (GetParam() == Transport::bus) {
+            m_bus = std::make_unique<PrivateSessionBus>();
+            ASSERT_TRUE(m_bus->Started()) << "dbus-daemon could not be started (is it installed?)";
+            m_env["DBUS_SESSION_BUS_ADDRESS"] = m_bus->Address();
+        }
+        for (const char* name : {"a.mod", "b.mod", "c.mod"})
+            ASSERT_TRUE(LongSong().WriteTo(Module(name)));
+    }
+    void TearDown() override
+    {
+        for (Child& c : m_children) {
+            if (IsRunning(c.pid)) {
+                kill(c.pid, SIGCONT);
+                kill(c.pid, SIGKILL);
+                Wait(c.pid, 10s);
+            }
+        }
+    }
+
+    std::string Module(const char* name) const { return (m_scratch.Path() / name).string(); }
+    Child& Start(const std::vector<std::string>& args)
+    {
+        m_children.push_back(Spawn(args, m_env));
+        return m_children.back();
+    }
+    // The first window is ready for later starts once it serves: its name is on the bus, or its
+    // socket is there.
+    bool Serving() const
+    {
+        if (m_bus)
+            return m_bus->HasOwner(kServiceName);
+        return fs::exists(m_scratch.Path() / "run" / "zorbu" / "instance");
+    }
+    // Closes the window as a desktop session does; its settings are written.
+    int Close(Child& child)
+    {
+        kill(child.pid, SIGTERM);
+        const int code = Wait(child.pid, 20s);
+        ReadAll(child.output);
+        return code;
+    }
+    std::string Queued(int entry) const
+    {
+        CProfile profile(SettingsFile(m_env).string());
+        profile.Load();
+        return profile.GetLongString("Play Queue", "File" + std::to_string(entry), "<absent>");
+    }
+    std::string QueueSetting(const char* key) const
+    {
+        CProfile profile(SettingsFile(m_env).string());
+        profile.Load();
+        return profile.GetString("Play Queue", key, "<absent>");
+    }
+
+    Scratch m_scratch;
+    std::map<std::string, std::string> m_env;
+    std::unique_ptr<PrivateSessionBus> m_bus;
+    std::list<Child> m_children;  // a list: references to its entries stay good
+};
+
+TEST_P(InstanceTest, ALaterStartHandsItsFileToTheOpenWindowAndEnds)
+{
+    Child& first = Start({Module("a.mod")});
+    ASSERT_TRUE(WaitFor([&] { return Serving(); }, 20s));
+
+    Child& second = Start({Module("b.mod")});
+    EXPECT_EQ(Wait(second.pid, 20s), 0);
+    EXPECT_EQ(ReadAll(second.output), "");
+    // Without files it only brings the window forward.
+    Child& third = Start({});
+    EXPECT_EQ(Wait(third.pid, 20s), 0);
+    EXPECT_TRUE(IsRunning(first.pid));
+
+    EXPECT_EQ(Close(first), 0);
+    EXPECT_EQ(QueueSetting("Count"), "2");
+    EXPECT_EQ(Queued(1), Module("a.mod"));
+    EXPECT_EQ(Queued(2), Module("b.mod"));
+    EXPECT_EQ(QueueSetting("Current"), "2");  // the file handed over plays
+}
+
+TEST_P(InstanceTest, NewWindowOptsOutAndStaysAWindowOfItsOwn)
+{
+    Child& first = Start({Module("a.mod")});
+    ASSERT_TRUE(WaitFor([&] { return Serving(); }, 20s));
+    Child& own = Start({"--new-window", Module("b.mod")});
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_TRUE(IsRunning(own.pid));
+    // It does not serve either: a later start still goes to the first window.
+    Child& later = Start({Module("c.mod")});
+    EXPECT_EQ(Wait(later.pid, 20s), 0);
+
+    EXPECT_EQ(Close(own), 0);
+    EXPECT_EQ(Close(first), 0);  // the last to close writes its queue
+    EXPECT_EQ(Queued(1), Module("a.mod"));
+    EXPECT_EQ(Queued(2), Module("c.mod"));
+    EXPECT_EQ(QueueSetting("Count"), "2");
+}
+
+TEST_P(InstanceTest, AWindowThatDoesNotAnswerIsWaitedForAWhileThenANewOneOpens)
+{
+    Child& first = Start({Module("a.mod")});
+    ASSERT_TRUE(WaitFor([&] { return Serving(); }, 20s));
+    ASSERT_EQ(kill(first.pid, SIGSTOP), 0);
+    const auto before = std::chrono::steady_clock::now();
+    Child& second = Start({Module("b.mod")});
+    // It says why once it gives up waiting, and goes on as a window of its own.
+    std::string said;
+    std::thread reader([&] { said = ReadAll(second.output); });
+    EXPECT_TRUE(WaitFor([&] { return std::chrono::steady_clock::now() - before > 7s; }, 20s));
+    EXPECT_TRUE(IsRunning(second.pid));
+    kill(second.pid, SIGTERM);
+    EXPECT_EQ(Wait(second.pid, 20s), 0);
+    reader.join();
+    EXPECT_NE(said.find("did not take the files in time"), std::string::npos) << said;
+    kill(first.pid, SIGCONT);
+}
+
+TEST_P(InstanceTest, AWindowThatDiedLeavesNothingInTheWayOfTheNext)
+{
+    Child& first = Start({Module("a.mod")});
+    ASSERT_TRUE(WaitFor([&] { return Serving(); }, 20s));
+    const fs::path socket = m_scratch.Path() / "run" / "zorbu" / "instance";
+    struct stat before {};
+    ::stat(socket.c_str(), &before);
+    kill(first.pid, SIGKILL);
+    Wait(first.pid, 10s);
+    ReadAll(first.output);
+    // The bus lets the name go with the connection; the socket stays where it was.
+    ASSERT_TRUE(WaitFor([&] { return m_bus ? !Serving() : fs::exists(socket); }, 20s));
+
+    Child& second = Start({Module("b.mod")});
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            struct stat now {};
+            const bool replaced = ::stat(socket.c_str(), &now) == 0 && now.st_ino != before.st_ino;
+            return m_bus ? Serving() : replaced;
+        },
+        20s));
+    EXPECT_TRUE(IsRunning(second.pid)) << "the second start did not open a window of its own";
+    Child& third = Start({Module("c.mod")});
+    EXPECT_EQ(Wait(third.pid, 20s), 0) << "the second window does not serve";
+    EXPECT_EQ(Close(second), 0);
+    EXPECT_EQ(Queued(2), Module("c.mod"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, InstanceTest, testing::Values(Transport::bus, Transport::socket),
+                         [](const auto& info) { return info.param == Transport::bus ? "SessionBus" : "LocalSocket"; });
+
+}  // namespace
