@@ -91,6 +91,7 @@ CModApp::CModApp(Options options)
 {
     connect(m_pQueue.get(), &CPlayQueue::currentChanged, this, &CModApp::UpdateTitle);
     connect(m_pImport.get(), &CQueueImport::filesFound, this, &CModApp::OnFilesFound);
+    connect(m_pImport.get(), &CQueueImport::requestDone, this, &CModApp::OnImportDone);
 }
 
 CModApp::~CModApp()
@@ -251,6 +252,7 @@ bool CModApp::OpenFiles(const QByteArrayList& given)
     // there too, so that everything joins the queue in the order it was given.
     if (m_pImport->Pending() > 0 || std::any_of(paths.begin(), paths.end(), IsFolder)) {
         m_nPlayRequest = m_pImport->Add(paths);
+        m_imports.push_back({m_nPlayRequest, paths});
         return true;
     }
     if (paths.size() > 1) {
@@ -355,6 +357,10 @@ void CModApp::OnTrackPrev()
 
 void CModApp::OnFilesFound(CQueueImport::RequestId request, const QByteArrayList& files)
 {
+    for (PendingImport& pending : m_imports) {
+        if (pending.id == request)
+            pending.nFound += static_cast<int>(files.size());
+    }
     const int first = m_pQueue->Append(files);
     if (request != m_nPlayRequest)
         return;
@@ -366,6 +372,22 @@ void CModApp::OnFilesFound(CQueueImport::RequestId request, const QByteArrayList
             return;
         }
     }
+}
+
+void CModApp::OnImportDone(CQueueImport::RequestId request)
+{
+    if (m_imports.empty() || m_imports.front().id != request)
+        return;
+    const PendingImport done = m_imports.front();
+    m_imports.pop_front();
+    if (done.nFound > 0 || !m_pMainWnd)
+        return;
+    // Files named are queued as they are: only folders can bring nothing.
+    if (done.paths.size() == 1)
+        m_pMainWnd->ReportProblem(
+            tr("Nothing to play in %1: the folder holds no modules").arg(QFile::decodeName(done.paths.constFirst())));
+    else
+        m_pMainWnd->ReportProblem(tr("Nothing to play: the folders given hold no modules"));
 }
 
 QString CModApp::DocumentTitle() const

@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -119,6 +120,8 @@ private:
     void PlayFirstPlayable(int row, int step);
     void OnSongEnded();
     void OnFilesFound(CQueueImport::RequestId request, const QByteArrayList& files);
+    // A request that brought no file at all is said: a folder without modules, for one.
+    void OnImportDone(CQueueImport::RequestId request);
     void UpdateTitle();
 
     Options m_options;
@@ -128,6 +131,13 @@ private:
     std::unique_ptr<CQueueImport> m_pImport;
     // The import whose first file is to play when it comes in; 0 for none.
     CQueueImport::RequestId m_nPlayRequest = 0;
+    // Imports under way, in the order they were asked for, with what each has brought so far.
+    struct PendingImport {
+        CQueueImport::RequestId id;
+        QByteArrayList paths;
+        int nFound = 0;
+    };
+    std::deque<PendingImport> m_imports;
     std::uint64_t m_nSearch = 0;  // counts PlayFirstPlayable's searches
     std::unique_ptr<CModuleDoc> m_pDocument;
     std::unique_ptr<CMainFrame> m_pFrame;

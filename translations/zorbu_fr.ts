@@ -301,6 +301,14 @@ Copyright (C) 2026 les auteurs de ZORBU.</translation>
         <source>The new settings apply to the next file: %1 no longer opens (%2).</source>
         <translation>Les nouveaux réglages vaudront pour le prochain fichier : %1 ne s&apos;ouvre plus (%2).</translation>
     </message>
+    <message>
+        <source>Nothing to play in %1: the folder holds no modules</source>
+        <translation>Rien à jouer dans %1 : le dossier ne contient aucun module</translation>
+    </message>
+    <message>
+        <source>Nothing to play: the folders given hold no modules</source>
+        <translation>Rien à jouer : les dossiers donnés ne contiennent aucun module</translation>
+    </message>
 </context>
 <context>
     <name>CModuleDoc</name>

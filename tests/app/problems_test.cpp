@@ -152,12 +152,6 @@ const BadFile kBadFiles[] = {
          return path;
      },
      "not a module or damaged: ends before pattern 0 of 1 (1084 bytes; that pattern starts at byte 1084)"},
-    {"a folder",
-     [](const QString& d) {
-         QDir(d).mkdir(QStringLiteral("folder.mod"));
-         return d + QStringLiteral("/folder.mod");
-     },
-     "cannot open: Is a directory"},
 };
 
 enum class Way { CommandLine, Menu, Drop, RecentList };
@@ -242,8 +236,8 @@ std::vector<FailedOpenCase> FailedOpenCases()
         {Way::CommandLine, "command line"}, {Way::Menu, "File > Open"}, {Way::Drop, "drop"}, {Way::RecentList, "recent list"}};
     for (const auto& [way, name] : ways) {
         for (const BadFile& file : kBadFiles) {
-            // File > Open's dialog itself refuses a file that does not exist, and opens a folder.
-            if (way == Way::Menu && (std::string(file.what) == "missing" || std::string(file.what) == "a folder"))
+            // File > Open's dialog itself refuses a file that does not exist.
+            if (way == Way::Menu && std::string(file.what) == "missing")
                 continue;
             cases.push_back({std::string(name) + ", " + file.what, way, file});
         }

@@ -20,6 +20,7 @@
 #include "app_fixture.h"
 #include "command_ids.h"
 #include "main_frame.h"
+#include "notice_bar.h"
 #include "module_doc.h"
 #include "play_queue.h"
 #include "queue_dock.h"
@@ -238,6 +239,31 @@ TEST_F(QueueWindowTest, AFolderDroppedQueuesItsModulesInNameOrderAndTheFirstPlay
     EXPECT_EQ(Queue().At(3).path, InFolder("album/track10.mod"));
     EXPECT_EQ(Playing(), InFolder("album/track1.bin"));
     EXPECT_EQ(Frame().windowTitle().toStdString(), "track1.bin (2/4) - ZORBU");
+}
+
+TEST_F(QueueWindowTest, AFolderWithoutModulesIsSaidAndWhatPlaysGoesOn)
+{
+    const std::vector<std::string> playing = Blips({"playing.mod"});
+    QDir().mkdir(Folder() + QStringLiteral("/empty"));
+    std::ofstream((Folder() + QStringLiteral("/empty/notes.mod")).toStdString()) << "no music here";
+    const QString empty = Folder() + QStringLiteral("/empty");
+
+    Start({empty.toStdString()});
+    WaitForImports();
+    ASSERT_EQ(Frame().Notice()->Lines().size(), 1);
+    EXPECT_EQ(Frame().Notice()->Lines().constFirst().toStdString(),
+              "Nothing to play in " + empty.toStdString() + ": the folder holds no modules");
+    Quit();
+    m_app.reset();
+
+    Start(playing);
+    EXPECT_TRUE(Drop({QUrl::fromLocalFile(empty), QUrl::fromLocalFile(empty)}));
+    WaitForImports();
+    EXPECT_EQ(Playing(), InFolder("playing.mod"));
+    EXPECT_TRUE(Doc().m_bPlaying);
+    EXPECT_EQ(Queue().Count(), 1);
+    ASSERT_EQ(Frame().Notice()->Lines().size(), 1);
+    EXPECT_EQ(Frame().Notice()->Lines().constFirst().toStdString(), "Nothing to play: the folders given hold no modules");
 }
 
 TEST_F(QueueWindowTest, TheListPlaysAnEntryOnActivationRemovesWithDeleteAndReordersByDragging)

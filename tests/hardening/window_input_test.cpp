@@ -236,6 +236,8 @@ TEST_P(NotAModuleWindowTest, FailsToOpenByEveryWayWithoutABoxAndLeavesTheWindowP
     ModalGuard guard;
 
     Start(path.toStdString());
+    // A folder is looked through for modules in the background; there are none.
+    WaitForImports();
     EXPECT_EQ(Doc().m_pModule, nullptr);
     EXPECT_FALSE(Doc().m_bPlaying);
     EXPECT_EQ(Frame().Notice()->Lines().size(), 1) << "the command line's file is named";
@@ -245,10 +247,7 @@ TEST_P(NotAModuleWindowTest, FailsToOpenByEveryWayWithoutABoxAndLeavesTheWindowP
     Deliver();
     const CModuleFile* playing = Doc().m_pModule;
     Drop(path);
-    if (QFileInfo(path).isDir()) {
-        // A folder dropped queues the modules in it, of which there are none: nothing is opened.
-        WaitForImports();
-    }
+    WaitForImports();
     EXPECT_EQ(Doc().m_pModule, playing) << "a failed open leaves what plays";
     EXPECT_TRUE(Doc().m_bPlaying);
     EXPECT_EQ(m_app->OpenDocumentFile(path), nullptr);
