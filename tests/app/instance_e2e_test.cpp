@@ -10,7 +10,10 @@
 #include <string>
 #include <thread>
 
-#include <sys/stat.h>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "e2e_support.h"
 #include "module_builder.h"
@@ -33,6 +36,18 @@ modbuild::ModuleBuilder LongSong()
     m.SetCell(0, 0, 0, modbuild::Note(428, static_cast<std::uint8_t>(s)));
     m.SetOrders(std::vector<std::uint8_t>(8, 0));
     return m;
+}
+
+// Whether a window listens at the socket: a connection is taken (and dropped again at once).
+bool Listening(const fs::path& socket)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
+    const bool taken = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return taken;
 }
 
 class InstanceTest : public testing::TestWithParam<Transport> {
@@ -163,22 +178,17 @@ TEST_P(InstanceTest, AWindowThatDiedLeavesNothingInTheWayOfTheNext)
     Child& first = Start({Module("a.mod")});
     ASSERT_TRUE(WaitFor([&] { return Serving(); }, 20s));
     const fs::path socket = m_scratch.Path() / "run" / "zorbu" / "instance";
-    struct stat before {};
-    ::stat(socket.c_str(), &before);
     kill(first.pid, SIGKILL);
     Wait(first.pid, 10s);
     ReadAll(first.output);
     // The bus lets the name go with the connection; the socket stays where it was.
     ASSERT_TRUE(WaitFor([&] { return m_bus ? !Serving() : fs::exists(socket); }, 20s));
+    if (!m_bus) {
+        EXPECT_FALSE(Listening(socket)) << "the dead window's socket still answers";
+    }
 
     Child& second = Start({Module("b.mod")});
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            struct stat now {};
-            const bool replaced = ::stat(socket.c_str(), &now) == 0 && now.st_ino != before.st_ino;
-            return m_bus ? Serving() : replaced;
-        },
-        20s));
+    ASSERT_TRUE(WaitFor([&] { return m_bus ? Serving() : Listening(socket); }, 20s));
     EXPECT_TRUE(IsRunning(second.pid)) << "the second start did not open a window of its own";
     Child& third = Start({Module("c.mod")});
     EXPECT_EQ(Wait(third.pid, 20s), 0) << "the second window does not serve";
