@@ -1,19 +1,26 @@
 #include "instance_message.h"
 
-#include <QDataStream>
-#include <QIODevice>
-
 namespace {
 
 constexpr quint32 kTag = 0x5A524231;  // "ZRB1"
-constexpr qsizetype kLengthBytes = 4;
+constexpr qsizetype kWordBytes = 4;
 
-quint32 BigEndian32(const QByteArray& bytes)
+void AppendWord(QByteArray& bytes, quint32 value)
 {
-    quint32 value = 0;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes.append(static_cast<char>(value >> shift & 0xFF));
+}
+
+// The big-endian word at offset; false when fewer than four bytes are left.
+bool ReadWord(const QByteArray& bytes, qsizetype& offset, qsizetype end, quint32& value)
+{
+    if (end - offset < kWordBytes)
+        return false;
+    value = 0;
     for (int i = 0; i < 4; ++i)
-        value = value << 8 | static_cast<quint8>(bytes[i]);
-    return value;
+        value = value << 8 | static_cast<quint8>(bytes[offset + i]);
+    offset += kWordBytes;
+    return true;
 }
 
 }  // namespace
@@ -21,12 +28,14 @@ quint32 BigEndian32(const QByteArray& bytes)
 QByteArray EncodeInstanceMessage(const QByteArrayList& paths)
 {
     QByteArray body;
-    QDataStream out(&body, QIODevice::WriteOnly);
-    out << kTag << paths;
+    AppendWord(body, kTag);
+    AppendWord(body, static_cast<quint32>(paths.size()));
+    for (const QByteArray& path : paths) {
+        AppendWord(body, static_cast<quint32>(path.size()));
+        body += path;
+    }
     QByteArray frame;
-    const auto size = static_cast<quint32>(body.size());
-    for (int shift = 24; shift >= 0; shift -= 8)
-        frame.append(static_cast<char>(size >> shift & 0xFF));
+    AppendWord(frame, static_cast<quint32>(body.size()));
     return frame + body;
 }
 
@@ -34,23 +43,36 @@ std::optional<QByteArrayList> DecodeInstanceMessage(const QByteArray& bytes, qsi
 {
     consumed = 0;
     invalid = false;
-    if (bytes.size() < kLengthBytes)
+    qsizetype at = 0;
+    quint32 size = 0;
+    if (!ReadWord(bytes, at, bytes.size(), size))
         return std::nullopt;
-    const quint32 size = BigEndian32(bytes);
     if (size > kMaxInstanceMessageBytes) {
         invalid = true;
         return std::nullopt;
     }
-    if (bytes.size() - kLengthBytes < static_cast<qsizetype>(size))
+    if (bytes.size() - at < static_cast<qsizetype>(size))
         return std::nullopt;
-    QDataStream in(bytes.mid(kLengthBytes, size));
+    // Every count and length is held to the bytes that are there before anything is made of it.
+    const qsizetype end = at + static_cast<qsizetype>(size);
     quint32 tag = 0;
-    QByteArrayList paths;
-    in >> tag >> paths;
-    if (in.status() != QDataStream::Ok || tag != kTag || !in.atEnd()) {
-        invalid = true;
+    quint32 count = 0;
+    invalid = true;
+    if (!ReadWord(bytes, at, end, tag) || tag != kTag || !ReadWord(bytes, at, end, count) ||
+        count > static_cast<quint32>((end - at) / kWordBytes))
         return std::nullopt;
+    QByteArrayList paths;
+    paths.reserve(static_cast<qsizetype>(count));
+    for (quint32 i = 0; i < count; ++i) {
+        quint32 length = 0;
+        if (!ReadWord(bytes, at, end, length) || length > static_cast<quint32>(end - at))
+            return std::nullopt;
+        paths.append(bytes.mid(at, static_cast<qsizetype>(length)));
+        at += static_cast<qsizetype>(length);
     }
-    consumed = kLengthBytes + static_cast<qsizetype>(size);
+    if (at != end)
+        return std::nullopt;
+    invalid = false;
+    consumed = end;
     return paths;
 }

@@ -1,6 +1,7 @@
 // What a later start sends to the window that is open over the local socket: the files to open,
-// as the file system's bytes, in one frame: a 32-bit length (big-endian), then that many bytes of
-// a QDataStream with a tag and the list of paths. The window answers one byte once it has them.
+// as the file system's bytes, in one frame of big-endian 32-bit words: the length of the rest, a
+// tag, the number of paths, then each path as its length and its bytes. The window answers one
+// byte once it has them.
 #pragma once
 
 #include <QByteArray>

@@ -41,6 +41,15 @@ TEST(InstanceMessage, BytesThatCanNeverBeAFrameAreRefused)
     QByteArray garbage("\x00\x00\x00\x08" "ABCDEFGH", 12);
     EXPECT_FALSE(DecodeInstanceMessage(garbage, consumed, invalid).has_value());
     EXPECT_TRUE(invalid);
+    // Counts and lengths far beyond the bytes there are: nothing is made of them.
+    const QByteArray huge[] = {QByteArray("ZRB1\xff\xff\xff\xff", 8),
+                               QByteArray("ZRB1\x00\x00\x00\x01\x7f\xff\xff\xff", 12)};
+    for (const QByteArray& body : huge) {
+        QByteArray frame("\x00\x00\x00", 3);
+        frame.append(static_cast<char>(body.size()));
+        EXPECT_FALSE(DecodeInstanceMessage(frame + body, consumed, invalid).has_value());
+        EXPECT_TRUE(invalid);
+    }
     // A good frame with bytes left over inside its body.
     QByteArray frame = EncodeInstanceMessage({"/a.mod"});
     frame[3] = static_cast<char>(frame[3] + 1);
