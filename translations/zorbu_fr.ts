@@ -249,16 +249,6 @@ Copyright (C) 2026 les auteurs de ZORBU.</translation>
         <translation>Motif &amp;suivant</translation>
     </message>
     <message>
-        <source>The sound device went away while playing (%1), and playback stopped. Play starts again once there is a device.</source>
-        <translation>Le périphérique audio a disparu pendant la lecture (%1), et la lecture s’est arrêtée. Lecture fonctionne de nouveau dès qu’un périphérique est disponible.</translation>
-        <source>Pre&amp;vious Track</source>
-        <translation>Morceau pré&amp;cédent</translation>
-    </message>
-    <message>
-        <source>Ne&amp;xt Track</source>
-        <translation>Morceau &amp;suivant</translation>
-    </message>
-    <message>
         <source>&amp;Queue</source>
         <translation>&amp;File d&apos;attente</translation>
     </message>
@@ -269,6 +259,10 @@ Copyright (C) 2026 les auteurs de ZORBU.</translation>
     <message>
         <source>N&amp;ext Track</source>
         <translation>Morceau suiva&amp;nt</translation>
+    </message>
+    <message>
+        <source>The sound device went away while playing (%1), and playback stopped. Play starts again once there is a device.</source>
+        <translation>Le périphérique audio a disparu pendant la lecture (%1), et la lecture s’est arrêtée. Lecture fonctionne de nouveau dès qu’un périphérique est disponible.</translation>
     </message>
 </context>
 <context>
