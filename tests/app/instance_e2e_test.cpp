@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <list>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -81,6 +82,18 @@ protected:
         m_children.push_back(Spawn(args, m_env));
         return m_children.back();
     }
+    // Every window writes the document type's desktop entry as it starts, just before it can be
+    // closed the ordinary way.
+    fs::path DesktopEntry() const { return m_scratch.Path() / "data" / "applications" / "ZORBU.Document.desktop"; }
+    // Starts a window and waits until it is up.
+    Child& StartWindow(const std::vector<std::string>& args)
+    {
+        std::error_code error;
+        fs::remove(DesktopEntry(), error);
+        Child& child = Start(args);
+        EXPECT_TRUE(WaitFor([&] { return fs::exists(DesktopEntry()); }, 60s)) << "no window came up";
+        return child;
+    }
     // The first window is ready for later starts once it serves: its name is on the bus, or its
     // socket is there.
     bool Serving() const
@@ -118,7 +131,7 @@ protected:
 
 TEST_P(InstanceTest, ALaterStartHandsItsFileToTheOpenWindowAndEnds)
 {
-    Child& first = Start({Module("a.mod")});
+    Child& first = StartWindow({Module("a.mod")});
     ASSERT_TRUE(WaitFor([&] { return Serving(); }, 20s));
 
     Child& second = Start({Module("b.mod")});
@@ -138,10 +151,9 @@ TEST_P(InstanceTest, ALaterStartHandsItsFileToTheOpenWindowAndEnds)
 
 TEST_P(InstanceTest, NewWindowOptsOutAndStaysAWindowOfItsOwn)
 {
-    Child& first = Start({Module("a.mod")});
+    Child& first = StartWindow({Module("a.mod")});
     ASSERT_TRUE(WaitFor([&] { return Serving(); }, 20s));
-    Child& own = Start({"--new-window", Module("b.mod")});
-    std::this_thread::sleep_for(1500ms);
+    Child& own = StartWindow({"--new-window", Module("b.mod")});
     EXPECT_TRUE(IsRunning(own.pid));
     // It does not serve either: a later start still goes to the first window.
     Child& later = Start({Module("c.mod")});
@@ -156,26 +168,42 @@ TEST_P(InstanceTest, NewWindowOptsOutAndStaysAWindowOfItsOwn)
 
 TEST_P(InstanceTest, AWindowThatDoesNotAnswerIsWaitedForAWhileThenANewOneOpens)
 {
-    Child& first = Start({Module("a.mod")});
+    Child& first = StartWindow({Module("a.mod")});
     ASSERT_TRUE(WaitFor([&] { return Serving(); }, 20s));
+    const fs::path entry = DesktopEntry();
+    ASSERT_TRUE(fs::remove(entry));
     ASSERT_EQ(kill(first.pid, SIGSTOP), 0);
     const auto before = std::chrono::steady_clock::now();
     Child& second = Start({Module("b.mod")});
     // It says why once it gives up waiting, and goes on as a window of its own.
+    std::mutex lock;
     std::string said;
-    std::thread reader([&] { said = ReadAll(second.output); });
-    EXPECT_TRUE(WaitFor([&] { return std::chrono::steady_clock::now() - before > 7s; }, 20s));
+    std::thread reader([&, fd = second.output] {
+        char c = 0;
+        while (read(fd, &c, 1) == 1) {
+            std::lock_guard guard(lock);
+            said += c;
+        }
+        close(fd);
+    });
+    const auto saidIt = [&] {
+        std::lock_guard guard(lock);
+        return said.find("did not take the files in time") != std::string::npos;
+    };
+    EXPECT_TRUE(WaitFor([&] { return saidIt() && fs::exists(entry); }, 60s));
+    EXPECT_GE(std::chrono::steady_clock::now() - before, 4s) << "it did not wait for the window";
+    std::this_thread::sleep_for(500ms);
     EXPECT_TRUE(IsRunning(second.pid));
     kill(second.pid, SIGTERM);
     EXPECT_EQ(Wait(second.pid, 20s), 0);
     reader.join();
-    EXPECT_NE(said.find("did not take the files in time"), std::string::npos) << said;
+    EXPECT_TRUE(saidIt()) << said;
     kill(first.pid, SIGCONT);
 }
 
 TEST_P(InstanceTest, AWindowThatDiedLeavesNothingInTheWayOfTheNext)
 {
-    Child& first = Start({Module("a.mod")});
+    Child& first = StartWindow({Module("a.mod")});
     ASSERT_TRUE(WaitFor([&] { return Serving(); }, 20s));
     const fs::path socket = m_scratch.Path() / "run" / "zorbu" / "instance";
     kill(first.pid, SIGKILL);
@@ -187,7 +215,7 @@ TEST_P(InstanceTest, AWindowThatDiedLeavesNothingInTheWayOfTheNext)
         EXPECT_FALSE(Listening(socket)) << "the dead window's socket still answers";
     }
 
-    Child& second = Start({Module("b.mod")});
+    Child& second = StartWindow({Module("b.mod")});
     ASSERT_TRUE(WaitFor([&] { return m_bus ? Serving() : Listening(socket); }, 20s));
     EXPECT_TRUE(IsRunning(second.pid)) << "the second start did not open a window of its own";
     Child& third = Start({Module("c.mod")});
