@@ -80,6 +80,15 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(QString::fromLatin1(kZorbuVersion));
     QGuiApplication::setDesktopFileName(QStringLiteral("zorbu"));
     InstallTranslations(QLocale::system());
+    // From here on a session that ends closes the window the ordinary way, settings saved, however
+    // early the request comes: it is acted on once the event loop runs.
+    CModApp* running = nullptr;
+    CloseOnSessionEnd([&running] {
+        // Dialogs first, so that a modal one does not keep the program running.
+        QApplication::closeAllWindows();
+        if (running && running->m_pMainWnd)
+            running->m_pMainWnd->close();
+    });
 
     // A window that is open already takes the files, unless this start asked for a window of its own.
     std::unique_ptr<CInstanceChannel> channel;
@@ -96,18 +105,13 @@ int main(int argc, char** argv)
     }
 
     CModApp app({QCoreApplication::applicationFilePath(), [] { return std::make_unique<CSdlWaveOut>(); }});
+    running = &app;
     if (!app.InitInstance(args))
         return 1;
     if (channel) {
         QObject::connect(channel.get(), &CInstanceChannel::filesHandedOver, &app, &CModApp::OnFilesHandedOver);
         channel->SetReady();
     }
-    CloseOnSessionEnd([&app] {
-        // Dialogs first, so that a modal one does not keep the program running.
-        QApplication::closeAllWindows();
-        if (app.m_pMainWnd)
-            app.m_pMainWnd->close();
-    });
     const int result = QApplication::exec();
     app.ExitInstance();
     return result;
