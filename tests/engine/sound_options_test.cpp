@@ -210,19 +210,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, InterpolationTone, testing::Values(ToneCase{"Low
 
 // ---- Amiga output ------------------------------------------------------------------------------
 
-// A tone near `hz` at ProTracker's highest note, against the level Paula's held output has at
-// that frequency (the hold's own droop is the chip's, not the filters').
-double ModelResponseDb(AmigaOutput model, std::optional<std::uint8_t> filter, double hz)
+// A tone near `hz` at ProTracker's highest note, and its level against the level Paula's held
+// output has at its exact frequency (the hold's own droop is the chip's, not the filters').
+tone::ToneMeasurement ModelTone(AmigaOutput model, std::optional<std::uint8_t> filter, double hz,
+                                PlaybackMode mode = PlaybackMode::kClassic)
 {
     tone::ToneSongSpec spec;
     spec.points = 2048;
     spec.period = 113;
-    const double paulaRate = double(StepFor(8363, kRate, spec.period)) * kRate / 1024.0;
-    spec.cycles = std::uint32_t(std::lround(hz / paulaRate * spec.points));
+    PlaybackOptions options = Amiga(model);
+    options.mode = mode;
+    // The cycles in the sample that put the tone nearest `hz` at the voice's rate.
+    const tone::ToneMeasurement probe = tone::MeasureToneSong(spec, options);
+    spec.cycles = std::uint32_t(std::lround(hz / probe.paulaRate * spec.points));
     spec.filter = filter;
-    const tone::ToneMeasurement m = tone::MeasureToneSong(spec, Amiga(model));
+    const tone::ToneMeasurement m = tone::MeasureToneSong(spec, options);
     EXPECT_TRUE(m.ok);
-    return m.responseDb;
+    return m;
 }
 
 using soundtest::ResponseCase;
@@ -232,22 +236,27 @@ class AmigaResponse : public testing::TestWithParam<ResponseCase> {};
 TEST_P(AmigaResponse, FollowsTheOutputStagesFigures)
 {
     const ResponseCase& c = GetParam();
-    const double measured = ModelResponseDb(c.model, c.led ? std::optional<std::uint8_t>(0) : std::nullopt, c.hz);
-    EXPECT_NEAR(measured, amiga::ResponseDb(c.model, c.led, c.hz), 0.5);
+    const tone::ToneMeasurement m = ModelTone(c.model, c.led ? std::optional<std::uint8_t>(0) : std::nullopt, c.hz);
+    EXPECT_NEAR(m.responseDb, amiga::ResponseDb(c.model, c.led, m.hz), 0.5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AmigaResponse, testing::ValuesIn(soundtest::ResponseCases()),
                          soundtest::ResponseCaseName);
 
-// E01 puts the LED out, as a song that never touches it leaves it: both sound alike.
+// In every playback mode: E01 puts the LED out, as a song that never touches it leaves it, and
+// both sound alike; E00 lights it, and the filter's loss is heard.
 TEST(AmigaOutputLed, IsOffUnlessTheSongLightsIt)
 {
-    for (AmigaOutput model : {AmigaOutput::kA500, AmigaOutput::kA1200}) {
-        const double untouched = ModelResponseDb(model, std::nullopt, 5000.0);
-        const double out = ModelResponseDb(model, 1, 5000.0);
-        const double lit = ModelResponseDb(model, 0, 5000.0);
-        EXPECT_NEAR(untouched, out, 0.01);
-        EXPECT_NEAR(lit - out, amiga::ResponseDb(model, true, 5000.0) - amiga::ResponseDb(model, false, 5000.0), 0.5);
+    for (const PlaybackModeEntry& mode : kPlaybackModes) {
+        for (AmigaOutput model : {AmigaOutput::kA500, AmigaOutput::kA1200}) {
+            const tone::ToneMeasurement untouched = ModelTone(model, std::nullopt, 5000.0, mode.value);
+            const tone::ToneMeasurement out = ModelTone(model, 1, 5000.0, mode.value);
+            const tone::ToneMeasurement lit = ModelTone(model, 0, 5000.0, mode.value);
+            EXPECT_NEAR(untouched.responseDb, out.responseDb, 0.01) << mode.name;
+            EXPECT_NEAR(lit.responseDb - out.responseDb,
+                        amiga::ResponseDb(model, true, lit.hz) - amiga::ResponseDb(model, false, lit.hz), 0.5)
+                << mode.name;
+        }
     }
 }
 
