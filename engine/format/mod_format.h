@@ -84,6 +84,48 @@ inline void EncodeCell(const Cell& c, std::uint8_t* b)
     b[3] = c.param;
 }
 
+// --- Notes as a cell writes them: the Amiga periods of three octaves at finetune 0, C-1 (856)
+// to B-3 (113), by the names trackers give them.
+inline constexpr std::uint32_t kNotes = 36;
+inline constexpr std::uint16_t kNotePeriods[kNotes] = {
+    856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453,  // C-1 .. B-1
+    428, 404, 381, 360, 339, 320, 302, 285, 269, 254, 240, 226,  // C-2 .. B-2
+    214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120, 113,  // C-3 .. B-3
+};
+inline constexpr const char* kNoteLetters[12] = {"C-", "C#", "D-", "D#", "E-", "F-", "F#", "G-", "G#", "A-", "A#", "B-"};
+
+// The note whose period is nearest (0 = C-1), for a period written by hand or at another
+// finetune; -1 for no period.
+constexpr int NoteOfPeriod(std::uint32_t period)
+{
+    if (period == 0)
+        return -1;
+    int best = 0;
+    std::uint32_t bestGap = ~0u;
+    for (std::uint32_t n = 0; n < kNotes; ++n) {
+        const std::uint32_t p = kNotePeriods[n];
+        const std::uint32_t gap = p > period ? p - period : period - p;
+        if (gap < bestGap) {
+            bestGap = gap;
+            best = static_cast<int>(n);
+        }
+    }
+    return best;
+}
+
+// "C-2", "F#3": three characters and a terminator; "---" for no period.
+struct NoteName {
+    char text[4];
+};
+constexpr NoteName NameOfPeriod(std::uint32_t period)
+{
+    const int note = NoteOfPeriod(period);
+    if (note < 0)
+        return NoteName{{'-', '-', '-', '\0'}};
+    const char* letters = kNoteLetters[note % 12];
+    return NoteName{{letters[0], letters[1], static_cast<char>('1' + note / 12), '\0'}};
+}
+
 // --- Signatures at offset 1080: every one a 31-sample file may carry, with the channels it
 // gives. Exact, case-sensitive bytes; any other four bytes mean the 15-sample kind. The loader
 // and the desktop's MIME type (res/zorbu-mime.xml, held to this list by a test) read it here.

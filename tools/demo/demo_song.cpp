@@ -13,28 +13,14 @@ using modbuild::ModuleBuilder;
 
 namespace {
 
-// Amiga periods, finetune 0, three octaves.
-struct NotePeriod {
-    const char* name;
-    std::uint16_t period;
-};
-constexpr NotePeriod kPeriods[] = {
-    {"C-1", 856}, {"C#1", 808}, {"D-1", 762}, {"D#1", 720}, {"E-1", 678}, {"F-1", 640},
-    {"F#1", 604}, {"G-1", 570}, {"G#1", 538}, {"A-1", 508}, {"A#1", 480}, {"B-1", 453},
-    {"C-2", 428}, {"C#2", 404}, {"D-2", 381}, {"D#2", 360}, {"E-2", 339}, {"F-2", 320},
-    {"F#2", 302}, {"G-2", 285}, {"G#2", 269}, {"A-2", 254}, {"A#2", 240}, {"B-2", 226},
-    {"C-3", 214}, {"C#3", 202}, {"D-3", 190}, {"D#3", 180}, {"E-3", 170}, {"F-3", 160},
-    {"F#3", 151}, {"G-3", 143}, {"G#3", 135}, {"A-3", 127}, {"A#3", 120}, {"B-3", 113},
-};
-
 // "---" is no note. A name outside the table is a mistake in the score below.
 std::uint16_t Period(const char* name)
 {
     if (std::strcmp(name, "---") == 0)
         return 0;
-    for (const NotePeriod& n : kPeriods) {
-        if (std::strcmp(n.name, name) == 0)
-            return n.period;
+    for (std::uint16_t period : modformat::kNotePeriods) {
+        if (std::strcmp(modformat::NameOfPeriod(period).text, name) == 0)
+            return period;
     }
     std::fprintf(stderr, "unknown note %s\n", name);
     std::abort();
