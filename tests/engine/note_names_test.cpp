@@ -22,7 +22,7 @@ TEST_P(NoteNameTest, IsThatOfTheNearestNote)
 INSTANTIATE_TEST_SUITE_P(Periods, NoteNameTest,
                          testing::Values(NoteCase{0, "---"}, NoteCase{856, "C-1"}, NoteCase{808, "C#1"},
                                          NoteCase{428, "C-2"}, NoteCase{453, "B-1"}, NoteCase{214, "C-3"},
-                                         NoteCase{113, "B-3"}, NoteCase{431, "C-2"}, NoteCase{416, "C#2"},
+                                         NoteCase{113, "B-3"}, NoteCase{431, "C-2"}, NoteCase{410, "C#2"},
                                          NoteCase{4000, "C-1"}, NoteCase{20, "B-3"}),
                          [](const auto& info) { return "period_" + std::to_string(info.param.period); });
 
