@@ -11,18 +11,24 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QShortcut>
+#include <QSlider>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <iterator>
+
 #include "audio_setup_dlg.h"
-#include "heard_status.h"
+#include "channel_mask.h"
 #include "command_ids.h"
+#include "heard_status.h"
 #include "mod_app.h"
 #include "mod_view.h"
 #include "notice_bar.h"
+#include "pattern_dock.h"
+#include "pattern_view.h"
 #include "module_doc.h"
 #include "play_queue.h"
 #include "profile.h"
@@ -168,6 +174,7 @@ bool CMainFrame::OnCreate(CProfile& profile)
     // Where the commands' prompts and the window's messages show, and what is heard.
     m_pHeardStatus = new CHeardStatus(this);
     statusBar()->addPermanentWidget(m_pHeardStatus);
+    CreatePatternView();
     m_pView->setFocus();
     ReadSettings(profile);
     OnUpdateCmdUI();
@@ -204,6 +211,9 @@ void CMainFrame::CreateMenus()
     QAction* queue = AddCommand(ID_VIEW_QUEUE, tr("&Queue"));
     queue->setCheckable(true);
     view->addAction(queue);
+    QAction* pattern = AddCommand(ID_VIEW_PATTERN, tr("&Pattern View"));
+    pattern->setCheckable(true);
+    view->addAction(pattern);
 
     QMenu* help = menuBar()->addMenu(tr("&Help"));
     help->addAction(AddCommand(ID_APP_ABOUT, tr("&About ZORBU...")));
@@ -219,6 +229,7 @@ void CMainFrame::CreateMenus()
     connect(Action(ID_VIEW_QUEUE), &QAction::triggered, this, &CMainFrame::OnViewQueue);
     connect(Action(ID_TRACK_PREV), &QAction::triggered, &m_app, &CModApp::OnTrackPrev);
     connect(Action(ID_TRACK_NEXT), &QAction::triggered, &m_app, &CModApp::OnTrackNext);
+    connect(Action(ID_VIEW_PATTERN), &QAction::triggered, this, &CMainFrame::OnViewPattern);
     connect(Action(ID_MODULE_PLAY), &QAction::triggered, m_pView, &CModView::OnModulePlay);
     // Commands go to the view's document, as the view would pass them on.
     const auto toDocument = [this](void (CModuleDoc::*handler)()) {
@@ -341,6 +352,7 @@ void CMainFrame::ReadSettings(CProfile& profile)
             addDockWidget(known, m_pQueueDock);
     }
     m_pQueueDock->setVisible(profile.GetInt(kWindowSection, "Queue", 0) != 0);
+    m_pPatternDock->ReadSettings(profile);
 }
 
 void CMainFrame::WriteSettings(CProfile& profile) const
@@ -357,6 +369,7 @@ void CMainFrame::WriteSettings(CProfile& profile) const
     profile.WriteInt(kWindowSection, "Queue", m_pQueueDock->isHidden() ? 0 : 1);
     if (dockWidgetArea(m_pQueueDock) != Qt::NoDockWidgetArea)
         profile.WriteInt(kWindowSection, "QueueArea", dockWidgetArea(m_pQueueDock));
+    m_pPatternDock->WriteSettings(profile);
     profile.WriteInt(kAudioSection, "Quality", m_nQuality);
     profile.WriteInt(kAudioSection, "Loop", m_bLoop);
     profile.WriteString(kAudioSection, "Path", m_szAudioPath.toStdString());
@@ -464,6 +477,61 @@ void CMainFrame::OnUpdateCmdUI()
         Action(ID_VIEW_TOOLBAR)->setChecked(!m_wndToolBar->isHidden());
     if (m_pQueueDock)
         Action(ID_VIEW_QUEUE)->setChecked(!m_pQueueDock->isHidden());
+    if (m_pPatternDock)
+        Action(ID_VIEW_PATTERN)->setChecked(!m_pPatternDock->isHidden());
+}
+
+CModuleDoc* CMainFrame::Document() const
+{
+    return m_pView ? m_pView->GetDocument() : nullptr;
+}
+
+void CMainFrame::CreatePatternView()
+{
+    m_pPatternDock = new CPatternDock(*this);
+    CPatternView* pattern = m_pPatternDock->View();
+    // The levels cost a little to keep: only while there is a meter to show them.
+    connect(m_pPatternDock, &QDockWidget::visibilityChanged, this, [this](bool) {
+        if (CModuleDoc* doc = Document())
+            doc->SetLevelMetering(!m_pPatternDock->isHidden());
+        OnFollowHeard();
+        OnUpdateCmdUI();
+    });
+    connect(pattern, &CPatternView::maskChosen, this, [this](std::uint32_t mask) {
+        if (CModuleDoc* doc = Document())
+            doc->SetChannelMask(mask);
+        OnFollowHeard();
+    });
+    // Stopped, the view shows the pattern at the slider.
+    connect(m_pView->m_wndSlider, &QSlider::valueChanged, this, &CMainFrame::OnFollowHeard);
+    // Keys 1 to 9 and 0 for channels 1 to 10, wherever the keyboard is in the window.
+    constexpr Qt::Key kChannelKeys[] = {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4, Qt::Key_5,
+                                        Qt::Key_6, Qt::Key_7, Qt::Key_8, Qt::Key_9, Qt::Key_0};
+    for (int c = 0; c < static_cast<int>(std::size(kChannelKeys)); ++c) {
+        auto* key = new QShortcut(QKeySequence(kChannelKeys[c]), this);
+        connect(key, &QShortcut::activated, this, [this, c] { OnToggleChannel(c); });
+    }
+}
+
+void CMainFrame::OnViewPattern()
+{
+    m_pPatternDock->setVisible(m_pPatternDock->isHidden());
+    OnUpdateCmdUI();
+}
+
+void CMainFrame::OnToggleChannel(int channel)
+{
+    CModuleDoc* doc = Document();
+    if (!doc || !doc->m_pModule || channel >= static_cast<int>(doc->m_pModule->m_nChannels))
+        return;
+    doc->SetChannelMask(channelmask::ToggledMute(doc->ChannelMask(), static_cast<std::uint32_t>(channel)));
+    OnFollowHeard();
+}
+
+void CMainFrame::OnSongChanged(const CModuleDoc& doc)
+{
+    m_pHeardStatus->OnInitialUpdate(doc);
+    m_pPatternDock->View()->OnInitialUpdate(doc);
 }
 
 void CMainFrame::ReportProblem(const QString& text)
@@ -484,8 +552,12 @@ void CMainFrame::OnPlayingChanged(bool playing)
 
 void CMainFrame::OnFollowHeard()
 {
-    if (const CModuleDoc* doc = m_pView ? m_pView->GetDocument() : nullptr)
-        m_pHeardStatus->Update(*doc);
+    const CModuleDoc* doc = Document();
+    if (!doc)
+        return;
+    m_pHeardStatus->Update(*doc);
+    if (m_pPatternDock && !m_pPatternDock->isHidden())
+        m_pPatternDock->View()->Follow(*doc);
 }
 
 void CMainFrame::OnDeviceLost(const QString& why)

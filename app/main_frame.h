@@ -12,6 +12,8 @@
 #include "window_placement.h"
 
 class CHeardStatus;
+class CModuleDoc;
+class CPatternDock;
 class CModApp;
 class CModView;
 class CNoticeBar;
@@ -48,8 +50,13 @@ public:
     void OnPlayingChanged(bool playing);
     // The sound device went away while playing: said once, as other problems are.
     void OnDeviceLost(const QString& why);
-    // Brings the status bar's heard fields up to date; while playing, at most 60 times a second.
+    // Brings what follows the song heard up to date (the status bar's fields, the pattern view);
+    // while playing, at most 60 times a second.
     void OnFollowHeard();
+    // A song was opened (or none is left): what shows it starts again from it.
+    void OnSongChanged(const CModuleDoc& doc);
+    // Keys 1 to 9 and 0: channel 1 to 10 muted or heard again.
+    void OnToggleChannel(int channel);
     // Title "<document> - ZORBU".
     void OnUpdateFrameTitle(const QString& documentTitle);
     // The entries between File > Open and File > Exit.
@@ -68,6 +75,7 @@ public:
 
     QToolBar* m_wndToolBar = nullptr;
     CHeardStatus* m_pHeardStatus = nullptr;  // the status bar's fields for the song heard
+    CPatternDock* m_pPatternDock = nullptr;  // the pattern view, in a panel of its own
     int m_nQuality = kDefaultQuality;
     int m_bLoop = 0;
     PlaybackOptions m_Playback;  // the sound options of the settings file
@@ -94,6 +102,9 @@ private:
     void OnViewToolBar();
     void CreateQueueDock();
     void OnViewQueue();
+    void OnViewPattern();
+    void CreatePatternView();
+    CModuleDoc* Document() const;
 
     CModApp& m_app;
     CProfile* m_pProfile = nullptr;

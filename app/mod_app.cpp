@@ -163,7 +163,7 @@ void CModApp::InitialUpdate(const QString& documentTitle)
 {
     m_pMainWnd->OnUpdateFrameTitle(documentTitle);
     m_pMainWnd->GetActiveView()->OnInitialUpdate();
-    m_pMainWnd->m_pHeardStatus->OnInitialUpdate(*m_pDocument);
+    m_pMainWnd->OnSongChanged(*m_pDocument);
     m_pMainWnd->OnUpdateCmdUI();
 }
 

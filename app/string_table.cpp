@@ -35,6 +35,7 @@ constexpr CommandString kCommandStrings[] = {
     {ID_NEXT_PANE, QT_TRANSLATE_NOOP("CommandStrings", "Switch to the next window pane\nNext Pane")},
     {ID_PREV_PANE, QT_TRANSLATE_NOOP("CommandStrings", "Switch back to the previous window pane\nPrevious Pane")},
     {ID_VIEW_TOOLBAR, QT_TRANSLATE_NOOP("CommandStrings", "Show or hide the toolbar\nToggle ToolBar")},
+    {ID_VIEW_PATTERN, QT_TRANSLATE_NOOP("CommandStrings", "Show or hide the pattern being heard\nPattern View")},
 };
 
 QString Part(int commandId, bool toolTip)

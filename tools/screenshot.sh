@@ -4,7 +4,8 @@
 #
 #   tools/screenshot.sh [OUT.png] [MODULE]     (default OUT: ./zorbu-window.png)
 #
-# ZORBU_BUILD names the build folder (default: build). Needs xvfb-run, xauth and ImageMagick's
+# ZORBU_BUILD names the build folder (default: build); ZORBU_SHOT_SETTINGS a settings file the
+# window starts from (for instance one that shows the pattern view: "[Window]" and "PatternView=1"). Needs xvfb-run, xauth and ImageMagick's
 # import; with openbox installed the window gets its title bar and frame in the picture. The window plays on SDL's dummy sound driver unless SDL_AUDIODRIVER says otherwise, and
 # its settings go to a scratch folder, so the user's own are never touched.
 set -euo pipefail
@@ -25,6 +26,10 @@ case "$out" in /*) ;; *) out="$PWD/$out" ;; esac
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 mkdir -m 700 "$scratch/run"
+if [ -n "${ZORBU_SHOT_SETTINGS:-}" ]; then
+  mkdir -p "$scratch/config/zorbu"
+  cp "$ZORBU_SHOT_SETTINGS" "$scratch/config/zorbu/zorbu.INI"
+fi
 export XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data" XDG_RUNTIME_DIR="$scratch/run"
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 unset QT_QPA_PLATFORM

@@ -264,6 +264,10 @@ Copyright (C) 2026 les auteurs de ZORBU.</translation>
         <source>The sound device went away while playing (%1), and playback stopped. Play starts again once there is a device.</source>
         <translation>Le périphérique audio a disparu pendant la lecture (%1), et la lecture s’est arrêtée. Lecture fonctionne de nouveau dès qu’un périphérique est disponible.</translation>
     </message>
+    <message>
+        <source>&amp;Pattern View</source>
+        <translation>Vue des &amp;motifs</translation>
+    </message>
 </context>
 <context>
     <name>CModApp</name>

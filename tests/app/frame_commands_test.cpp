@@ -46,7 +46,7 @@ TEST_F(FrameCommandsTest, TheMenuBarHasTheFourMenusWithTheirItemsAndSeparators)
     EXPECT_EQ(Items(Menu(1)), (QStringList{"&Play", "&Stop (disabled)", "-", "Pre&vious Pattern (disabled)",
                                            "&Next Pattern (disabled)", "-", "P&revious Track (disabled)",
                                            "N&ext Track (disabled)", "-", "Se&tup"}));
-    EXPECT_EQ(Items(Menu(2)), (QStringList{"&Toolbar", "&Queue"}));
+    EXPECT_EQ(Items(Menu(2)), (QStringList{"&Toolbar", "&Queue", "&Pattern View"}));
     EXPECT_TRUE(Menu(2)->actions().at(0)->isCheckable());
     EXPECT_TRUE(Menu(2)->actions().at(1)->isCheckable());
     EXPECT_EQ(Items(Menu(3)), (QStringList{"&About ZORBU..."}));

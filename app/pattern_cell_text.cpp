@@ -1,0 +1,27 @@
+#include "pattern_cell_text.h"
+
+namespace {
+
+constexpr char kHex[] = "0123456789ABCDEF";
+
+}  // namespace
+
+QString PatternCellText(const modformat::Cell& cell)
+{
+    char text[kPatternCellChars + 1];
+    const modformat::NoteName note = modformat::NameOfPeriod(cell.period);
+    text[0] = note.text[0];
+    text[1] = note.text[1];
+    text[2] = note.text[2];
+    text[3] = ' ';
+    text[4] = cell.sample ? kHex[cell.sample >> 4 & 0xF] : '.';
+    text[5] = cell.sample ? kHex[cell.sample & 0xF] : '.';
+    text[6] = ' ';
+    // Arpeggio 000 is no effect at all.
+    const bool effect = cell.effect != 0 || cell.param != 0;
+    text[7] = effect ? kHex[cell.effect & 0xF] : '.';
+    text[8] = effect ? kHex[cell.param >> 4] : '.';
+    text[9] = effect ? kHex[cell.param & 0xF] : '.';
+    text[10] = '\0';
+    return QString::fromLatin1(text, kPatternCellChars);
+}

@@ -1,0 +1,280 @@
+#include "pattern_view.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFontDatabase>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+#include "channel_mask.h"
+#include "module_doc.h"
+#include "pattern_cell_text.h"
+
+namespace {
+
+constexpr int kRows = static_cast<int>(CModuleFile::kRowsPerPattern);
+constexpr int kRowNumberChars = 3;      // "63" and a space
+constexpr int kColumnGapChars = 2;
+constexpr int kMargin = 4;              // pixels around the text
+constexpr int kMeterHeight = 5;
+constexpr int kRowsShownByDefault = 9;  // for the size a new dock takes
+constexpr double kLongestFollowGap = 0.5;  // seconds: meters fall no further at once after a pause
+constexpr int kMsPerRepaint = 1000 / CPatternView::kMaxRepaintsPerSecond;
+
+}  // namespace
+
+CPatternView::CPatternView(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("PatternView"));
+    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(false);
+    m_repaintLater.setSingleShot(true);
+    connect(&m_repaintLater, &QTimer::timeout, this, [this] {
+        update(m_pending);
+        m_pending = QRect();
+        m_sinceRepaint.restart();
+    });
+    Measure();
+}
+
+void CPatternView::Measure()
+{
+    const QFontMetrics metrics(font());
+    m_nCharWidth = std::max(1, metrics.horizontalAdvance(QLatin1Char('0')));
+    m_nLineHeight = std::max(1, metrics.height());
+    m_nHeaderHeight = m_nLineHeight + kMeterHeight + 3 * kMargin / 2;
+}
+
+int CPatternView::ColumnX(int channel) const
+{
+    return kMargin + kRowNumberChars * m_nCharWidth + channel * (kPatternCellChars + kColumnGapChars) * m_nCharWidth;
+}
+
+QRect CPatternView::HeaderRect(int channel) const
+{
+    return QRect(ColumnX(channel), 0, kPatternCellChars * m_nCharWidth, m_nHeaderHeight);
+}
+
+int CPatternView::ChannelAt(const QPoint& point) const
+{
+    if (point.y() < 0 || point.y() >= m_nHeaderHeight)
+        return -1;
+    for (int c = 0; c < m_nChannels; ++c) {
+        if (HeaderRect(c).contains(point))
+            return c;
+    }
+    return -1;
+}
+
+double CPatternView::Meter(int channel) const
+{
+    return channel >= 0 && channel < static_cast<int>(m_meters.size()) ? m_meters[static_cast<std::size_t>(channel)].Shown() : 0.0;
+}
+
+QSize CPatternView::sizeHint() const
+{
+    return QSize(ColumnX(std::max(m_nChannels, 4)) + kMargin, m_nHeaderHeight + kRowsShownByDefault * m_nLineHeight);
+}
+
+QSize CPatternView::minimumSizeHint() const
+{
+    return QSize(ColumnX(std::max(m_nChannels, 1)) + kMargin, m_nHeaderHeight + 3 * m_nLineHeight);
+}
+
+void CPatternView::OnInitialUpdate(const CModuleDoc& doc)
+{
+    m_nChannels = doc.m_pModule ? static_cast<int>(std::min(doc.m_pModule->m_nChannels, CModuleFile::kMaxChannels)) : 0;
+    m_meters.assign(static_cast<std::size_t>(m_nChannels), CLevelMeter());
+    m_meterPixels.assign(static_cast<std::size_t>(m_nChannels), 0);
+    m_nPattern = kNoPattern;
+    m_rows = QPixmap();
+    m_sinceFollow.invalidate();
+    updateGeometry();
+    Repaint(rect());
+    Follow(doc);
+}
+
+void CPatternView::Follow(const CModuleDoc& doc)
+{
+    const CModuleFile* module = doc.m_pModule;
+    int pattern = kNoPattern;
+    int row = 0;
+    const TickMoment* heard = module ? doc.HeardMoment() : nullptr;
+    if (heard) {
+        pattern = heard->nPattern;
+        row = static_cast<int>(heard->nPosition % CModuleFile::kRowsPerPattern);
+    } else if (module && doc.m_nPosMax > 0) {
+        const std::int32_t position = std::clamp(doc.m_nPos, doc.m_nPosMin, doc.m_nPosMax - 1);
+        pattern = module->m_Order[position / kRows];
+        row = position % kRows;
+    }
+    if (pattern >= static_cast<int>(CModuleFile::kEndMarker) || (module && pattern >= static_cast<int>(module->m_nPatternCount)))
+        pattern = kNoPattern;
+
+    const QRect rowsArea(0, m_nHeaderHeight, width(), std::max(0, height() - m_nHeaderHeight));
+    if (pattern != m_nPattern) {
+        m_nPattern = pattern;
+        m_nRow = row;
+        if (module && pattern != kNoPattern)
+            DrawRows(*module);
+        Repaint(rowsArea);
+    } else if (row != m_nRow) {
+        m_nRow = row;
+        Repaint(rowsArea);
+    }
+
+    const std::uint32_t mask = module ? doc.ChannelMask() : 0;
+    if (mask != m_nMask) {
+        m_nMask = mask;
+        Repaint(QRect(0, 0, width(), m_nHeaderHeight));
+    }
+
+    // The meters rise at once and fall back over time, measured between two looks.
+    const double seconds =
+        m_sinceFollow.isValid() ? std::min(m_sinceFollow.restart() / 1000.0, kLongestFollowGap) : 0.0;
+    if (!m_sinceFollow.isValid())
+        m_sinceFollow.start();
+    const int meterWidth = kPatternCellChars * m_nCharWidth;
+    for (int c = 0; c < m_nChannels; ++c) {
+        CLevelMeter& meter = m_meters[static_cast<std::size_t>(c)];
+        if (heard)
+            meter.Update(heard->channels[c].nLevel, seconds);
+        else
+            meter.Reset();
+        const int pixels = static_cast<int>(std::lround(meter.Shown() * meterWidth));
+        if (pixels != m_meterPixels[static_cast<std::size_t>(c)]) {
+            m_meterPixels[static_cast<std::size_t>(c)] = pixels;
+            Repaint(HeaderRect(c));
+        }
+    }
+}
+
+void CPatternView::DrawRows(const SongData& song)
+{
+    const qreal ratio = devicePixelRatioF();
+    const int rowsWidth = ColumnX(m_nChannels) + kMargin;
+    m_rows = QPixmap(QSize(rowsWidth, kRows * m_nLineHeight) * ratio);
+    m_rows.setDevicePixelRatio(ratio);
+    m_rows.fill(Qt::transparent);
+    QPainter p(&m_rows);
+    p.setFont(font());
+    const QFontMetrics metrics(font());
+    const QColor text = palette().color(QPalette::Text);
+    const QColor number = palette().color(QPalette::PlaceholderText);
+    for (int r = 0; r < kRows; ++r) {
+        const int baseline = r * m_nLineHeight + metrics.ascent();
+        p.setPen(number);
+        p.drawText(kMargin, baseline, QStringLiteral("%1").arg(r, 2, 10, QLatin1Char('0')));
+        p.setPen(text);
+        for (int c = 0; c < m_nChannels; ++c) {
+            const modformat::Cell cell = modformat::DecodeCell(
+                song.CellAt(static_cast<std::uint32_t>(m_nPattern), static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(c)));
+            p.drawText(ColumnX(c), baseline, PatternCellText(cell));
+        }
+    }
+}
+
+void CPatternView::Repaint(const QRect& area)
+{
+    m_pending = m_pending.united(area);
+    const qint64 since = m_sinceRepaint.isValid() ? m_sinceRepaint.elapsed() : kMsPerRepaint;
+    if (since >= kMsPerRepaint) {
+        m_repaintLater.stop();
+        update(m_pending);
+        m_pending = QRect();
+        m_sinceRepaint.restart();
+    } else if (!m_repaintLater.isActive()) {
+        m_repaintLater.start(static_cast<int>(kMsPerRepaint - since));
+    }
+}
+
+void CPatternView::paintEvent(QPaintEvent* event)
+{
+    ++m_nRepaints;
+    QPainter p(this);
+    p.setClipRect(event->rect());
+    const QPalette& colors = palette();
+    p.fillRect(rect(), colors.color(QPalette::Base));
+
+    // The header: each channel's number, muted or solo, and its meter.
+    p.fillRect(QRect(0, 0, width(), m_nHeaderHeight), colors.color(QPalette::Window));
+    const QFontMetrics metrics(font());
+    for (int c = 0; c < m_nChannels; ++c) {
+        const QRect header = HeaderRect(c);
+        const auto channel = static_cast<std::uint32_t>(c);
+        const bool muted = channelmask::IsMuted(m_nMask, channel);
+        const bool solo = channelmask::IsSolo(m_nMask, channel, static_cast<std::uint32_t>(m_nChannels));
+        QString label = QString::number(c + 1);
+        if (solo)
+            label += QLatin1Char(' ') + tr("solo");
+        else if (muted)
+            label += QLatin1Char(' ') + tr("muted");
+        p.setPen(colors.color(muted ? QPalette::PlaceholderText : QPalette::WindowText));
+        p.drawText(header.left(), kMargin / 2 + metrics.ascent(), label);
+        const QRect meter(header.left(), m_nLineHeight + kMargin, header.width(), kMeterHeight);
+        p.fillRect(meter, colors.color(QPalette::Mid));
+        const int lit = m_meterPixels.empty() ? 0 : m_meterPixels[static_cast<std::size_t>(c)];
+        if (lit > 0)
+            p.fillRect(QRect(meter.left(), meter.top(), lit, meter.height()), colors.color(QPalette::Highlight));
+    }
+
+    if (m_nPattern == kNoPattern || m_rows.isNull())
+        return;
+    // The rows, the one heard in the middle, highlighted.
+    const QRect rowsArea(0, m_nHeaderHeight, width(), height() - m_nHeaderHeight);
+    p.setClipRect(rowsArea.intersected(event->rect()));
+    const int middle = rowsArea.top() + (rowsArea.height() - m_nLineHeight) / 2;
+    QColor bar = colors.color(QPalette::Highlight);
+    bar.setAlpha(96);
+    p.fillRect(QRect(0, middle, width(), m_nLineHeight), bar);
+    p.drawPixmap(QPoint(0, middle - m_nRow * m_nLineHeight), m_rows);
+}
+
+void CPatternView::mousePressEvent(QMouseEvent* event)
+{
+    const int channel = ChannelAt(event->position().toPoint());
+    if (event->button() != Qt::LeftButton || channel < 0)
+        return QWidget::mousePressEvent(event);
+    const auto c = static_cast<std::uint32_t>(channel);
+    // The second press of a double click (some platforms send it) keeps the mask from before
+    // the first.
+    const bool second = channel == m_nPressedChannel && m_sincePress.isValid() &&
+                        m_sincePress.elapsed() <= QApplication::doubleClickInterval();
+    if (!second)
+        m_nMaskBeforeClicks = m_nMask;
+    m_nPressedChannel = channel;
+    m_sincePress.restart();
+    if (event->modifiers() & Qt::ControlModifier)
+        Q_EMIT maskChosen(channelmask::ToggledSolo(m_nMask, c, static_cast<std::uint32_t>(m_nChannels)));
+    else
+        Q_EMIT maskChosen(channelmask::ToggledMute(m_nMask, c));
+}
+
+void CPatternView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const int channel = ChannelAt(event->position().toPoint());
+    if (event->button() != Qt::LeftButton || channel < 0)
+        return QWidget::mouseDoubleClickEvent(event);
+    // The first click of the two (where the platform sends it as a press) has muted or unmuted
+    // the channel already; the solo counts from before it.
+    const bool clicked = channel == m_nPressedChannel && m_sincePress.isValid() &&
+                         m_sincePress.elapsed() <= QApplication::doubleClickInterval();
+    Q_EMIT maskChosen(channelmask::ToggledSolo(clicked ? m_nMaskBeforeClicks : m_nMask,
+                                               static_cast<std::uint32_t>(channel), static_cast<std::uint32_t>(m_nChannels)));
+    m_sincePress.invalidate();
+}
+
+void CPatternView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange) {
+        Measure();
+        m_nPattern = kNoPattern;  // drawn again at the next look
+        updateGeometry();
+        update();
+    }
+}

@@ -1,0 +1,303 @@
+// The pattern view: a panel of the window (View menu, off in a new install, kept with the
+// window's settings), the rows heard with the row heard in the middle, the pattern at the slider
+// while stopped, a meter per channel, mute and solo by click and by keys 1 to 9 and 0, and
+// repaints only while playing, at most 60 a second.
+#include <QAction>
+#include <QElapsedTimer>
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QSlider>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "app_fixture.h"
+#include "channel_mask.h"
+#include "command_ids.h"
+#include "main_frame.h"
+#include "mod_view.h"
+#include "module_doc.h"
+#include "pattern_cell_text.h"
+#include "pattern_dock.h"
+#include "pattern_view.h"
+
+namespace {
+
+using modbuild::Note;
+
+constexpr std::int8_t kLevel = 100;
+
+// Three patterns over four orders; channel 0 at full volume, 1 at a quarter, 2 silent, 3 at
+// full from row 8. 22050 Hz (the window's default format): a row is 6 ticks of 442 frames.
+modbuild::ModuleBuilder ThreePatterns()
+{
+    modbuild::ModuleBuilder m(4);
+    const auto flat = static_cast<std::uint8_t>(m.AddSample(modbuild::Sample::Constant("flat", 256, kLevel).Loop(0, 256)));
+    for (unsigned p = 0; p < 3; ++p) {
+        m.SetCell(p, 0, 0, Note(428, flat));
+        m.SetCell(p, 0, 1, Note(428, flat, modformat::kSetVolume, 16));
+        m.SetCell(p, 8, 3, Note(214, flat));
+        m.SetCell(p, 10 + p, 2, modbuild::Fx(modformat::kVolumeSlide, 0x0A));
+    }
+    m.SetOrders({0, 2, 1, 2});
+    return m;
+}
+
+constexpr std::uint64_t kRowFrames = 6 * 442;
+
+class PatternViewTest : public AppTest {
+protected:
+    CPatternDock& Dock() const { return *Frame().m_pPatternDock; }
+    CPatternView& Pattern() const { return *Dock().View(); }
+    void StartPlaying(const std::string& settings = "[Window]\nPatternView=1\n")
+    {
+        WriteSettings(settings);
+        Start();
+        ASSERT_NE(m_app->OpenDocumentFile(WriteModule("three.mod", ThreePatterns())), nullptr);
+        Deliver();
+        ASSERT_TRUE(Doc().m_bPlaying);
+    }
+    void Hear(std::uint64_t frame)
+    {
+        while (m_script->nWrittenBytes < frame + 4 * 2205 && Doc().m_bPlaying) {
+            m_script->Complete(1);
+            Deliver();
+        }
+        m_script->nPlayedBytes = frame;
+        Frame().OnFollowHeard();
+    }
+    void Click(int channel, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::mouseClick(&Pattern(), Qt::LeftButton, modifiers, Pattern().HeaderRect(channel).center());
+        Deliver();
+    }
+};
+
+TEST_F(PatternViewTest, IsOffInANewInstallAndTheViewMenuShowsItWhereTheSettingsKeepIt)
+{
+    Start();
+    EXPECT_TRUE(Dock().isHidden());
+    Frame().OnUpdateCmdUI();
+    EXPECT_FALSE(Frame().Action(ID_VIEW_PATTERN)->isChecked());
+    EXPECT_EQ(Frame().dockWidgetArea(&Dock()), Qt::BottomDockWidgetArea);
+
+    Frame().Action(ID_VIEW_PATTERN)->trigger();
+    EXPECT_FALSE(Dock().isHidden());
+    EXPECT_TRUE(Frame().Action(ID_VIEW_PATTERN)->isChecked());
+    Frame().addDockWidget(Qt::RightDockWidgetArea, &Dock());
+    Quit();
+    EXPECT_EQ(Setting("Window", "PatternView"), "1");
+    EXPECT_EQ(Setting("Window", "PatternViewDock"), "right");
+    EXPECT_EQ(Setting("Window", "ToolBar"), "1") << "the window's own keys as they were";
+
+    m_app.reset();
+    Start();
+    EXPECT_FALSE(Dock().isHidden());
+    EXPECT_EQ(Frame().dockWidgetArea(&Dock()), Qt::RightDockWidgetArea);
+    Frame().Action(ID_VIEW_PATTERN)->trigger();
+    Quit();
+    EXPECT_EQ(Setting("Window", "PatternView"), "0");
+}
+
+TEST_F(PatternViewTest, AFloatingPanelComesBackWhereItWas)
+{
+    WriteSettings("[Window]\nPatternView=1\nPatternViewDock=floating\nPatternViewRect=100 120 600 400\n");
+    Start();
+    EXPECT_TRUE(Dock().isFloating());
+    EXPECT_FALSE(Dock().isHidden());
+    Quit();
+    EXPECT_EQ(Setting("Window", "PatternViewDock"), "floating");
+    EXPECT_NE(Setting("Window", "PatternViewRect"), "<absent>");
+}
+
+TEST_F(PatternViewTest, SettingsItCannotReadLeaveTheDefaults)
+{
+    WriteSettings("[Window]\nPatternView=yes\nPatternViewDock=sideways\nPatternViewRect=1 2\n");
+    Start();
+    EXPECT_TRUE(Dock().isHidden());
+    EXPECT_EQ(Frame().dockWidgetArea(&Dock()), Qt::BottomDockWidgetArea);
+}
+
+TEST_F(PatternViewTest, ShowsThePatternAndRowHeardAndWhileStoppedThePlaceAtTheSlider)
+{
+    StartPlaying();
+    Hear(0);
+    EXPECT_EQ(Pattern().Pattern(), 0);
+    EXPECT_EQ(Pattern().Row(), 0);
+    Hear(20 * kRowFrames + 100);
+    EXPECT_EQ(Pattern().Row(), 20);
+    EXPECT_EQ(Pattern().Pattern(), 0);
+    EXPECT_LT(Pattern().Row(), static_cast<int>(Doc().m_pModule->m_nRow) + 64 * static_cast<int>(Doc().m_pModule->m_nOrder))
+        << "not where the renderer is";
+    Hear(64 * kRowFrames + 5 * kRowFrames + 10);
+    EXPECT_EQ(Pattern().Pattern(), 2) << "order 1 plays pattern 2";
+    EXPECT_EQ(Pattern().Row(), 5);
+
+    Frame().Action(ID_MODULE_STOP)->trigger();
+    Deliver();
+    EXPECT_EQ(Pattern().Pattern(), 2) << "stopped where it was heard";
+    View().m_wndSlider->setValue(2 * 64 + 30);
+    Doc().SetPlayPosition(2 * 64 + 30);
+    Frame().OnFollowHeard();
+    EXPECT_EQ(Pattern().Pattern(), 1) << "order 2 holds pattern 1";
+    EXPECT_EQ(Pattern().Row(), 30);
+}
+
+TEST_F(PatternViewTest, RepaintsOnlyWhilePlayingAndAtMostSixtyTimesASecond)
+{
+    StartPlaying();
+    // The row changes at every look, far more often than 60 times a second: a repaint would be
+    // due every time.
+    const int before = Pattern().Repaints();
+    QElapsedTimer clock;
+    clock.start();
+    for (std::uint64_t i = 0; clock.elapsed() < 500; ++i) {
+        m_script->nPlayedBytes = (i % 13) * kRowFrames;
+        Frame().OnFollowHeard();
+        QTest::qWait(1);
+    }
+    const int painted = Pattern().Repaints() - before;
+    EXPECT_GT(painted, 0);
+    EXPECT_LE(painted, 60 * clock.elapsed() / 1000 + 2);
+
+    Frame().Action(ID_MODULE_STOP)->trigger();
+    Deliver();
+    QTest::qWait(50);
+    const int stopped = Pattern().Repaints();
+    QTest::qWait(300);
+    EXPECT_EQ(Pattern().Repaints(), stopped) << "nothing changes while stopped: no repaint";
+}
+
+TEST_F(PatternViewTest, MetersShowEachChannelsLevelRisingAtOnceAndFallingSlowly)
+{
+    StartPlaying();
+    Hear(3 * kRowFrames);
+    EXPECT_GT(Pattern().Meter(0), 0.9) << "full volume";
+    EXPECT_GT(Pattern().Meter(1), 0.2);
+    EXPECT_LT(Pattern().Meter(1), Pattern().Meter(0)) << "a quarter of the volume";
+    EXPECT_EQ(Pattern().Meter(2), 0.0) << "silent";
+    EXPECT_EQ(Pattern().Meter(3), 0.0) << "not started yet";
+    Hear(9 * kRowFrames);
+    EXPECT_GT(Pattern().Meter(3), 0.9) << "up at once";
+
+    // Muted, channel 0 adds nothing: its meter falls back, slowly. (The mute renders the queue
+    // again: what is heard is counted on from where the device stands.)
+    Frame().OnToggleChannel(0);
+    m_script->nPlayedBytes += 500;
+    Frame().OnFollowHeard();
+    const double falling = Pattern().Meter(0);
+    EXPECT_GT(falling, 0.5);
+    QTest::qWait(200);
+    m_script->nPlayedBytes += 500;
+    Frame().OnFollowHeard();
+    EXPECT_LT(Pattern().Meter(0), falling);
+    EXPECT_GT(Pattern().Meter(3), 0.9) << "the others go on";
+
+    Frame().Action(ID_MODULE_STOP)->trigger();
+    Deliver();
+    EXPECT_EQ(Pattern().Meter(3), 0.0) << "stopped, nothing sounds";
+}
+
+TEST_F(PatternViewTest, AClickMutesASecondUnmutesADoubleClickOrCtrlClickSolos)
+{
+    StartPlaying();
+    Click(1);
+    EXPECT_EQ(Doc().ChannelMask(), 0b0010u);
+    EXPECT_EQ(Pattern().Mask(), 0b0010u);
+    Click(1);
+    EXPECT_EQ(Doc().ChannelMask(), 0u);
+    Click(2, Qt::ControlModifier);
+    EXPECT_EQ(Doc().ChannelMask(), 0b1011u) << "channel 3 alone";
+    Click(2, Qt::ControlModifier);
+    EXPECT_EQ(Doc().ChannelMask(), 0u) << "a second solo hears everything again";
+    QTest::mouseDClick(&Pattern(), Qt::LeftButton, Qt::NoModifier, Pattern().HeaderRect(0).center());
+    Deliver();
+    EXPECT_EQ(Doc().ChannelMask(), 0b1110u);
+    QTest::mouseDClick(&Pattern(), Qt::LeftButton, Qt::NoModifier, Pattern().HeaderRect(0).center());
+    Deliver();
+    EXPECT_EQ(Doc().ChannelMask(), 0u);
+    // As a platform may send it: the first click's press, then the double click.
+    Click(3);
+    QTest::mouseDClick(&Pattern(), Qt::LeftButton, Qt::NoModifier, Pattern().HeaderRect(3).center());
+    Deliver();
+    EXPECT_EQ(Doc().ChannelMask(), 0b0111u) << "channel 4 alone, as if the first click had not muted it";
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    Click(3);
+    QTest::mouseDClick(&Pattern(), Qt::LeftButton, Qt::NoModifier, Pattern().HeaderRect(3).center());
+    Deliver();
+    EXPECT_EQ(Doc().ChannelMask(), 0u);
+    // Beside the headers, a click does nothing.
+    QTest::mouseClick(&Pattern(), Qt::LeftButton, Qt::NoModifier, QPoint(2, Pattern().height() - 2));
+    EXPECT_EQ(Doc().ChannelMask(), 0u);
+}
+
+TEST_F(PatternViewTest, KeysOneToNineAndZeroToggleChannelsOneToTen)
+{
+    StartPlaying("");  // with the view hidden too
+    Frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+    for (QWidget* focus : {static_cast<QWidget*>(View().m_wndSlider), static_cast<QWidget*>(View().m_wndInfo)}) {
+        focus->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_3);
+        Deliver();
+        EXPECT_EQ(Doc().ChannelMask(), 0b0100u) << focus->objectName().toStdString();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_3);
+        Deliver();
+        EXPECT_EQ(Doc().ChannelMask(), 0u);
+    }
+    // A song of four channels has no channel 10 (key 0) or 5.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_5);
+    Deliver();
+    EXPECT_EQ(Doc().ChannelMask(), 0u);
+}
+
+TEST_F(PatternViewTest, ChannelTenIsKeyZero)
+{
+    WriteSettings("");
+    Start();
+    modbuild::ModuleBuilder m(12);
+    m.AddSample(modbuild::Sample::Square("square", 64, 16).Loop(0, 64));
+    m.SetCell(0, 0, 9, Note(428, 1));
+    ASSERT_NE(m_app->OpenDocumentFile(WriteModule("twelve.mod", m)), nullptr);
+    Deliver();
+    Frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_0);
+    Deliver();
+    EXPECT_EQ(Doc().ChannelMask(), 1u << 9);
+}
+
+TEST_F(PatternViewTest, LevelsAreKeptOnlyWhileTheViewShows)
+{
+    StartPlaying("");
+    Hear(3 * kRowFrames);
+    ASSERT_NE(Doc().HeardMoment(), nullptr);
+    EXPECT_EQ(Doc().HeardMoment()->channels[0].nLevel, 0) << "no meter to show them";
+    Frame().Action(ID_VIEW_PATTERN)->trigger();
+    Deliver();
+    Hear(3 * kRowFrames + 16 * 2205);  // beyond what was rendered before the view showed
+    ASSERT_NE(Doc().HeardMoment(), nullptr);
+    EXPECT_EQ(Doc().HeardMoment()->channels[0].nLevel, kLevel * 256);
+}
+
+struct CellCase {
+    modformat::Cell cell;
+    const char* text;
+};
+
+class PatternCellTextTest : public testing::TestWithParam<CellCase> {};
+
+TEST_P(PatternCellTextTest, IsWrittenAsTrackersWriteIt)
+{
+    EXPECT_EQ(PatternCellText(GetParam().cell).toStdString(), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, PatternCellTextTest,
+                         testing::Values(CellCase{{}, "--- .. ..."}, CellCase{{428, 1, 0, 0}, "C-2 01 ..."},
+                                         CellCase{{214, 31, 0xA, 0x0F}, "C-3 1F A0F"},
+                                         CellCase{{0, 0, 0xF, 0x06}, "--- .. F06"},
+                                         CellCase{{808, 16, 0x0, 0x37}, "C#1 10 037"},
+                                         CellCase{{113, 0, 0xE, 0xC3}, "B-3 .. EC3"}));
+
+}  // namespace
