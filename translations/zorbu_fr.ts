@@ -343,6 +343,24 @@ Copyright (C) 2026 les auteurs de ZORBU.</translation>
     </message>
 </context>
 <context>
+    <name>CPatternDock</name>
+    <message>
+        <source>Pattern</source>
+        <translation>Motif</translation>
+    </message>
+</context>
+<context>
+    <name>CPatternView</name>
+    <message>
+        <source>solo</source>
+        <translation>solo</translation>
+    </message>
+    <message>
+        <source>muted</source>
+        <translation>muet</translation>
+    </message>
+</context>
+<context>
     <name>CPlayQueue</name>
     <message>
         <source>missing, skipped</source>
@@ -493,6 +511,12 @@ Morceau suivant</translation>
 Queue</source>
         <translation>Afficher ou masquer la file d&apos;attente
 File d&apos;attente</translation>
+    </message>
+    <message>
+        <source>Show or hide the pattern being heard
+Pattern View</source>
+        <translation>Afficher ou masquer le motif en cours d’écoute
+Vue des motifs</translation>
     </message>
 </context>
 <context>
