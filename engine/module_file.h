@@ -50,6 +50,11 @@ public:
     std::uint32_t GetSongDuration() const;
     // The same in milliseconds, rounded down.
     std::uint64_t GetSongDurationMs() const;
+    // Time and place along the first pass of the song, for seeking by time: the row playing at a
+    // time from the start (the last row of the pass for a time beyond it), and the time at which
+    // the pass first plays a row (or the first row after it that it plays; its end when none).
+    SongPosition PositionAtTimeMs(std::uint64_t ms) const;
+    std::uint64_t TimeAtPositionMs(SongPosition position) const;
     // Whether a song played from this position, without looping, reaches its end; false when
     // its jumps lead back to a row it has played, so that it would play for ever.
     bool SongEndsFrom(SongPosition position) const;

@@ -10,17 +10,29 @@ namespace {
 constexpr std::uint64_t kNanosecondsPerSecond = 1000000000;
 constexpr std::uint64_t kNanosecondsPerMs = 1000000;
 
+// Walks one pass from where the sequencer's state stands, row by row, handing visit() each row's
+// place and the time at which it starts, until visit() says stop; returns the pass's whole time.
+template <typename Sequencer, typename Visit>
+std::uint64_t WalkPass(Sequencer& sequencer, const PlayState& state, Visit visit)
+{
+    const std::uint32_t passes = state.m_nPasses;
+    std::uint64_t total = 0;
+    std::uint32_t order = 0, row = 0;
+    while (sequencer.StepRowFlow(order, row) && state.m_nPasses == passes) {
+        const std::uint64_t rowNanoseconds = sequencer.RowNanoseconds();
+        if (!visit(order * CModuleFile::kRowsPerPattern + row, total, rowNanoseconds))
+            break;
+        total += rowNanoseconds;
+    }
+    return total;
+}
+
 // Time of one pass from where the sequencer's state stands: its rows, read for their flow and
 // timing alone, until the song ends or the sequencer counts the pass complete.
 template <typename Sequencer>
 std::uint64_t PassNanoseconds(Sequencer& sequencer, const PlayState& state)
 {
-    const std::uint32_t passes = state.m_nPasses;
-    std::uint64_t total = 0;
-    std::uint32_t order = 0, row = 0;
-    while (sequencer.StepRowFlow(order, row) && state.m_nPasses == passes)
-        total += sequencer.RowNanoseconds();
-    return total;
+    return WalkPass(sequencer, state, [](SongPosition, std::uint64_t, std::uint64_t) { return true; });
 }
 
 // Whether the song, without looping, reaches its end from where the state stands, rather than
@@ -75,4 +87,35 @@ bool CModuleFile::SongEndsFrom(SongPosition position) const
     ClassicSequencer::SetPosition(walk, *this, position);
     ClassicSequencer sequencer(*this, m_nRate, false, walk);
     return ReachesEnd(sequencer);
+}
+
+SongPosition CModuleFile::PositionAtTimeMs(std::uint64_t ms) const
+{
+    if (m_nLoadState != kLoadComplete)
+        return 0;
+    PlayState walk = PlayState::AtSongStart();
+    ClassicSequencer sequencer(*this, m_nRate, false, walk);
+    const std::uint64_t target = ms * kNanosecondsPerMs;
+    SongPosition found = 0;
+    WalkPass(sequencer, walk, [&](SongPosition position, std::uint64_t start, std::uint64_t length) {
+        found = position;
+        return start + length <= target;
+    });
+    return found;
+}
+
+std::uint64_t CModuleFile::TimeAtPositionMs(SongPosition position) const
+{
+    if (m_nLoadState != kLoadComplete)
+        return 0;
+    PlayState walk = PlayState::AtSongStart();
+    ClassicSequencer sequencer(*this, m_nRate, false, walk);
+    std::uint64_t at = 0;
+    bool reached = false;
+    const std::uint64_t total = WalkPass(sequencer, walk, [&](SongPosition row, std::uint64_t start, std::uint64_t) {
+        reached = row >= position;
+        at = start;
+        return !reached;
+    });
+    return (reached ? at : total) / kNanosecondsPerMs;
 }
