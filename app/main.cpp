@@ -14,6 +14,7 @@
 #include "instance_channel.h"
 #include "main_frame.h"
 #include "mod_app.h"
+#include "mpris_service.h"
 #include "sdl_wave_out.h"
 #include "session_end.h"
 #include "translations.h"
@@ -112,6 +113,8 @@ int main(int argc, char** argv)
         QObject::connect(channel.get(), &CInstanceChannel::filesHandedOver, &app, &CModApp::OnFilesHandedOver);
         channel->SetReady();
     }
+    // The desktop's media keys and sound menu; without a session bus the window runs as before.
+    const CMprisService mpris(app, QDBusConnection::sessionBus());
     const int result = QApplication::exec();
     app.ExitInstance();
     return result;

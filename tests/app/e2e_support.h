@@ -1,6 +1,6 @@
 // What the tests that start the program itself share: scratch folders, starting `zorbu` with an
-// environment of its own and reading what it says, waiting for it, a private session bus, and the
-// song as the player streams it.
+// environment of its own and reading what it says, waiting for it, and the song as the player
+// streams it.
 #pragma once
 
 #include <chrono>
@@ -10,6 +10,8 @@
 #include <string>
 #include <sys/types.h>
 #include <vector>
+
+#include "session_bus.h"
 
 namespace e2e {
 
@@ -58,25 +60,6 @@ std::map<std::string, std::string> DesktopEnvironment(const fs::path& dir);
 
 // Where the program keeps its settings under the configuration folder of env.
 fs::path SettingsFile(const std::map<std::string, std::string>& env);
-
-// A session bus of the test's own: a dbus-daemon started for it and stopped with it.
-class PrivateSessionBus {
-public:
-    PrivateSessionBus();
-    ~PrivateSessionBus();
-    PrivateSessionBus(const PrivateSessionBus&) = delete;
-    PrivateSessionBus& operator=(const PrivateSessionBus&) = delete;
-
-    bool Started() const { return !m_address.empty(); }
-    // Its DBUS_SESSION_BUS_ADDRESS.
-    const std::string& Address() const { return m_address; }
-    // Whether some connection owns the name now (asked with dbus-send).
-    bool HasOwner(const std::string& name) const;
-
-private:
-    pid_t m_pid = -1;
-    std::string m_address;
-};
 
 // A moment's pause between two looks at something that is to change.
 void WaitALittle();

@@ -228,3 +228,65 @@ INSTANTIATE_TEST_SUITE_P(Transports, InstanceTest, testing::Values(Transport::bu
                          [](const auto& info) { return info.param == Transport::bus ? "SessionBus" : "LocalSocket"; });
 
 }  // namespace
+
+namespace {
+
+// The window as the desktop's sound menu sees it: the program itself with several files, asked
+// and driven over a session bus of the test's own with dbus-send, as another program would.
+class MprisEndToEndTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_bus.Started()) << "dbus-daemon could not be started (is it installed?)";
+        m_env = DesktopEnvironment(m_scratch.Path());
+        m_env["SDL_AUDIODRIVER"] = "dummy";
+        m_env["DBUS_SESSION_BUS_ADDRESS"] = m_bus.Address();
+    }
+    std::string Property(const std::string& name) const
+    {
+        return m_bus.Send({"--dest=org.mpris.MediaPlayer2.zorbu", "/org/mpris/MediaPlayer2",
+                           "org.freedesktop.DBus.Properties.Get", "string:org.mpris.MediaPlayer2.Player",
+                           "string:" + name});
+    }
+    void Call(const std::string& method) const
+    {
+        m_bus.Send({"--dest=org.mpris.MediaPlayer2.zorbu", "/org/mpris/MediaPlayer2",
+                    "org.mpris.MediaPlayer2.Player." + method});
+    }
+    bool Has(const std::string& text, const std::string& part) const { return text.find(part) != std::string::npos; }
+
+    Scratch m_scratch;
+    PrivateSessionBus m_bus;
+    std::map<std::string, std::string> m_env;
+};
+
+TEST_F(MprisEndToEndTest, SeveralFilesQueuedAreShownAndDrivenFromOutside)
+{
+    std::vector<std::string> paths;
+    for (const char* name : {"first.mod", "second.mod", "third.mod"}) {
+        paths.push_back((m_scratch.Path() / name).string());
+        ASSERT_TRUE(LongSong().WriteTo(paths.back()));
+    }
+    Child window = Spawn(paths, m_env);
+    std::thread drain([fd = window.output] { ReadAll(fd); });
+    ASSERT_TRUE(WaitFor([&] { return m_bus.HasOwner("org.mpris.MediaPlayer2.zorbu"); }, 30s));
+    ASSERT_TRUE(WaitFor([&] { return Has(Property("PlaybackStatus"), "\"Playing\""); }, 30s));
+    EXPECT_TRUE(Has(Property("Metadata"), "file://" + paths[0])) << Property("Metadata");
+    EXPECT_TRUE(Has(Property("Metadata"), "mpris:length"));
+    EXPECT_TRUE(Has(Property("CanGoNext"), "boolean true"));
+
+    Call("Next");
+    EXPECT_TRUE(WaitFor([&] { return Has(Property("Metadata"), "file://" + paths[1]); }, 10s)) << Property("Metadata");
+    EXPECT_TRUE(WaitFor([&] { return Has(Property("PlaybackStatus"), "\"Playing\""); }, 10s));
+    Call("Pause");
+    EXPECT_TRUE(WaitFor([&] { return Has(Property("PlaybackStatus"), "\"Paused\""); }, 10s));
+    Call("Next");
+    EXPECT_TRUE(WaitFor([&] { return Has(Property("Metadata"), "file://" + paths[2]); }, 10s));
+    EXPECT_TRUE(Has(Property("CanGoNext"), "boolean false"));
+
+    kill(window.pid, SIGTERM);
+    EXPECT_EQ(Wait(window.pid, 20s), 0);
+    drain.join();
+}
+
+}  // namespace
