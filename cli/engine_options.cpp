@@ -3,6 +3,43 @@
 namespace {
 
 constexpr std::int64_t kMostPasses = 1000000;
+constexpr std::int64_t kMostChannels = 16;
+
+// "1,3,4": channel numbers from 1, as bits from bit 0. Nothing for an empty list, an empty
+// entry or a number that is no channel of any song.
+std::optional<std::uint32_t> ChannelBits(const std::string& list)
+{
+    std::uint32_t bits = 0;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = list.find(',', start);
+        const std::optional<std::int64_t> n = ParseInteger(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (!n || *n < 1 || *n > kMostChannels)
+            return std::nullopt;
+        bits |= 1u << (*n - 1);
+        if (comma == std::string::npos)
+            return bits;
+        start = comma + 1;
+    }
+}
+
+// --mute and --solo as the channel mask: the channels muted, and with --solo all others too.
+bool ReadChannelMask(const ParsedArgs& parsed, std::uint32_t& mask, std::string& error)
+{
+    for (const char* option : {"mute", "solo"}) {
+        const std::string* list = parsed.Value(option);
+        if (list == nullptr)
+            continue;
+        const std::optional<std::uint32_t> bits = ChannelBits(*list);
+        if (!bits) {
+            error = "--" + std::string(option) + " needs channel numbers from 1 to " + std::to_string(kMostChannels) +
+                    " separated by commas, not '" + *list + "'";
+            return false;
+        }
+        mask |= option == std::string("mute") ? *bits : ~*bits;
+    }
+    return true;
+}
 constexpr std::uint64_t kLongestFadeMs = 0xFFFFFFFFull;
 
 // One line of help: the option at the left, its text from `column` on (on a line of its own
@@ -70,6 +107,8 @@ std::optional<PlaybackOptions> ReadEngineOptions(const ParsedArgs& parsed, std::
         }
         options.separation = *percent;
     }
+    if (!ReadChannelMask(parsed, options.mutedChannels, error))
+        return std::nullopt;
     // The Amiga's output is Paula's held levels: there is nothing between points to interpolate.
     if (options.amiga != AmigaOutput::kOff && parsed.Value("interpolation") != nullptr) {
         error = "--interpolation cannot go with --amiga " + std::string(ChoiceName(kAmigaOutputs, options.amiga)) +
@@ -89,7 +128,11 @@ std::string SoundOptionsHelp(std::size_t column)
     return HelpLine(column, "  --separation P", "stereo separation, 0 (mono) to 100 % (the Amiga's hard") +
            HelpLine(column, "", "left and right); by default the classic cross-mix") +
            ChoicesHelp(column, "interpolation I", "how samples are read between their points", kInterpolations) +
-           ChoicesHelp(column, "amiga A", "the Amiga's own output in place of the interpolation", kAmigaOutputs);
+           ChoicesHelp(column, "amiga A", "the Amiga's own output in place of the interpolation", kAmigaOutputs) +
+           HelpLine(column, "  --mute LIST", "channels that add nothing, numbers from 1 separated by") +
+           HelpLine(column, "", "commas (1,3); their part of the song runs on unheard") +
+           HelpLine(column, "  --solo LIST", "only these channels heard (with --mute: of them, those not") +
+           HelpLine(column, "", "muted)");
 }
 
 bool ReadSongEndOptions(const ParsedArgs& parsed, bool loop, PlaybackOptions& options, std::string& error)

@@ -63,11 +63,14 @@ bool ReadSongEndOptions(const ParsedArgs& parsed, bool loop, PlaybackOptions& op
 std::string SongEndOptionsHelp(std::size_t column);
 
 // How the song sounds, for the commands that make sound (render, play): stereo separation,
-// interpolation, the Amiga's output.
-inline constexpr std::array<OptionSpec, 3> kSoundOptionSpecs{{
+// interpolation, the Amiga's output, and channels muted (--mute LIST) or heard alone (--solo
+// LIST), channel numbers from 1, comma-separated.
+inline constexpr std::array<OptionSpec, 5> kSoundOptionSpecs{{
     {"separation", 0, true},
     {"interpolation", 0, true},
     {"amiga", 0, true},
+    {"mute", 0, true},
+    {"solo", 0, true},
 }};
 
 // A command's own options followed by the sound options.

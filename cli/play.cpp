@@ -2,7 +2,9 @@
 // the window, with a status line and a few keys in the terminal.
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <algorithm>
 #include <array>
@@ -20,6 +22,7 @@
 #include "commands.h"
 #include "engine_options.h"
 #include "exit_codes.h"
+#include "level_meter.h"
 #include "messages.h"
 #include "module_doc.h"
 #include "module_file.h"
@@ -34,7 +37,7 @@
 
 const char* const kPlayHelp =
     "Usage: zorbu-cli play FILE [--quality N] [--loop] [--loops N] [--fade S] [--mode M] [--stats]\n"
-    "                      [--separation P] [--interpolation I | --amiga A]\n"
+    "                      [--separation P] [--interpolation I | --amiga A] [--mute LIST] [--solo LIST]\n"
     "\n"
     "Plays the song on the default sound device, from the start to its end, with a status\n"
     "line: the time, order and row being heard, the song's length, and the place in the song.\n"
@@ -67,6 +70,7 @@ constexpr auto kOptions = WithSoundOptions(WithEngineOptions(WithSongEndOptions(
 
 constexpr int kExitBySignal = 128;  // + the signal's number, as shells report it
 constexpr int kDefaultWidth = 80;
+constexpr int kRedrawMs = 40;  // 25 times a second
 
 // Standard error sent to /dev/null while it lives.
 class QuietStandardError {
@@ -141,6 +145,10 @@ public:
           m_bStatusLine(::isatty(STDOUT_FILENO) == 1)
     {
         m_status.nDurationS = durationS;
+        // The level bars move at this pace while the song plays.
+        m_redraw.setInterval(kRedrawMs);
+        QObject::connect(&m_redraw, &QTimer::timeout, this, [this] { Draw(); });
+        doc.SetLevelMetering(m_bStatusLine);
     }
 
     // --- IModuleView
@@ -174,6 +182,8 @@ public:
         }
         QObject::connect(&m_doc, &CModuleDoc::playingChanged, this, [this](bool playing) { OnPlayingChanged(playing); });
         QObject::connect(&m_doc, &CModuleDoc::deviceLost, this, [this](const QString& why) { OnDeviceLost(why); });
+        if (m_bStatusLine && m_doc.m_bPlaying)
+            m_redraw.start();
     }
 
     void Draw()
@@ -183,6 +193,7 @@ public:
         m_nBuffers = std::max(m_nBuffers, m_doc.m_nBuffers);
         m_status.nPlayedMs = m_doc.HeardTimeMs();
         m_status.nPosition = static_cast<std::int32_t>(m_doc.HeardPosition());
+        TakeLevels();
         if (!m_bStatusLine)
             return;
         const std::string line = FormatStatus(m_status, TerminalWidth() - 1);
@@ -215,6 +226,21 @@ public:
     }
 
 private:
+    // Each channel's meter from the levels kept for what is heard; stopped, none sounds.
+    void TakeLevels()
+    {
+        const TickMoment* heard = m_doc.HeardMoment();
+        const double seconds = m_sinceLevels.isValid() ? m_sinceLevels.restart() / 1000.0 : 0.0;
+        if (!m_sinceLevels.isValid())
+            m_sinceLevels.start();
+        m_status.nChannels = m_doc.m_pModule ? std::min<std::uint32_t>(m_doc.m_pModule->m_nChannels, kMaxMeters) : 0;
+        for (std::uint32_t c = 0; c < m_status.nChannels; ++c) {
+            if (!heard)
+                m_meters[c].Reset();
+            m_status.levels[c] = heard ? m_meters[c].Update(heard->channels[c].nLevel, seconds) : 0.0;
+        }
+    }
+
     static int TerminalWidth()
     {
         winsize size{};
@@ -262,6 +288,10 @@ private:
 
     void OnPlayingChanged(bool playing)
     {
+        if (playing && m_bStatusLine)
+            m_redraw.start();
+        else
+            m_redraw.stop();
         Draw();
         if (playing) {
             m_bStoppedByUser = false;
@@ -300,6 +330,10 @@ private:
     bool m_bStoppedByUser = false;
     int m_nExitCode = kExitOk;
     std::uint32_t m_nBuffers = 0;  // in the ring, as many as a start prepared
+    static constexpr std::uint32_t kMaxMeters = 16;
+    CLevelMeter m_meters[kMaxMeters];
+    QElapsedTimer m_sinceLevels;
+    QTimer m_redraw;
     TerminalKeys* m_pKeys = nullptr;
     TerminalSignals* m_pSignals = nullptr;
     std::unique_ptr<QSocketNotifier> m_keyNotifier;

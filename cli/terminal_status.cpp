@@ -1,6 +1,8 @@
 #include "terminal_status.h"
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <cstdio>
 
 namespace {
@@ -8,6 +10,7 @@ namespace {
 constexpr int kRowsPerOrder = 64;
 constexpr int kMinBar = 10;
 constexpr int kMaxBar = 60;
+constexpr int kLevelCells = 4;  // columns of a channel's level bar, at most
 
 }  // namespace
 
@@ -32,10 +35,25 @@ std::string FormatStatus(const PlayStatus& s, int width)
                   FormatClock(s.nPlayedMs / 1000).c_str(), FormatClock(s.nDurationS).c_str(),
                   position / kRowsPerOrder, orders, position % kRowsPerOrder);
     std::string line = head;
-    const int room = width - static_cast<int>(line.size()) - 2;
-    if (room < kMinBar)
+    const int channels = static_cast<int>(std::min<std::uint32_t>(s.nChannels, std::size(s.levels)));
+    // The place bar keeps its least width; the level bars take what is left, up to their own.
+    const int room = width - static_cast<int>(line.size()) - 2 - kMinBar - 2;
+    for (int cells = kLevelCells; cells >= 1 && channels > 0; --cells) {
+        if (channels * (cells + 1) > room)
+            continue;
+        for (int c = 0; c < channels; ++c) {
+            const int lit = static_cast<int>(std::lround(std::clamp(s.levels[c], 0.0, 1.0) * cells));
+            line.append(static_cast<std::size_t>(lit), '#');
+            line.append(static_cast<std::size_t>(cells - lit), '-');
+            line += ' ';
+        }
+        line += ' ';
+        break;
+    }
+    const int left = width - static_cast<int>(line.size()) - 2;
+    if (left < kMinBar)
         return line.substr(0, static_cast<std::size_t>(std::max(0, width)));
-    const int bar = std::min(room, kMaxBar);
+    const int bar = std::min(left, kMaxBar);
     // Cells filled in proportion to the rows before the one playing; full on the last row.
     const int filled = s.nPositionEnd > 0 ? (position + 1) * bar / s.nPositionEnd : 0;
     line += '[';

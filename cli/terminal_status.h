@@ -1,5 +1,6 @@
-// The terminal player's status line: state, time played against the song's length, order and
-// row, and a bar for the place in the song.
+// The terminal player's status line: state, time heard against the song's length, order and
+// row, a small level bar per channel where the line has room, and a bar for the place in the
+// song.
 #pragma once
 
 #include <cstdint>
@@ -11,10 +12,15 @@ struct PlayStatus {
     std::uint32_t nDurationS = 0;     // one pass through the song
     std::int32_t nPosition = 0;       // SongPosition heard
     std::int32_t nPositionEnd = 0;    // song length x 64; 0 for an empty song
+    // Each channel's meter, 0 to 1; no bars for 0 channels.
+    std::uint32_t nChannels = 0;
+    double levels[16] = {};
 };
 
 // One line of at most `width` columns (wider terminals get a longer bar), no line break:
-//   "playing 0:12 / 1:30  order   3/12  row 17  [#######-------------]"
+//   "playing 0:12 / 1:30  order   3/12  row 17  ##-- #--- ---- ###-  [#######-------------]"
+// The level bars take 4 columns each, fewer on a narrower line, and none where even one column
+// each would leave the place bar too short.
 std::string FormatStatus(const PlayStatus& status, int width);
 
 // "m:ss", or "h:mm:ss" from an hour on.

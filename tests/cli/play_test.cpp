@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <regex>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -256,6 +257,19 @@ TEST(Play, WithPassesAndAFadeTheDeviceGetsWhatRenderWritesAndThenStops)
     ExpectSongWithinSilence(ReadFileBytes(dir.File("device.raw")), rendered, 0x00, false);
 }
 
+TEST(Play, AMuteReachesTheDeviceAsRenderWritesIt)
+{
+    ScratchDir dir;
+    const std::string song = dir.File("song.mod");
+    ASSERT_TRUE(BusySong().WriteTo(song));
+    PlaySession play(dir, {song, "--quality", "11", "--solo", "2,3"}, DiskDevice(dir, "0"), false);
+    ASSERT_EQ(play.Wait(), 0) << play.Err();
+    const CliResult render = RunCli({"render", song, "--quality", "11", "--mute", "1,4", "--raw", "-o", "-"});
+    ASSERT_EQ(render.exitCode, 0);
+    const std::vector<std::uint8_t> rendered(render.out.begin(), render.out.end());
+    ExpectSongWithinSilence(ReadFileBytes(dir.File("device.raw")), rendered, 0x00, false);
+}
+
 TEST(Play, ASongThatEndsAtOnceLeavesOnlySilenceAndExitsCleanly)
 {
     ScratchDir dir;
@@ -283,6 +297,27 @@ TEST(Play, OnATerminalTheStatusLineIsRedrawnInPlaceAndQQuits)
     EXPECT_EQ(play.Wait(), 0) << play.Err();
     EXPECT_TRUE(play.TerminalRestored());
     EXPECT_EQ(play.Terminal().back(), '\n') << "the shell's prompt starts on a line of its own";
+}
+
+TEST(Play, OnAWideTerminalEachChannelHasALevelBar)
+{
+    ScratchDir dir;
+    const std::string song = dir.File("song.mod");
+    ASSERT_TRUE(BusySong().WriteTo(song));
+    PlaySession play(dir, {song, "--loop", "--mute", "3"}, {{"SDL_AUDIODRIVER", "dummy"}}, true);
+    ASSERT_TRUE(play.WaitForTerminal("\rplaying 0:01")) << play.Terminal();
+    play.Type("q");
+    EXPECT_EQ(play.Wait(), 0) << play.Err();
+    // Four bars of four columns between the row and the place in the song; the muted channel's
+    // stays empty, the others show something.
+    const std::regex line(R"(row +[0-9]+  ([#-]{4}) ([#-]{4}) ([#-]{4}) ([#-]{4})  \[)");
+    bool sounding = false;
+    const std::string& text = play.Terminal();
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), line); it != std::sregex_iterator(); ++it) {
+        EXPECT_EQ((*it)[3].str(), "----") << "channel 3 is muted";
+        sounding = sounding || (*it)[1].str() != "----";
+    }
+    EXPECT_TRUE(sounding) << text;
 }
 
 // Ten orders of a plain pattern at speed 6: almost 8 s an order, so that only a jump changes the
