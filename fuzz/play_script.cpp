@@ -69,6 +69,21 @@ void PlayScript(Trial& s, CModuleFile& m, Share share)
             share.ticks -= walkTicks;
             (void)m.SongEndsFrom(s.AnyPosition(m));
             break;
+        case 12: {  // seeking by time: a row's time and the row at that time
+            if (share.ticks < 2 * walkTicks)
+                break;
+            share.ticks -= 2 * walkTicks;
+            const SongPosition p = s.AnyPosition(m);
+            const std::uint64_t at = m.TimeAtPositionMs(p);
+            const std::uint64_t duration = s.DurationMs(m);
+            Require(at <= duration, "a row's time lies within the first pass");
+            if (at < duration) {
+                const SongPosition q = m.PositionAtTimeMs(at);
+                Require(q >= p, "the row at a row's time is that row or one after it");
+                Require(m.TimeAtPositionMs(q) == at, "the row at a row's time starts at that time");
+            }
+            break;
+        }
         case 6:
             Require(m.Render(nullptr, 4096) == 0, "a null buffer renders nothing");
             break;
