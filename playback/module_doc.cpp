@@ -476,8 +476,13 @@ void CModuleDoc::MoveTo(SongPosition position)
     m_nQueued = 0;
     m_timeline.Clear();
     m_timeline.MovedTo(*m_pModule, position);
-    m_nClockFrames = m_nHeardClock;
+    m_nClockFrames = ClockAt(position);
     FillBuffers();
+}
+
+std::uint64_t CModuleDoc::ClockAt(SongPosition position) const
+{
+    return m_pModule->TimeAtPositionMs(position) * static_cast<std::uint64_t>(m_nSampleRate) / kMsPerSecond;
 }
 
 void CModuleDoc::SetPlayPosition(std::int32_t position)
@@ -494,6 +499,8 @@ void CModuleDoc::SetPlayPosition(std::int32_t position)
     }
     m_nPos = p;
     m_nHeardPos = static_cast<SongPosition>(p);
+    if (m_pModule && !m_bPlaying)
+        m_nHeardClock = ClockAt(m_nHeardPos);
 }
 
 // --- Device messages

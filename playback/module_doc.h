@@ -116,8 +116,8 @@ public:
     // The row heard now, the place to start from again when playback has to be restarted; while
     // stopped, the row heard last (or sought to since).
     SongPosition HeardPosition() const;
-    // The song's playing time heard now, in milliseconds: the time the song has played along
-    // the way it went, from 0 whenever it starts from its top.
+    // The song's playing time heard now, in milliseconds: from the song's top along the way it
+    // goes; after a seek or a jump, from the time the song's first pass reaches that row.
     std::uint64_t HeardTimeMs() const;
     // The kept tick heard now: position, speed, tempo and each channel. Null while stopped.
     const TickMoment* HeardMoment() const;
@@ -205,6 +205,8 @@ private:
     // Moves the playing song: the module goes to the position and, while playing, what is
     // queued is dropped and the ring filled again from there.
     void MoveTo(SongPosition position);
+    // The song's clock at a row, in frames: when its first pass plays it.
+    std::uint64_t ClockAt(SongPosition position) const;
     // What the device says it has played, as the timeline kept it.
     struct Heard {
         const TickMoment* pMoment = nullptr;  // null: nothing kept is heard

@@ -154,6 +154,21 @@ TEST_F(HeardTest, StopKeepsTheRowAndTimeHeardAndPlayGoesOnFromThem)
     EXPECT_NEAR(static_cast<double>(doc.HeardTimeMs()), static_cast<double>(ms + 100), 1.0) << "a tenth of a second later";
 }
 
+TEST_F(HeardTest, ASeekWhileStoppedSetsTheClockToTheRowsTimeAndPlayGoesOnFromIt)
+{
+    path = WriteModule(Song(10, 6));
+    doc.SetFirstView(nullptr);  // no posted Play
+    ASSERT_TRUE(doc.OnOpenDocument(QByteArray::fromStdString(path)));
+    doc.SetFirstView(&view);
+    doc.SetPlayPosition(2 * 64);
+    const std::uint64_t at = doc.m_pModule->TimeAtPositionMs(2 * 64);
+    ASSERT_GT(at, 0u);
+    EXPECT_NEAR(static_cast<double>(doc.HeardTimeMs()), static_cast<double>(at), 1.0);
+    doc.OnModulePlay();
+    device->nPlayedBytes = kBufferFrames;
+    EXPECT_NEAR(static_cast<double>(doc.HeardTimeMs()), static_cast<double>(at + 100), 1.0);
+}
+
 TEST_F(HeardTest, PlayFromTheTopStartsTheClockAtZero)
 {
     OpenAndPlay(ChangingSong());
@@ -180,6 +195,8 @@ TEST_F(HeardTest, ASeekIsHeardAtOnceAndTheKeptStateStartsAgainThere)
     EXPECT_EQ(doc.m_nQueued, CModuleDoc::kMaxBuffers);
     // The ticks left of the row that was under way play first; they show the place sought to.
     EXPECT_EQ(doc.HeardPosition(), 5u * 64 + 20);
+    EXPECT_NEAR(static_cast<double>(doc.HeardTimeMs()), static_cast<double>(doc.m_pModule->TimeAtPositionMs(5 * 64 + 20)),
+                1.0);
     device->nPlayedBytes = written + 2 * 6 * 220;
     EXPECT_GE(doc.HeardPosition(), 5u * 64 + 21) << "two rows later, give or take the ticks left";
     EXPECT_LE(doc.HeardPosition(), 5u * 64 + 22);
@@ -200,7 +217,8 @@ TEST_F(HeardTest, AJumpCountsFromTheRowHeardNotFromWhereTheRendererIs)
     ASSERT_EQ(doc.m_pModule->GetSongPosition() / 64, 1u) << "while the renderer is in order 1";
     doc.OnPatternNext();
     EXPECT_EQ(doc.HeardPosition() / 64, 1u) << "the order after the one heard, not after the renderer's";
-    EXPECT_EQ(doc.HeardTimeMs(), 65u * kBufferFrames * 1000 / 11025) << "the clock runs on";
+    EXPECT_NEAR(static_cast<double>(doc.HeardTimeMs()), static_cast<double>(doc.m_pModule->TimeAtPositionMs(64)), 1.0)
+        << "the time at which the song reaches the row jumped to";
     PlayBuffers(20);
     doc.OnPatternPrev();
     EXPECT_EQ(doc.HeardPosition() / 64, 0u);
