@@ -4,6 +4,8 @@
 
 #include "mix_shaped.h"
 #include "module_file.h"
+#include "protracker_samples.h"
+#include "protracker_sequencer.h"
 #include "tables.h"
 
 using namespace modformat;
@@ -45,6 +47,14 @@ CModuleFile::CModuleFile(const char* fileName, std::uint32_t rate, bool b16Bit, 
 {
     Load(fileName);
     m_pShaped = std::make_unique<mix::ShapedMix>(m_nRate, m_nChannels, options);
+    if (m_nLoadState == kLoadComplete && IsProTracker()) {
+        m_pPtSamples = std::make_unique<ProTrackerSamples>(*this);
+        if (!m_pPtSamples->Ok()) {
+            m_nLoadState = kLoadIncomplete;
+            m_LoadStop = LoadStop::kOutOfMemory;
+        }
+        static_cast<PlayState&>(*this) = ProTrackerSequencer::StartState(*this);
+    }
 }
 
 void CModuleFile::StopLoad(LoadStop why)
@@ -85,6 +95,9 @@ void CModuleFile::Load(const char* fileName)
     Read(lengthPair, kSongLengthPairBytes);
     if (Read(m_Order, kOrderListBytes) < kOrderListBytes)
         return StopLoad(LoadStop::kOrderListCut);
+    m_nSongLengthByte = lengthPair[0];
+    m_nRestartByte = lengthPair[1];
+    std::memcpy(m_DeclaredOrder, m_Order, kOrderListBytes);
 
     for (std::uint32_t i = 0; i < kOrderListBytes; ++i) {
         if (m_Order[i] < kEndMarker && m_Order[i] + 1u > m_nPatternCount)

@@ -75,9 +75,10 @@ std::uint32_t CModuleFile::MixFrames(std::uint8_t* buffer, std::uint32_t size, I
     // Volumes and sample pointers are taken at the start and after every tick only.
     auto refresh = [&] {
         for (std::uint32_t c = 0; c < n; ++c) {
-            voices[c].channel = &m_Channels[c];
-            voices[c].volume = m_Channels[c].nMixVolume;
-            voices[c].data = m_Channels[c].nEnd != 0 ? m_Channels[c].pSample : nullptr;
+            VoiceState& voice = VoiceAt(c);
+            voices[c].channel = &voice;
+            voices[c].volume = voice.nMixVolume;
+            voices[c].data = voice.nEnd != 0 ? voice.pSample : nullptr;
         }
     };
     for (std::uint32_t c = 0; c < n; ++c)

@@ -6,15 +6,27 @@
 
 #include "classic_sequencer.h"
 #include "mix_shaped.h"
+#include "protracker_sequencer.h"
 
 void CModuleFile::ProcessTick()
 {
-    ClassicSequencer(*this, m_nRate, m_bLoop != 0, *this).Tick();
+    if (IsProTracker())
+        ProTrackerSequencer(*this, m_pPtSamples.get(), m_nRate, m_bLoop != 0, *this).Tick();
+    else
+        ClassicSequencer(*this, m_nRate, m_bLoop != 0, *this).Tick();
+}
+
+std::uint32_t CModuleFile::GetSongLength() const
+{
+    return IsProTracker() ? ProTrackerSequencer::SongLength(*this) : SongData::GetSongLength();
 }
 
 void CModuleFile::SetSongPosition(SongPosition position)
 {
-    ClassicSequencer::SetPosition(*this, *this, position);
+    if (IsProTracker())
+        ProTrackerSequencer::SetPosition(*this, *this, m_nRate, position);
+    else
+        ClassicSequencer::SetPosition(*this, *this, position);
     m_End.Restart(m_nPasses);
 }
 
@@ -52,6 +64,10 @@ const std::int32_t* CModuleFile::RunningPeaks() const
 // The classic player keeps no period with the vibrato in it: the channel's own period stands for it.
 ChipChannel CModuleFile::GetChipChannel(std::uint32_t channel) const
 {
+    if (IsProTracker()) {
+        const ProTrackerChannel& pt = m_Pt.channels[channel];
+        return ChipChannel{pt.nChipPeriod, pt.nChipVolume, pt.nPlaying};
+    }
     const ChannelState& ch = m_Channels[channel];
     return ChipChannel{static_cast<std::uint32_t>(ch.nPeriod), static_cast<std::uint32_t>(ch.nMixVolume) / 4,
                        static_cast<std::uint32_t>(ch.nSample)};
@@ -59,5 +75,7 @@ ChipChannel CModuleFile::GetChipChannel(std::uint32_t channel) const
 
 std::uint32_t CModuleFile::GetRowTick() const
 {
+    if (IsProTracker())
+        return m_Pt.nRowTick;
     return m_nSpeed - 1 - m_nTicksLeft;
 }

@@ -19,6 +19,7 @@
 namespace mix {
 struct ShapedMix;
 }
+class ProTrackerSamples;
 
 // An order index x 64 + row.
 using SongPosition = std::uint32_t;
@@ -42,6 +43,9 @@ public:
     // One sequencer tick; Render calls it whenever m_nTickFrames runs out.
     void ProcessTick();
 
+    // Orders in the song: before the first end marker (classic), or as the header's song length
+    // says (ProTracker).
+    std::uint32_t GetSongLength() const;
     // Also starts counting the passes of a song end again from there, a fade undone.
     void SetSongPosition(SongPosition position);
     // The row being played, as order x 64 + row.
@@ -73,6 +77,12 @@ public:
 
     std::uint32_t BytesPerFrame() const { return (m_b16Bit ? 2u : 1u) * (m_bStereo ? 2u : 1u); }
     bool HasEnded() const { return m_nPattern >= kEndMarker; }
+    bool IsProTracker() const { return m_Options.mode == PlaybackMode::kProTracker; }
+    // What the mixer plays for a channel: the classic record's voice or ProTracker's.
+    VoiceState& VoiceAt(std::uint32_t channel)
+    {
+        return IsProTracker() ? static_cast<VoiceState&>(m_Pt.channels[channel]) : m_Channels[channel];
+    }
     const PlaybackOptions& Options() const { return m_Options; }
 
     // Channels that add nothing to the mix from the next Render on, bit c for channel c + 1. A
@@ -110,4 +120,6 @@ private:
     const PlaybackOptions m_Options;
     std::unique_ptr<mix::ShapedMix> m_pShaped;
     SongEndState m_End;
+    // ProTracker mode's sample block; null in classic mode.
+    std::unique_ptr<ProTrackerSamples> m_pPtSamples;
 };

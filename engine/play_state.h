@@ -5,18 +5,8 @@
 
 #include <cstdint>
 
-// What the mixer reads and moves for one channel: the sample being played and where. Positions,
-// ends, loop points and steps are in 1/1024 of a sample point.
-struct VoiceState {
-    std::uint32_t nPos;
-    std::uint32_t nStep;          // added to nPos every output frame
-    std::uint32_t nEnd;           // 0 = channel silent
-    std::uint32_t nLoopStart;
-    std::uint32_t nLoopEnd;       // 0 = no loop
-    const std::int8_t* pSample;
-    std::int32_t nLastOut;        // last mixed value (sample x volume), held while silent
-    std::int16_t nMixVolume;      // 0..256
-};
+#include "protracker_state.h"
+#include "voice_state.h"
 
 // The classic sequencer's record of one pattern channel, with the voice it drives. Volumes
 // 0..256; periods in Amiga period units.
@@ -68,6 +58,8 @@ struct PlayState {
     // lights the LED, and filters, on an even x. The sequencers keep it; the sound is the mixer's.
     bool m_bLedFilter = false;
     ChannelState m_Channels[32] = {};
+    // ProTracker mode's own state; untouched by the classic player.
+    ProTrackerState m_Pt;
 
     // What a freshly loaded song starts from: speed 6, tempo 125, and row 63 of order 0 with
     // order 0 to come, so that the first row read is row 0 of the first pattern.
@@ -77,6 +69,8 @@ struct PlayState {
         s.m_nSpeed = kStartSpeed;
         s.m_nTempo = kStartTempo;
         s.m_nRow = kStartRow;
+        // ProTracker counts up to the speed: the first tick then reads row 0.
+        s.m_Pt.nCounter = kStartSpeed - 1;
         return s;
     }
 };

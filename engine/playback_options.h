@@ -9,7 +9,8 @@
 #include <string_view>
 
 enum class PlaybackMode : std::uint8_t {
-    kClassic,  // the player's own rules, as it has always played
+    kClassic,     // the player's own rules, as it has always played
+    kProTracker,  // as ProTracker 2.3 plays it on a PAL Amiga
 };
 
 // How a song ends. By default as the loop flag says, the classic player's way: at its end, or
@@ -88,6 +89,7 @@ const char* ChoiceName(const NamedChoice<T> (&table)[N], T value)
 using PlaybackModeEntry = NamedChoice<PlaybackMode>;
 inline constexpr PlaybackModeEntry kPlaybackModes[] = {
     {PlaybackMode::kClassic, "classic", "the player's own rules"},
+    {PlaybackMode::kProTracker, "protracker", "as ProTracker 2.3 plays it on an Amiga"},
 };
 
 inline constexpr NamedChoice<Interpolation> kInterpolations[] = {

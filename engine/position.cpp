@@ -3,6 +3,7 @@
 // a copy of the play state, so that they follow the very rules the song plays by.
 #include "classic_sequencer.h"
 #include "module_file.h"
+#include "protracker_sequencer.h"
 #include "row_record.h"
 
 namespace {
@@ -60,28 +61,43 @@ std::uint32_t SongData::GetSongLength() const
     return kFileOrders;
 }
 
+namespace {
+
+// One pass from the start of the song, in the module's playback mode.
+std::uint64_t FirstPassNanoseconds(const CModuleFile& module)
+{
+    if (module.m_nLoadState != kLoadComplete)
+        return 0;
+    if (module.IsProTracker()) {
+        PlayState walk = ProTrackerSequencer::StartState(module);
+        ProTrackerSequencer sequencer(module, nullptr, module.m_nRate, false, walk);
+        return PassNanoseconds(sequencer, walk);
+    }
+    PlayState walk = PlayState::AtSongStart();
+    ClassicSequencer sequencer(module, module.m_nRate, false, walk);
+    return PassNanoseconds(sequencer, walk);
+}
+
+}  // namespace
+
 std::uint64_t CModuleFile::GetSongDurationMs() const
 {
-    if (m_nLoadState != kLoadComplete)
-        return 0;
-    PlayState walk = PlayState::AtSongStart();
-    ClassicSequencer sequencer(*this, m_nRate, false, walk);
-    return PassNanoseconds(sequencer, walk) / kNanosecondsPerMs;
+    return FirstPassNanoseconds(*this) / kNanosecondsPerMs;
 }
 
 std::uint32_t CModuleFile::GetSongDuration() const
 {
-    if (m_nLoadState != kLoadComplete)
-        return 0;
-    PlayState walk = PlayState::AtSongStart();
-    ClassicSequencer sequencer(*this, m_nRate, false, walk);
-    const std::uint64_t total = PassNanoseconds(sequencer, walk);
+    const std::uint64_t total = FirstPassNanoseconds(*this);
     return static_cast<std::uint32_t>((total + kNanosecondsPerSecond / 2) / kNanosecondsPerSecond);
 }
 
 bool CModuleFile::SongEndsFrom(SongPosition position) const
 {
     if (m_nLoadState != kLoadComplete)
+        return true;
+    // Without looping a ProTracker song ends where it comes back to a row it has played: every
+    // pass ends, whatever its jumps.
+    if (IsProTracker())
         return true;
     PlayState walk = PlayState::AtSongStart();
     ClassicSequencer::SetPosition(walk, *this, position);

@@ -19,11 +19,9 @@ public:
         rows |= bit;
         return seen;
     }
-    // Rows first..last of one order count as not played again.
-    void Forget(std::uint32_t order, std::uint32_t first, std::uint32_t last)
+    bool Played(std::uint32_t order, std::uint32_t row) const
     {
-        for (std::uint32_t row = first; row <= last && row < 64; ++row)
-            m_rows[order % kOrders] &= ~(std::uint64_t(1) << row);
+        return (m_rows[order % kOrders] >> (row & 63)) & 1;
     }
     void Clear()
     {

@@ -61,6 +61,9 @@ struct SongData {
     std::uint32_t m_nSamples = 0;              // sample headers in the file: 15 or 31
 
     DeclaredSample m_Declared[32] = {};        // slot k = header k, as m_Samples
+    std::uint8_t m_DeclaredOrder[kFileOrders] = {};  // the order list before the trailing-zero rule
+    std::uint8_t m_nSongLengthByte = 0;
+    std::uint8_t m_nRestartByte = 0;           // the byte after it: Soundtracker's song tempo
     std::uint8_t m_Signature[modformat::kSignatureBytes] = {};  // the bytes at 1080; zero where the file ends first
     std::uint32_t m_nPatternCount = 0;         // patterns the order list calls for
     LoadStop m_LoadStop = LoadStop::kNone;
