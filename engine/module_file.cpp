@@ -6,6 +6,7 @@
 
 #include "classic_sequencer.h"
 #include "mix_shaped.h"
+#include "protracker_samples.h"
 #include "protracker_sequencer.h"
 
 void CModuleFile::ProcessTick()
@@ -14,6 +15,11 @@ void CModuleFile::ProcessTick()
         ProTrackerSequencer(*this, m_pPtSamples.get(), m_nRate, m_bLoop != 0, *this).Tick();
     else
         ClassicSequencer(*this, m_nRate, m_bLoop != 0, *this).Tick();
+}
+
+std::uint32_t CModuleFile::SampleBlockBytes() const
+{
+    return m_pPtSamples ? m_pPtSamples->Bytes() : 0;
 }
 
 std::uint32_t CModuleFile::GetSongLength() const

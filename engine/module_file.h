@@ -83,6 +83,12 @@ public:
     {
         return IsProTracker() ? static_cast<VoiceState&>(m_Pt.channels[channel]) : m_Channels[channel];
     }
+    const VoiceState& VoiceAt(std::uint32_t channel) const
+    {
+        return IsProTracker() ? static_cast<const VoiceState&>(m_Pt.channels[channel]) : m_Channels[channel];
+    }
+    // ProTracker mode's sample block, which its voices play from, and its size; 0 in classic mode.
+    std::uint32_t SampleBlockBytes() const;
     const PlaybackOptions& Options() const { return m_Options; }
 
     // Channels that add nothing to the mix from the next Render on, bit c for channel c + 1. A

@@ -8,7 +8,7 @@ namespace {
 
 // Rows read in one pass before it counts as ended: pattern loops inside pattern loops could
 // otherwise play rows again for ever in ever new states of their counters.
-constexpr std::uint32_t kPassRowLimit = 1u << 18;
+constexpr std::uint32_t kPassRowLimit = 1u << 16;
 
 constexpr std::uint64_t kNanosecondsPerTickAtTempo1 = 2500000000;  // a tick lasts 2.5 / tempo s
 
@@ -74,10 +74,14 @@ bool ProTrackerSequencer::StartRow()
         const bool again = m_pt.bWrapped || m_pt.nPassRows >= kPassRowLimit ||
                            (loopKey != 0 ? m_pt.looping.Seen(loopKey) : m_pt.played.Played(order, row));
         if (!stops && !again) {
-            if (loopKey != 0)
+            // Once no loop is under way, a cycle through the loops' states would have to come
+            // through this state too, which the rows record catches: their record can go.
+            if (loopKey != 0) {
                 m_pt.looping.Visit(loopKey);
-            else
+            } else {
                 m_pt.played.Visit(order, row);
+                m_pt.looping.Clear();
+            }
             m_pt.nPassRows += 1;
             p.m_nOrder = order;
             p.m_nRow = row;
@@ -242,7 +246,8 @@ bool ProTrackerSequencer::StepRowFlow(std::uint32_t& order, std::uint32_t& row)
 
 std::uint64_t ProTrackerSequencer::RowNanoseconds() const
 {
-    return std::uint64_t(m_nRowTicks) * kNanosecondsPerTickAtTempo1 / m_play.m_nTempo;
+    // Each tick rounded down on its own, as the ticks add up one by one.
+    return std::uint64_t(m_nRowTicks) * (kNanosecondsPerTickAtTempo1 / m_play.m_nTempo);
 }
 
 void ProTrackerSequencer::SetPosition(PlayState& state, const SongData& song, std::uint32_t rate,

@@ -48,10 +48,10 @@ struct ProTrackerChannel : VoiceState {
     bool bParked;                  // silent in a loop of zeros, without moving (see the sequencer)
 };
 
-// The rows a pass has played while a pattern loop was under way, each with the state of every
-// channel's loop counter then: coming back to a row in the same state means the song repeats
-// itself for ever. A fixed table, so that nothing is allocated while playing; a pass that fills
-// it counts as ended.
+// The rows played while a pattern loop is under way, each with the state of every channel's loop
+// counter then: coming back to a row in the same state means the song repeats itself for ever.
+// A fixed table, so that nothing is allocated while playing; a loop that fills it counts as the
+// end of the pass.
 class LoopVisits {
 public:
     static constexpr std::uint32_t kSlots = 4096;

@@ -32,7 +32,9 @@ std::uint64_t Trial::DurationMs(const CModuleFile& m)
 {
     if (!m_durationMs) {
         m_durationMs = m.GetSongDurationMs();
-        promises::Require(*m_durationMs <= promises::kMaxDurationMs, "a duration within one pass of 128 orders");
+        promises::Require(*m_durationMs <= (m.IsProTracker() ? promises::kMaxProTrackerDurationMs
+                                                             : promises::kMaxDurationMs),
+                          "a duration within one pass");
     }
     return *m_durationMs;
 }

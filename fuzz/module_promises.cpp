@@ -96,8 +96,33 @@ void CheckLoaded(const CModuleFile& m)
     Require(m.GetSongLength() <= CModuleFile::kFileOrders, "song length 0..128");
 }
 
+bool LoopingSongMayEnd(const CModuleFile& m)
+{
+    return m.IsProTracker() || m.m_Order[0] >= CModuleFile::kEndMarker;
+}
+
+// ProTracker mode's voices play from one block of all the samples: inside it, always.
+void CheckProTrackerVoices(const CModuleFile& m)
+{
+    const std::uint32_t limit = (m.SampleBlockBytes() - 1) << 10;
+    for (std::uint32_t c = 0; c < m.m_nChannels; ++c) {
+        const VoiceState& v = m.VoiceAt(c);
+        Require(v.nMixVolume >= 0 && v.nMixVolume <= 256, "mix volume 0..256");
+        const ChipChannel chip = m.GetChipChannel(c);
+        Require(chip.nVolume <= kMaxChipVolume, "chip volume 0..64");
+        Require(chip.nSample < 32, "chip sample 0..31");
+        if (v.nEnd == 0)
+            continue;
+        Require(v.pSample != nullptr, "a sounding voice has its block");
+        Require(v.nPos < v.nEnd && v.nEnd <= limit, "a voice plays inside the sample block");
+        Require(v.nLoopStart < v.nLoopEnd && v.nLoopEnd <= limit, "a voice's loop lies inside the sample block");
+    }
+}
+
 void CheckVoices(const CModuleFile& m)
 {
+    if (m.IsProTracker())
+        return CheckProTrackerVoices(m);
     for (std::uint32_t c = 0; c < m.m_nChannels; ++c) {
         const VoiceState& v = m.m_Channels[c];
         Require(v.nMixVolume >= 0 && v.nMixVolume <= 256, "mix volume 0..256");
@@ -187,7 +212,7 @@ Picture PictureOf(const CModuleFile& m)
     p.led = m.m_bLedFilter;
     p.channels = m.m_nChannels;
     for (std::uint32_t c = 0; c < m.m_nChannels; ++c) {
-        const VoiceState& v = m.m_Channels[c];
+        const VoiceState& v = m.VoiceAt(c);
         const ChipChannel chip = m.GetChipChannel(c);
         p.channel[c] = Picture::Channel{v.nPos,      v.nStep,         v.nEnd,      v.nLoopStart,
                                         v.nLoopEnd,  SampleSlotOf(m, c, v.pSample), v.nLastOut, v.nMixVolume,

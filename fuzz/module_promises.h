@@ -13,8 +13,15 @@ namespace promises {
 // Stops the process with the promise that broke.
 void Require(bool ok, const char* what);
 
-// Longest one pass can take: 128 orders of 64 rows, 31 ticks a row at 78 ms a tick.
+// Longest one pass can take: 128 orders of 64 rows, 31 ticks a row at 78 ms a tick. A
+// ProTracker pass may play rows again in its loops, up to 65536 rows of 16 repeats each.
 constexpr std::uint64_t kMaxDurationMs = 128u * 64u * 31u * 78u;
+constexpr std::uint64_t kMaxProTrackerDurationMs = 65536ull * 16 * 31 * 2500 / 32;
+
+// Whether a looping song may still end: only in ProTracker mode, which ends it too when its
+// first row cannot be played (F00 there, or an order naming a pattern the file lacks); this
+// leaves that to the mode and holds a classic song to never ending.
+bool LoopingSongMayEnd(const CModuleFile& m);
 
 // What every usable module keeps: its channels, samples, names, order list and length.
 void CheckLoaded(const CModuleFile& m);

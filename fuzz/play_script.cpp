@@ -127,7 +127,7 @@ void PlayScript(Trial& s, CModuleFile& m, Share share)
             rendered += got;
             if (got > 0)
                 promises::CheckLevels(m, metering, mask);
-            if (loop && got > 0 && m.m_Order[0] < CModuleFile::kEndMarker)
+            if (loop && got > 0 && !promises::LoopingSongMayEnd(m))
                 Require(!m.HasEnded(), "a looping song never ends");
             break;
         }

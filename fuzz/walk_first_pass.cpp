@@ -9,11 +9,12 @@ namespace checks {
 
 namespace {
 
-// A tick's share of the song's duration: 2.5 / tempo seconds, in whole milliseconds, as the
-// classic duration counts it.
-std::uint64_t TickMs(std::uint32_t tempo)
+// A tick's share of the song's duration, in nanoseconds: 2.5 / tempo seconds, in whole
+// milliseconds as the classic duration counts it, to the nanosecond in ProTracker mode.
+std::uint64_t TickNanoseconds(const CModuleFile& m)
 {
-    return 5000 / (2 * tempo);
+    constexpr std::uint64_t kNsPerMs = 1000000;
+    return m.IsProTracker() ? 2500000000ull / m.m_nTempo : (5000 / (2 * m.m_nTempo)) * kNsPerMs;
 }
 
 }  // namespace
@@ -21,15 +22,15 @@ std::uint64_t TickMs(std::uint32_t tempo)
 void WalkFirstPass(Trial& s, CModuleFile& m, Share share)
 {
     // A song end of a number of passes plays on across the song's end as looping does.
-    const bool restarts = m.m_bLoop != 0 && m.m_Order[0] < CModuleFile::kEndMarker;
+    const bool restarts = m.m_bLoop != 0 && !promises::LoopingSongMayEnd(m);
 
-    std::uint64_t playedMs = 0;
+    std::uint64_t playedNs = 0;
     bool passDone = false;
     for (std::uint32_t t = 0; t < share.ticks; ++t) {
         m.ProcessTick();
         promises::CheckVoices(m);
         if (m.m_nPasses == 0)
-            playedMs += TickMs(m.m_nTempo);
+            playedNs += TickNanoseconds(m);
         else
             passDone = true;
         if (m.HasEnded()) {
@@ -40,7 +41,7 @@ void WalkFirstPass(Trial& s, CModuleFile& m, Share share)
         }
     }
     if (passDone)
-        Require(playedMs == s.DurationMs(m), "the first pass lasts the song's duration");
+        Require(playedNs / 1000000 == s.DurationMs(m), "the first pass lasts the song's duration");
 }
 
 }  // namespace checks

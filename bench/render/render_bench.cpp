@@ -1,5 +1,6 @@
 // Render at 44.1 kHz on stress songs (every channel sounding on looping samples), 4, 8 and 16
-// channels in each output format and with each sound option; and the load of a 1 MiB module.
+// channels in each output format, with each sound option and in ProTracker mode; and the load of
+// a 1 MiB module.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -53,6 +54,18 @@ void BM_Render(benchmark::State& state)
     state.SetLabel(std::string(b16Bit ? "16-bit " : "8-bit ") + (bStereo ? "stereo" : "mono"));
 }
 BENCHMARK(BM_Render)->ArgNames({"channels", "format"})->ArgsProduct({{4, 8, 16}, {3, 2, 1, 0}});
+
+// ProTracker mode on the same songs: its sequencer, the same mixer.
+void BM_RenderProTracker(benchmark::State& state)
+{
+    const bool b16Bit = (state.range(1) & 2) != 0;
+    const bool bStereo = (state.range(1) & 1) != 0;
+    PlaybackOptions options;
+    options.mode = PlaybackMode::kProTracker;
+    RenderStressSong(state, static_cast<unsigned>(state.range(0)), b16Bit, bStereo, options);
+    state.SetLabel(std::string(b16Bit ? "16-bit " : "8-bit ") + (bStereo ? "stereo" : "mono"));
+}
+BENCHMARK(BM_RenderProTracker)->ArgNames({"channels", "format"})->ArgsProduct({{4, 8, 16}, {3, 2, 1, 0}});
 
 // What each sound option costs: the same stress songs at 44.1 kHz 16-bit stereo, rendered with
 // one option each. range(1) indexes kSoundChoices; 0 is the default, the classic path.

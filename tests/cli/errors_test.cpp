@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"SecondsTooLongForWav", GoodSong, {"render", "{in}", "--loop", "--seconds", "30000"}, kUsage,
                   {"too long for a WAV file", "--raw"}, false},
         ErrorCase{"UnknownMode", GoodSong, {"render", "{in}", "--mode", "amiga"}, kUsage,
-                  {"--mode needs one of classic", "'amiga'"}, false},
+                  {"--mode needs one of classic, protracker", "'amiga'"}, false},
         ErrorCase{"InfoUnknownMode", GoodSong, {"info", "{in}", "--mode=Classic"}, kUsage, {"'Classic'"}, false},
         ErrorCase{"SeparationAboveHundred", GoodSong, {"render", "{in}", "--separation", "101"}, kUsage,
                   {"--separation needs a whole number of percent from 0 to 100", "'101'"}, false},

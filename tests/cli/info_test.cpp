@@ -125,6 +125,27 @@ TEST_F(InfoTest, FifteenSampleKindHasNoSignature)
     EXPECT_EQ(json.out.find("{\"number\": 16, "), std::string::npos);
 }
 
+// F00 stops a ProTracker song; the classic player ignores it.
+TEST_F(InfoTest, DurationFollowsTheMode)
+{
+    modbuild::ModuleBuilder m(4);
+    m.SetCell(0, 32, 0, Fx(0xF, 0x00));
+    const std::string path = Write(m);
+    struct Case {
+        std::vector<std::string> mode;
+        const char* duration;
+    } cases[] = {{{}, "\"duration_seconds\": 8"},
+                 {{"--mode", "classic"}, "\"duration_seconds\": 8"},
+                 {{"--mode", "protracker"}, "\"duration_seconds\": 4"}};
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"info", path, "--json"};
+        args.insert(args.end(), c.mode.begin(), c.mode.end());
+        const CliResult r = RunCli(args);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.out.find(c.duration), std::string::npos) << r.out;
+    }
+}
+
 TEST_F(InfoTest, UntitledSongHasABareTitleLine)
 {
     modbuild::ModuleBuilder m(4);

@@ -63,6 +63,20 @@ TEST_F(TraceTest, PrintsOrderRowTickSpeedTempoThenEachChannel)
     EXPECT_EQ(Lines(r.out), want);
 }
 
+// ProTracker slides from tick 1 on.
+TEST_F(TraceTest, ProTrackerModeFollowsProTrackersTicks)
+{
+    const CliResult r = RunCli({"trace", Song(), "--ticks", "4", "--mode", "protracker"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<std::string> want = {
+        "0\t0\t0\t3\t125\t428\t64\t1\t0\t0\t0",
+        "0\t0\t1\t3\t125\t428\t63\t1\t0\t0\t0",
+        "0\t0\t2\t3\t125\t428\t62\t1\t0\t0\t0",
+        "0\t1\t0\t3\t125\t428\t62\t1\t0\t0\t0",
+    };
+    EXPECT_EQ(Lines(r.out), want);
+}
+
 TEST_F(TraceTest, StopsWhereTheSongEnds)
 {
     struct Case {
@@ -77,6 +91,7 @@ TEST_F(TraceTest, StopsWhereTheSongEnds)
         {{"--ticks", "0"}, 0, ""},
         {{"--start", "1:0"}, 0, ""},  // past the last order: nothing to play
         {{"--mode", "classic", "--ticks", "1000"}, 192, "0\t0\t0"},
+        {{"--mode", "protracker"}, 192, "0\t0\t0"},
     };
     const std::string song = Song();
     for (const Case& c : cases) {

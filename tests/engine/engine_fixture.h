@@ -22,6 +22,11 @@ struct Format {
 
 inline constexpr Format kMono16{44100, true, false, false};
 inline constexpr Format kStereo16{44100, true, true, false};
+inline const PlaybackOptions kProTrackerMode = [] {
+    PlaybackOptions options;
+    options.mode = PlaybackMode::kProTracker;
+    return options;
+}();
 
 // Writes the bytes to a fresh temporary file, constructs the module from it and removes the file.
 std::unique_ptr<CModuleFile> LoadBytes(const std::vector<std::uint8_t>& bytes, Format format = {},

@@ -1,0 +1,245 @@
+// ProTracker mode, the song as a whole: where it goes row by row, where a pass ends, how long a
+// pass lasts, the song's length, and positioning.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "engine_fixture.h"
+
+using modbuild::Cell;
+using modbuild::Fx;
+using modbuild::ModuleBuilder;
+using modbuild::Note;
+using modbuild::Sample;
+
+namespace enginetest {
+namespace {
+
+using C = std::tuple<unsigned, unsigned, unsigned, Cell>;  // pattern, row, channel, cell
+
+ModuleBuilder Song(const std::vector<std::uint8_t>& orders, const std::vector<C>& cells)
+{
+    ModuleBuilder m(4);
+    m.AddSample(Sample::Square("loop", 2048, 32).Loop(0, 2048));
+    m.SetOrders(orders);
+    for (const auto& [pattern, row, channel, cell] : cells)
+        m.SetCell(pattern, row, channel, cell);
+    return m;
+}
+
+// The rows the song reads, "order:row" each, and whether it ended within the ticks given.
+std::string RowsRead(CModuleFile& mod, int ticks)
+{
+    std::ostringstream rows;
+    mod.SetSongPosition(0);
+    for (int t = 0; t < ticks; ++t) {
+        mod.ProcessTick();
+        if (mod.HasEnded()) {
+            rows << "end";
+            break;
+        }
+        if (mod.GetRowTick() == 0)
+            rows << mod.m_nOrder << ":" << mod.m_nRow << " ";
+    }
+    return rows.str();
+}
+
+struct FlowCase {
+    const char* name;
+    std::vector<std::uint8_t> orders;
+    std::vector<C> cells;  // every module runs at speed 1 (F01 on row 0 of each pattern, channel 3)
+    std::string rows;
+};
+
+class ProTrackerFlowTest : public testing::TestWithParam<FlowCase> {};
+
+TEST_P(ProTrackerFlowTest, RowsUntilThePassEnds)
+{
+    const FlowCase& c = GetParam();
+    ModuleBuilder m = Song(c.orders, c.cells);
+    for (std::uint8_t p = 0; p < m.PatternCount(); ++p)
+        m.SetCell(p, 0, 3, Fx(0xF, 1));
+    auto mod = Load(m, {}, kProTrackerMode);
+    ASSERT_EQ(mod->m_nLoadState, 2u);
+    std::string rows = RowsRead(*mod, 400);
+    // A case that ends is held to all its rows; one that does not, to its first rows. Long songs
+    // are shown from where the case starts.
+    const std::size_t from = rows.find(c.rows.substr(0, c.rows.find(' ')));
+    rows = from == std::string::npos ? rows : rows.substr(from);
+    const bool ends = c.rows.size() >= 3 && c.rows.compare(c.rows.size() - 3, 3, "end") == 0;
+    EXPECT_EQ(ends ? rows : rows.substr(0, c.rows.size()), c.rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flow, ProTrackerFlowTest, testing::Values(
+    // A jump back ends the pass after the jumping row has played: all of it counts.
+    FlowCase{"JumpBackEndsAfterItsRow", {0}, {C{0, 2, 0, Fx(0xB, 0)}}, "0:0 0:1 0:2 end"},
+    FlowCase{"BreakGoesToADecimalRow", {0, 1}, {C{0, 1, 0, Fx(0xD, 0x12)}}, "0:0 0:1 1:12 1:13 "},
+    FlowCase{"BreakPast63GoesToRow0", {0, 1}, {C{0, 1, 0, Fx(0xD, 0x64)}}, "0:0 0:1 1:0 1:1 "},
+    FlowCase{"JumpThenBreakGoesToTheBreaksRow", {0, 1, 2}, {C{0, 0, 0, Fx(0xB, 2)}, C{0, 0, 1, Fx(0xD, 0x05)}},
+             "0:0 2:5 2:6 "},
+    // A break before a jump on one row: the jump clears the break's row.
+    FlowCase{"BreakThenJumpGoesToRow0", {0, 1, 2}, {C{0, 0, 0, Fx(0xD, 0x05)}, C{0, 0, 1, Fx(0xB, 2)}},
+             "0:0 2:0 2:1 "},
+    FlowCase{"JumpPastTheSongGoesBackToTheStart", {0, 1}, {C{0, 1, 0, Fx(0xB, 0x40)}}, "0:0 0:1 end"},
+    FlowCase{"F00EndsTheSongBeforeItsRow", {0}, {C{0, 3, 0, Fx(0xF, 0x00)}}, "0:0 0:1 0:2 end"},
+    FlowCase{"PatternLoopPlaysRowsAgain", {0}, {C{0, 1, 0, Fx(0xE, 0x60)}, C{0, 2, 0, Fx(0xE, 0x62)}},
+             "0:0 0:1 0:2 0:1 0:2 0:1 0:2 0:3 "},
+    // The loop's rows are played in new states of its counter; only coming back in the same
+    // state (here all counters 0 again, jumping to the top) ends the pass.
+    FlowCase{"PatternLoopThenJumpBack", {0}, {C{0, 1, 0, Fx(0xE, 0x61)}, C{0, 2, 0, Fx(0xB, 0)}},
+             "0:0 0:1 0:0 0:1 0:2 end"},
+    // Two loops on one channel share its counter: in ProTracker they go round for ever. The
+    // pass ends when a row comes back in a state of the counters it has had.
+    FlowCase{"LoopsSharingACounterEndWhenTheyRepeatThemselves", {0},
+             {C{0, 0, 0, Fx(0xE, 0x60)}, C{0, 1, 0, Fx(0xE, 0x61)}, C{0, 2, 0, Fx(0xE, 0x62)}},
+             "0:0 0:1 0:0 0:1 0:2 0:0 0:1 end"},
+    // A delayed row's repeats count its loop down too, and set it going again once it has run
+    // out: here the rows come back in a state they had before.
+    FlowCase{"PatternLoopOnADelayedRowCountsEachRepeat", {0},
+             {C{0, 1, 0, Fx(0xE, 0x62)}, C{0, 1, 1, Fx(0xE, 0xE1)}}, "0:0 0:1 0:0 0:1 0:0 0:1 end"},
+    // A jump on a delayed row lands one row on: the row advances with each repeat.
+    FlowCase{"JumpOnADelayedRowLandsOneRowOn", {0, 1}, {C{0, 0, 0, Fx(0xB, 1)}, C{0, 0, 1, Fx(0xE, 0xE1)}},
+             "0:0 1:1 1:2 "},
+    FlowCase{"OrderNamingAMissingPatternEndsTheSong", {0, 70}, {C{0, 62, 0, Fx(0xF, 0x02)}}, "0:62 0:63 end"}),
+    [](const testing::TestParamInfo<FlowCase>& info) { return std::string(info.param.name); });
+
+TEST(ProTrackerSong, TheOrdersAreTheHeadersSongLength)
+{
+    struct Case {
+        std::uint8_t lengthByte;
+        std::vector<std::uint8_t> orders;
+        std::uint32_t length;
+    } cases[] = {
+        {3, {0, 0, 0, 0, 0}, 3},
+        {5, {0, 0}, 5},  // orders of pattern 0 past the last one given
+        {0, {0, 0}, 1},
+        {200, {0}, 128},
+    };
+    for (const Case& c : cases) {
+        ModuleBuilder m = Song(c.orders, {});
+        m.SetSongLengthByte(c.lengthByte);
+        EXPECT_EQ(Load(m, {}, kProTrackerMode)->GetSongLength(), c.length) << int(c.lengthByte);
+    }
+}
+
+// The song's last row sets speed 3: the first pass is 63 rows of 6 ticks and 65 of 3, every
+// later one 128 rows of 3, since ProTracker keeps the speed when it goes back to the first order.
+TEST(ProTrackerSong, EndOfTheOrderListEndsAPassAndLoopingGoesOn)
+{
+    constexpr int kFirstPass = 63 * 6 + 65 * 3, kLaterPass = 128 * 3;
+    ModuleBuilder m = Song({0, 0}, {C{0, 63, 0, Fx(0xF, 0x03)}});
+    auto once = Load(m, {}, kProTrackerMode);
+    once->SetSongPosition(0);
+    Ticks(*once, kFirstPass);
+    EXPECT_FALSE(once->HasEnded());
+    Ticks(*once, 1);
+    EXPECT_TRUE(once->HasEnded());
+    EXPECT_EQ(once->m_nPasses, 1u);
+
+    auto looping = Load(m, Format{44100, true, true, true}, kProTrackerMode);
+    looping->SetSongPosition(0);
+    Ticks(*looping, kFirstPass + 1);
+    EXPECT_EQ(looping->m_nPasses, 1u);
+    EXPECT_EQ(looping->GetSongPosition(), 0u);
+    EXPECT_EQ(looping->m_nSpeed, 3u);
+    Ticks(*looping, kLaterPass);
+    EXPECT_FALSE(looping->HasEnded());
+    EXPECT_EQ(looping->m_nPasses, 2u);
+    EXPECT_EQ(looping->GetSongPosition(), 0u);
+}
+
+TEST(ProTrackerSong, F00WithLoopingStartsAgain)
+{
+    ModuleBuilder m = Song({0}, {C{0, 2, 0, Fx(0xF, 0x00)}});
+    auto mod = Load(m, Format{44100, true, true, true}, kProTrackerMode);
+    EXPECT_EQ(RowsRead(*mod, 6 * 7).substr(0, 24), "0:0 0:1 0:0 0:1 0:0 0:1 ");
+}
+
+// ---- Duration -------------------------------------------------------------------------------
+
+struct DurationCase {
+    const char* name;
+    std::vector<std::uint8_t> orders;
+    std::vector<C> cells;
+    std::uint64_t ms;
+    bool fifteen = false;
+    std::uint8_t restartByte = 127;
+};
+
+class ProTrackerDurationTest : public testing::TestWithParam<DurationCase> {};
+
+TEST_P(ProTrackerDurationTest, FirstPassInMilliseconds)
+{
+    const DurationCase& c = GetParam();
+    ModuleBuilder m = c.fifteen ? ModuleBuilder::FifteenSample() : ModuleBuilder(4);
+    m.AddSample(Sample::Square("loop", 2048, 32).Loop(0, 2048));
+    m.SetOrders(c.orders);
+    for (const auto& [pattern, row, channel, cell] : c.cells)
+        m.SetCell(pattern, row, channel, cell);
+    std::vector<std::uint8_t> bytes = m.Bytes();
+    bytes[c.fifteen ? 471 : 951] = c.restartByte;
+    auto mod = LoadBytes(bytes, {}, kProTrackerMode);
+    ASSERT_EQ(mod->m_nLoadState, 2u);
+    mod->SetSongPosition(130);
+    Ticks(*mod, 5);
+    const std::string running = DescribeRunning(*mod);
+    EXPECT_EQ(mod->GetSongDurationMs(), c.ms);
+    EXPECT_EQ(mod->GetSongDuration(), (c.ms + 500) / 1000);
+    EXPECT_EQ(DescribeRunning(*mod), running) << "the walk leaves the song alone";
+}
+
+INSTANTIATE_TEST_SUITE_P(ProTracker, ProTrackerDurationTest, testing::Values(
+    // 64 rows of 6 ticks of 20 ms.
+    DurationCase{"PlainPattern", {0}, {}, 7680},
+    // Unlike the classic walk, the row with the jump back belongs to the pass.
+    DurationCase{"JumpBackOnTheLastRow", {0}, {C{0, 63, 2, Fx(0xB, 0)}}, 7680},
+    DurationCase{"F00OnRow32", {0}, {C{0, 32, 2, Fx(0xF, 0)}}, 3840},
+    DurationCase{"Tempo32", {0}, {C{0, 0, 1, Fx(0xF, 0x20)}}, 30000},
+    DurationCase{"PatternDelayAddsItsRepeats", {0}, {C{0, 0, 1, Fx(0xE, 0xE3)}}, 8040},
+    DurationCase{"PatternLoopAddsItsRows", {0}, {C{0, 1, 1, Fx(0xE, 0x62)}}, 8160},
+    DurationCase{"TwoOrders", {0, 1}, {}, 15360},
+    // A 15-sample file's byte after the song length is its tempo: 100 BPM.
+    DurationCase{"SoundtrackerTempo", {0}, {}, 9600, true, 100},
+    DurationCase{"SoundtrackerByteTooSmallForATempo", {0}, {}, 7680, true, 20}),
+    [](const testing::TestParamInfo<DurationCase>& info) { return std::string(info.param.name); });
+
+// ---- Positioning ----------------------------------------------------------------------------
+
+TEST(ProTrackerPosition, TakesTheSpeedAndTempoTheSongHasThere)
+{
+    ModuleBuilder m = Song({0, 1, 2}, {C{0, 0, 0, Fx(0xF, 0x03)}, C{0, 0, 1, Fx(0xF, 0x40)}, C{1, 9, 0, Fx(0xF, 0x05)}});
+    auto mod = Load(m, {}, kProTrackerMode);
+    mod->SetSongPosition(1 * 64 + 5);
+    EXPECT_EQ(mod->GetSongPosition(), 1u * 64 + 5);
+    mod->ProcessTick();
+    EXPECT_EQ(mod->m_nOrder, 1u);
+    EXPECT_EQ(mod->m_nRow, 5u);
+    EXPECT_EQ(mod->GetRowTick(), 0u);
+    EXPECT_EQ(mod->m_nSpeed, 3u);
+    EXPECT_EQ(mod->m_nTempo, 64u);
+    mod->SetSongPosition(2 * 64);
+    EXPECT_EQ(mod->m_nSpeed, 5u);
+}
+
+TEST(ProTrackerPosition, PastTheSongLengthHasEnded)
+{
+    ModuleBuilder m = Song({0, 1}, {});
+    auto mod = Load(m, {}, kProTrackerMode);
+    mod->SetSongPosition(2 * 64);
+    EXPECT_TRUE(mod->HasEnded());
+    std::vector<std::uint8_t> buffer(4096);
+    EXPECT_EQ(mod->Render(buffer.data(), 4096), 0u);
+    mod->SetSongPosition(64);
+    EXPECT_FALSE(mod->HasEnded());
+}
+
+// Without looping every ProTracker pass ends, so every song does.
+TEST(ProTrackerPosition, EverySongEnds)
+{
+    ModuleBuilder m = Song({0}, {C{0, 63, 0, Fx(0xB, 0)}});
+    EXPECT_TRUE(Load(m, {}, kProTrackerMode)->SongEndsFrom(0));
+    EXPECT_FALSE(Load(m)->SongEndsFrom(0));
+}
+
+}  // namespace
+}  // namespace enginetest
