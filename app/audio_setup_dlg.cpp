@@ -47,6 +47,11 @@ constexpr const char* kAmigaTexts[] = {
     QT_TRANSLATE_NOOP("CAudioSetupDlg", "Amiga 1200"),
 };
 static_assert(std::size(kAmigaTexts) == std::size(kAmigaOutputs));
+constexpr const char* kPlaybackTexts[] = {
+    QT_TRANSLATE_NOOP("CAudioSetupDlg", "Classic"),
+    QT_TRANSLATE_NOOP("CAudioSetupDlg", "ProTracker 2.3"),
+};
+static_assert(std::size(kPlaybackTexts) == std::size(kPlaybackModes));
 // The separation box's lowest value: the classic cross-mix, no separation of ours.
 constexpr int kClassicSeparation = -1;
 
@@ -114,6 +119,9 @@ CAudioSetupDlg::CAudioSetupDlg(const QString& audioPath, int quality, int loop, 
     m_pPathNote->hide();
 
     m_pLoop = AddSetting(QString(), new QCheckBox(tr("Loop Module"), this));
+    m_pPlayback = AddSetting(tr("&Playback:"), new QComboBox(this));
+    m_pPlayback->setToolTip(tr("The classic player's own rules, or the effects as ProTracker 2.3 plays them on "
+                               "an Amiga."));
 
     m_pSeparation = AddSetting(tr("Stereo &separation:"), new QSpinBox(this));
     m_pSeparation->setRange(kClassicSeparation, int(kMaxSeparation));
@@ -125,8 +133,8 @@ CAudioSetupDlg::CAudioSetupDlg(const QString& audioPath, int quality, int loop, 
     m_pAmiga = AddSetting(tr("A&miga output:"), new QComboBox(this));
     m_pAmiga->setToolTip(tr("The Amiga's own sound: its sound chip's output and the machine's filters, "
                             "in place of the interpolation."));
-    for (QWidget* box : {static_cast<QWidget*>(m_pSeparation), static_cast<QWidget*>(m_pInterpolation),
-                         static_cast<QWidget*>(m_pAmiga)})
+    for (QWidget* box : {static_cast<QWidget*>(m_pPlayback), static_cast<QWidget*>(m_pSeparation),
+                         static_cast<QWidget*>(m_pInterpolation), static_cast<QWidget*>(m_pAmiga)})
         box->setMinimumWidth(du.X(kControlWidth));
     m_pSettings->addStretch();
 
@@ -180,6 +188,9 @@ void CAudioSetupDlg::OnInitDialog()
     // A setting outside the list selects nothing, and the box shows no entry.
     m_pQuality->setCurrentIndex(m_nQuality >= 0 && m_nQuality < kQualityCount ? m_nQuality : -1);
 
+    for (const char* text : kPlaybackTexts)
+        m_pPlayback->addItem(tr(text));
+    m_pPlayback->setCurrentIndex(RowOf(kPlaybackModes, m_Playback.mode));
     m_pSeparation->setValue(m_Playback.separation ? int(*m_Playback.separation) : kClassicSeparation);
     for (const char* text : kInterpolationTexts)
         m_pInterpolation->addItem(tr(text));
@@ -231,5 +242,6 @@ void CAudioSetupDlg::OnOK()
         separation == kClassicSeparation ? std::nullopt : std::optional<std::uint32_t>(std::uint32_t(separation));
     m_Playback.interpolation = kInterpolations[m_pInterpolation->currentIndex()].value;
     m_Playback.amiga = kAmigaOutputs[m_pAmiga->currentIndex()].value;
+    m_Playback.mode = kPlaybackModes[m_pPlayback->currentIndex()].value;
     accept();
 }

@@ -1,5 +1,6 @@
-// Module > Setup: the output quality, the folder File > Open starts in, looping, and how the
-// song sounds (stereo separation, interpolation, the Amiga's output).
+// Module > Setup: the output quality, the folder File > Open starts in, looping, the rules the
+// song plays by (the classic player's or ProTracker's), and how it sounds (stereo separation,
+// interpolation, the Amiga's output).
 //
 // To add a setting: a member for its value, its control made in the constructor with
 // AddSetting (which places it below the others, in keyboard order), the member shown in
@@ -50,6 +51,7 @@ public:
     QSpinBox* SeparationBox() const { return m_pSeparation; }
     QComboBox* InterpolationBox() const { return m_pInterpolation; }
     QComboBox* AmigaBox() const { return m_pAmiga; }
+    QComboBox* PlaybackBox() const { return m_pPlayback; }
 
     void OnInitDialog();
     void OnOK();
@@ -82,4 +84,5 @@ private:
     QSpinBox* m_pSeparation;
     QComboBox* m_pInterpolation;
     QComboBox* m_pAmiga;
+    QComboBox* m_pPlayback;
 };

@@ -19,6 +19,7 @@ T ReadChoice(const CProfile& profile, const char* key, const NamedChoice<T> (&ta
 
 void ReadSoundSettings(const CProfile& profile, PlaybackOptions& options)
 {
+    options.mode = ReadChoice(profile, "Playback", kPlaybackModes);
     options.separation = SeparationNamed(profile.GetString(kSection, "Separation", kClassicSeparation));
     options.interpolation = ReadChoice(profile, "Interpolation", kInterpolations);
     options.amiga = ReadChoice(profile, "AmigaOutput", kAmigaOutputs);
@@ -26,6 +27,7 @@ void ReadSoundSettings(const CProfile& profile, PlaybackOptions& options)
 
 void WriteSoundSettings(CProfile& profile, const PlaybackOptions& options)
 {
+    profile.WriteString(kSection, "Playback", ChoiceName(kPlaybackModes, options.mode));
     profile.WriteString(kSection, "Separation",
                         options.separation ? std::to_string(*options.separation) : kClassicSeparation);
     profile.WriteString(kSection, "Interpolation", ChoiceName(kInterpolations, options.interpolation));

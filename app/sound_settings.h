@@ -1,6 +1,7 @@
 // The sound options as the settings file keeps them: keys of ours in the Audio section, beside
 // the classic Quality, Loop and Path, which keep their forms.
 //
+//   Playback=classic | protracker      (the rules the song plays by)
 //   Separation=classic | 0..100        (classic: the fixed cross-mix)
 //   Interpolation=linear | none | sinc
 //   AmigaOutput=off | a500 | a1200

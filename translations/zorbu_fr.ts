@@ -166,6 +166,22 @@ Copyright (C) 2026 les auteurs de ZORBU.</translation>
         <source>The Amiga&apos;s own sound: its sound chip&apos;s output and the machine&apos;s filters, in place of the interpolation.</source>
         <translation>Le son propre à l&apos;Amiga : la sortie de sa puce sonore et les filtres de la machine, à la place de l&apos;interpolation.</translation>
     </message>
+    <message>
+        <source>Classic</source>
+        <translation>Classique</translation>
+    </message>
+    <message>
+        <source>ProTracker 2.3</source>
+        <translation>ProTracker 2.3</translation>
+    </message>
+    <message>
+        <source>&amp;Playback:</source>
+        <translation>&amp;Lecture :</translation>
+    </message>
+    <message>
+        <source>The classic player&apos;s own rules, or the effects as ProTracker 2.3 plays them on an Amiga.</source>
+        <translation>Les règles du lecteur classique, ou les effets tels que ProTracker 2.3 les joue sur un Amiga.</translation>
+    </message>
 </context>
 <context>
     <name>CHeardStatus</name>

@@ -245,6 +245,25 @@ TEST(AudioSetupDlg, BrowseChoosesAFolderStartingFromTheNearestOneThatExists)
     EXPECT_EQ(dlg.PathEdit()->text(), before);
 }
 
+TEST(AudioSetupDlg, ThePlaybackListShowsTheModeAndOkReturnsTheOneChosen)
+{
+    for (const PlaybackMode given : {PlaybackMode::kClassic, PlaybackMode::kProTracker}) {
+        PlaybackOptions options;
+        options.mode = given;
+        options.separation = 40;  // the other options pass through
+        CAudioSetupDlg dlg(QString(), 4, 0, nullptr, CAudioSetupDlg::IDD, options);
+        ASSERT_EQ(dlg.PlaybackBox()->count(), 2);
+        EXPECT_EQ(dlg.PlaybackBox()->itemText(0).toStdString(), "Classic");
+        EXPECT_EQ(dlg.PlaybackBox()->itemText(1).toStdString(), "ProTracker 2.3");
+        EXPECT_EQ(dlg.PlaybackBox()->currentIndex(), given == PlaybackMode::kProTracker ? 1 : 0);
+        const int other = given == PlaybackMode::kProTracker ? 0 : 1;
+        dlg.PlaybackBox()->setCurrentIndex(other);
+        dlg.OnOK();
+        EXPECT_EQ(dlg.m_Playback.mode, other == 1 ? PlaybackMode::kProTracker : PlaybackMode::kClassic);
+        EXPECT_EQ(dlg.m_Playback.separation, std::optional<std::uint32_t>(40));
+    }
+}
+
 TEST(AudioSetupDlg, TheKeyboardStartsOnOkAndGoesThroughTheControlsInOrder)
 {
     CAudioSetupDlg dlg(QString(), 4, 0, nullptr);
@@ -253,7 +272,7 @@ TEST(AudioSetupDlg, TheKeyboardStartsOnOkAndGoesThroughTheControlsInOrder)
     QApplication::setActiveWindow(&dlg);
     QList<QWidget*> order;
     QWidget* w = dlg.OkButton();
-    for (int i = 0; i < 9; ++i) {
+    for (int i = 0; i < 10; ++i) {
         order.append(w);
         w = w->nextInFocusChain();
         // A spin box's text field hands the focus on to the box: one stop, the box.
@@ -261,7 +280,7 @@ TEST(AudioSetupDlg, TheKeyboardStartsOnOkAndGoesThroughTheControlsInOrder)
             w = w->nextInFocusChain();
     }
     EXPECT_EQ(order, (QList<QWidget*>{dlg.OkButton(), dlg.CancelButton(), dlg.QualityBox(), dlg.PathEdit(),
-                                      dlg.BrowseButton(), dlg.LoopBox(), dlg.SeparationBox(),
+                                      dlg.BrowseButton(), dlg.LoopBox(), dlg.PlaybackBox(), dlg.SeparationBox(),
                                       dlg.InterpolationBox(), dlg.AmigaBox()}));
     EXPECT_TRUE(dlg.OkButton()->isDefault());
 }
@@ -451,6 +470,16 @@ TEST_F(ApplyNowTest, TheAmigaOutputChosenWhilePlayingReloadsTheSongInIt)
     EXPECT_EQ(Doc().m_pModule->Options().amiga, AmigaOutput::kA500);
     EXPECT_EQ(Doc().m_pModule->Options().separation, std::optional<std::uint32_t>(50));
     EXPECT_GT(m_script->nOpenAttempts, opens);
+}
+
+TEST_F(ApplyNowTest, ProTrackerPlaybackChosenWhilePlayingReloadsTheSongInIt)
+{
+    Start(QFile::encodeName(WriteModule("mode.mod", Song(4))).toStdString());
+    ASSERT_FALSE(Doc().m_pModule->IsProTracker());
+    RunSetup([](CAudioSetupDlg& dlg) { dlg.PlaybackBox()->setCurrentIndex(1); });
+    EXPECT_TRUE(Doc().m_bPlaying);
+    EXPECT_TRUE(Doc().m_pModule->IsProTracker());
+    EXPECT_EQ(Frame().m_Playback.mode, PlaybackMode::kProTracker);
 }
 
 TEST_F(ApplyNowTest, OkWithoutAChangeOfSoundLeavesTheSongAlone)

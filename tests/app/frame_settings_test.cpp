@@ -120,6 +120,30 @@ TEST_F(FrameSettingsTest, CloseWritesEveryKeyInItsForm)
         EXPECT_EQ(Setting("Recent File List", key), "") << key;
 }
 
+// The playback mode is kept by its name; a name ZORBU does not know plays the classic way.
+TEST_F(FrameSettingsTest, PlaybackIsReadAndWrittenByTheModesName)
+{
+    const struct {
+        const char* stored;  // nullptr: no key
+        PlaybackMode mode;
+        const char* written;
+    } cases[] = {
+        {nullptr, PlaybackMode::kClassic, "classic"},
+        {"protracker", PlaybackMode::kProTracker, "protracker"},
+        {"classic", PlaybackMode::kClassic, "classic"},
+        {"ProTracker", PlaybackMode::kClassic, "classic"},
+        {"fast", PlaybackMode::kClassic, "classic"},
+    };
+    for (const auto& c : cases) {
+        WriteSettings(std::string("[Audio]\nQuality=4\n") + (c.stored ? std::string("Playback=") + c.stored + "\n" : ""));
+        Start();
+        EXPECT_EQ(Frame().m_Playback.mode, c.mode) << (c.stored ? c.stored : "none");
+        EXPECT_EQ(Frame().Playback().mode, c.mode);
+        Quit();
+        EXPECT_EQ(Setting("Audio", "Playback"), c.written);
+    }
+}
+
 TEST_F(FrameSettingsTest, AMaximizedWindowWritesRunMaximizedAndLeavesPositionAsItWas)
 {
     WriteSettings("[Window]\nPosition=10 20 410 320\n");

@@ -89,10 +89,11 @@ INSTANTIATE_TEST_SUITE_P(Flow, ProTrackerFlowTest, testing::Values(
     FlowCase{"PatternLoopThenJumpBack", {0}, {C{0, 1, 0, Fx(0xE, 0x61)}, C{0, 2, 0, Fx(0xB, 0)}},
              "0:0 0:1 0:0 0:1 0:2 end"},
     // Two loops on one channel share its counter: in ProTracker they go round for ever. The
-    // pass ends when a row comes back in a state of the counters it has had.
+    // pass ends when a row comes back in a state of the counters it has had: row 2, both loops
+    // done, the second time round.
     FlowCase{"LoopsSharingACounterEndWhenTheyRepeatThemselves", {0},
              {C{0, 0, 0, Fx(0xE, 0x60)}, C{0, 1, 0, Fx(0xE, 0x61)}, C{0, 2, 0, Fx(0xE, 0x62)}},
-             "0:0 0:1 0:0 0:1 0:2 0:0 0:1 end"},
+             "0:0 0:1 0:0 0:1 0:2 0:0 0:1 0:0 0:1 end"},
     // A delayed row's repeats count its loop down too, and set it going again once it has run
     // out: here the rows come back in a state they had before.
     FlowCase{"PatternLoopOnADelayedRowCountsEachRepeat", {0},
