@@ -88,7 +88,10 @@ bool ProTrackerSequencer::StartRow()
             p.m_nPattern = pattern;
             return true;
         }
-        p.m_nPasses += 1;
+        // The first row the song starts again from counts in the pass it ended; one it cannot
+        // play either ends the song without a pass of its own.
+        if (attempt == 0)
+            p.m_nPasses += 1;
         m_pt.played.Clear();
         m_pt.looping.Clear();
         m_pt.bWrapped = false;

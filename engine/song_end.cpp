@@ -12,8 +12,8 @@ namespace {
 constexpr std::uint32_t kMillisecondsPerSecond = 1000;
 constexpr std::int32_t kEightBitZero = 128;  // 8-bit frames are unsigned around it
 
-// Finds the first tick at which the song's last pass is over, and shows the caller's observer
-// the ticks that will be heard.
+// Finds the first tick at which the song's last pass is over, and the first at which the song
+// has ended by itself, and shows the caller's observer the ticks that will be heard.
 class PassEndWatch final : public ITickObserver {
 public:
     PassEndWatch(ITickObserver* caller, std::uint32_t targetPasses, bool heardOnAfterIt)
@@ -26,10 +26,15 @@ public:
             m_bFound = true;
             m_nOffset = frameOffset;
         }
+        if (!m_bEnded && module.HasEnded()) {
+            m_bEnded = true;
+            m_nEndOffset = frameOffset;
+        }
         if (m_pCaller != nullptr && (!m_bFound || m_bHeardOn))
             m_pCaller->OnTick(module, frameOffset);
     }
     const std::uint32_t* PassEnd() const { return m_bFound ? &m_nOffset : nullptr; }
+    const std::uint32_t* SongEnd() const { return m_bEnded ? &m_nEndOffset : nullptr; }
 
 private:
     ITickObserver* m_pCaller;
@@ -37,6 +42,8 @@ private:
     bool m_bHeardOn;
     bool m_bFound = false;
     std::uint32_t m_nOffset = 0;
+    bool m_bEnded = false;
+    std::uint32_t m_nEndOffset = 0;
 };
 
 // Each sample times (total - k) / total for the k-th frame of the ramp, k counted on from
@@ -68,6 +75,11 @@ SongEndState::SongEndState(const SongEnd& end, std::uint32_t rate, std::uint32_t
     : m_nPasses(end.passes), m_nFadeFrames(std::uint64_t(end.fadeMilliseconds) * rate / kMillisecondsPerSecond)
 {
     Restart(passesNow);
+}
+
+void SongEndState::Stop()
+{
+    m_bOver = true;
 }
 
 void SongEndState::Restart(std::uint32_t passesNow)
@@ -109,6 +121,14 @@ std::uint32_t CModuleFile::Render(std::uint8_t* buffer, std::uint32_t size, ITic
         return 0;
     PassEndWatch watch(observer, m_End.TargetPasses(), m_End.Fades());
     const std::uint32_t frames = MixFrames(buffer, size, &watch);
-    return m_End.Finish(buffer, frames, m_End.Fading() ? nullptr : watch.PassEnd(), m_b16Bit != 0,
-                        m_bStereo != 0 ? 2 : 1);
+    const std::uint32_t kept = m_End.Finish(buffer, frames, m_End.Fading() ? nullptr : watch.PassEnd(), m_b16Bit != 0,
+                                            m_bStereo != 0 ? 2 : 1);
+    // A song that cannot go on (ProTracker's F00 where a looping song starts again, say) has no
+    // more passes to play nor a fade to play them under: it stops where it ends, whatever the
+    // buffers' sizes.
+    if (const std::uint32_t* end = watch.SongEnd()) {
+        m_End.Stop();
+        return std::min(kept, *end);
+    }
+    return kept;
 }

@@ -13,6 +13,8 @@ public:
     bool Active() const { return m_nPasses != 0; }
     // The count of passes starts again from now, a fade undone.
     void Restart(std::uint32_t passesNow);
+    // The song has ended by itself: nothing more is heard.
+    void Stop();
 
     // The pass count at which the last pass is over.
     std::uint32_t TargetPasses() const { return m_nTargetPasses; }

@@ -156,6 +156,33 @@ TEST(ProTrackerSong, F00WithLoopingStartsAgain)
     EXPECT_EQ(RowsRead(*mod, 6 * 7).substr(0, 24), "0:0 0:1 0:0 0:1 0:0 0:1 ");
 }
 
+// Looping, the song goes back to its first row at the end, which here holds F00: it cannot go
+// on. With a song end of passes it stops where it ends, however the buffers are cut.
+TEST(ProTrackerSong, ASongThatCannotStartAgainStopsWhereItEndsHoweverCut)
+{
+    ModuleBuilder m = Song({0}, {C{0, 0, 0, Fx(0xF, 0x00)}, C{0, 60, 1, Note(428, 1)}});
+    PlaybackOptions options = kProTrackerMode;
+    options.end.passes = 3;
+    std::vector<std::uint64_t> lengths;
+    for (const std::uint32_t piece : {4410u, 1u, 777u}) {
+        auto mod = Load(m, kMono16, options);
+        mod->SetSongPosition(58);
+        std::uint64_t frames = 0;
+        std::vector<std::uint8_t> buffer(std::size_t(piece) * 2);
+        for (std::uint32_t got = 1; got != 0 && frames < 1000000;) {
+            got = mod->Render(buffer.data(), static_cast<std::uint32_t>(buffer.size()));
+            frames += got;
+        }
+        EXPECT_TRUE(mod->HasEnded());
+        EXPECT_EQ(mod->m_nPasses, 1u);
+        lengths.push_back(frames);
+    }
+    // Rows 58 to 63 at speed 6: 36 ticks of 2.5 / 125 s, 882 frames each at 44.1 kHz.
+    EXPECT_EQ(lengths[0], 36u * 882);
+    EXPECT_EQ(lengths[1], lengths[0]);
+    EXPECT_EQ(lengths[2], lengths[0]);
+}
+
 // ---- Duration -------------------------------------------------------------------------------
 
 struct DurationCase {
