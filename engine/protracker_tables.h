@@ -4,13 +4,15 @@
 
 #include <cstdint>
 
+#include "mod_format.h"
+
 namespace protracker {
 
 // The PAL Amiga's sound chip clock: a period p plays this many sample points a second over p.
 constexpr std::uint32_t kPaulaClock = 3546895;
 
 constexpr std::uint32_t kFinetunes = 16;
-constexpr std::uint32_t kNotes = 36;  // C-1 to B-3
+using modformat::kNotes;  // C-1 to B-3; finetune 0's row is the format's kNotePeriods
 constexpr std::int32_t kMinPeriod = 113;  // B-3 at finetune 0: slides stop here
 constexpr std::int32_t kMaxPeriod = 856;  // C-1 at finetune 0
 

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine_fixture.h"
+#include "protracker_tables.h"
 
 using modbuild::Cell;
 using modbuild::Fx;
@@ -203,6 +204,12 @@ INSTANTIATE_TEST_SUITE_P(Samples, ProTrackerTraceTest, testing::Values(
     CaseName);
 
 // ---- What the voices play -------------------------------------------------------------------
+
+TEST(ProTrackerTables, FinetuneZeroIsTheFormatsNoteRow)
+{
+    for (std::uint32_t n = 0; n < modformat::kNotes; ++n)
+        EXPECT_EQ(protracker::kPeriods[n], modformat::kNotePeriods[n]) << "note " << n;
+}
 
 struct Voices {
     std::unique_ptr<CModuleFile> mod;

@@ -46,7 +46,7 @@ ToneMeasurement MeasureToneSong(const ToneSongSpec& spec, const PlaybackOptions&
     for (std::size_t i = 2 * kSkippedFrames; i + 1 < bytes.size(); i += 2)
         signal.push_back(std::int16_t(bytes[i] | (bytes[i + 1] << 8)));
 
-    m.paulaRate = double(module.m_Channels[0].nStep) * rate / 1024.0;
+    m.paulaRate = double(module.VoiceAt(0).nStep) * rate / 1024.0;
     m.hz = m.paulaRate * spec.cycles / spec.points;
     const ToneFit fit = FitTone(signal, m.hz / rate);
     m.thdPlusNoiseDb = ThdPlusNoiseDb(fit);
