@@ -28,14 +28,6 @@ std::uint64_t WalkPass(Sequencer& sequencer, const PlayState& state, Visit visit
     return total;
 }
 
-// Time of one pass from where the sequencer's state stands: its rows, read for their flow and
-// timing alone, until the song ends or the sequencer counts the pass complete.
-template <typename Sequencer>
-std::uint64_t PassNanoseconds(Sequencer& sequencer, const PlayState& state)
-{
-    return WalkPass(sequencer, state, [](SongPosition, std::uint64_t, std::uint64_t) { return true; });
-}
-
 // Whether the song, without looping, reaches its end from where the state stands, rather than
 // coming back to a row it has played.
 template <typename Sequencer>
@@ -63,19 +55,26 @@ std::uint32_t SongData::GetSongLength() const
 
 namespace {
 
+// WalkPass over the first pass from the start of the song, by the module's playback mode.
+template <typename Visit>
+std::uint64_t WalkFirstPass(const CModuleFile& module, Visit visit)
+{
+    if (module.IsProTracker()) {
+        PlayState walk = ProTrackerSequencer::StartState(module);
+        ProTrackerSequencer sequencer(module, nullptr, module.m_nRate, false, walk);
+        return WalkPass(sequencer, walk, visit);
+    }
+    PlayState walk = PlayState::AtSongStart();
+    ClassicSequencer sequencer(module, module.m_nRate, false, walk);
+    return WalkPass(sequencer, walk, visit);
+}
+
 // One pass from the start of the song, in the module's playback mode.
 std::uint64_t FirstPassNanoseconds(const CModuleFile& module)
 {
     if (module.m_nLoadState != kLoadComplete)
         return 0;
-    if (module.IsProTracker()) {
-        PlayState walk = ProTrackerSequencer::StartState(module);
-        ProTrackerSequencer sequencer(module, nullptr, module.m_nRate, false, walk);
-        return PassNanoseconds(sequencer, walk);
-    }
-    PlayState walk = PlayState::AtSongStart();
-    ClassicSequencer sequencer(module, module.m_nRate, false, walk);
-    return PassNanoseconds(sequencer, walk);
+    return WalkFirstPass(module, [](SongPosition, std::uint64_t, std::uint64_t) { return true; });
 }
 
 }  // namespace
@@ -109,11 +108,9 @@ SongPosition CModuleFile::PositionAtTimeMs(std::uint64_t ms) const
 {
     if (m_nLoadState != kLoadComplete)
         return 0;
-    PlayState walk = PlayState::AtSongStart();
-    ClassicSequencer sequencer(*this, m_nRate, false, walk);
     const std::uint64_t target = ms * kNanosecondsPerMs;
     SongPosition found = 0;
-    WalkPass(sequencer, walk, [&](SongPosition position, std::uint64_t start, std::uint64_t length) {
+    WalkFirstPass(*this, [&](SongPosition position, std::uint64_t start, std::uint64_t length) {
         found = position;
         return start + length <= target;
     });
@@ -124,11 +121,9 @@ std::uint64_t CModuleFile::TimeAtPositionMs(SongPosition position) const
 {
     if (m_nLoadState != kLoadComplete)
         return 0;
-    PlayState walk = PlayState::AtSongStart();
-    ClassicSequencer sequencer(*this, m_nRate, false, walk);
     std::uint64_t at = 0;
     bool reached = false;
-    const std::uint64_t total = WalkPass(sequencer, walk, [&](SongPosition row, std::uint64_t start, std::uint64_t) {
+    const std::uint64_t total = WalkFirstPass(*this, [&](SongPosition row, std::uint64_t start, std::uint64_t) {
         reached = row >= position;
         at = start;
         return !reached;

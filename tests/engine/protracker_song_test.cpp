@@ -233,6 +233,18 @@ INSTANTIATE_TEST_SUITE_P(ProTracker, ProTrackerDurationTest, testing::Values(
 
 // ---- Positioning ----------------------------------------------------------------------------
 
+// Times of rows follow the mode's own rules: ProTracker plays row 0 twice (EE1).
+TEST(ProTrackerPosition, TimesOfRowsFollowTheMode)
+{
+    ModuleBuilder m = Song({0, 1}, {C{0, 0, 0, Fx(0xF, 0x03)}, C{0, 0, 1, Fx(0xE, 0xE1)}});
+    auto pt = Load(m, {}, kProTrackerMode);
+    EXPECT_EQ(pt->TimeAtPositionMs(64), 65u * 3 * 20);
+    EXPECT_EQ(pt->PositionAtTimeMs(65 * 3 * 20), 64u);
+    EXPECT_EQ(pt->PositionAtTimeMs(65 * 3 * 20 - 1), 63u);
+    auto classic = Load(m);
+    EXPECT_EQ(classic->TimeAtPositionMs(64), 64u * 3 * 20);
+}
+
 TEST(ProTrackerPosition, TakesTheSpeedAndTempoTheSongHasThere)
 {
     ModuleBuilder m = Song({0, 1, 2}, {C{0, 0, 0, Fx(0xF, 0x03)}, C{0, 0, 1, Fx(0xF, 0x40)}, C{1, 9, 0, Fx(0xF, 0x05)}});
