@@ -131,8 +131,6 @@ CMainFrame::CMainFrame(CModApp& app) : m_app(app)
     setContextMenuPolicy(Qt::NoContextMenu);
     m_placementCheck.setInterval(50);
     connect(&m_placementCheck, &QTimer::timeout, this, &CMainFrame::CheckPlacement);
-    // What follows the song is redrawn at most this often (about 60 times a second).
-    m_followHeard.setInterval(16);
     connect(&m_followHeard, &QTimer::timeout, this, &CMainFrame::OnFollowHeard);
 }
 
@@ -494,6 +492,8 @@ void CMainFrame::CreatePatternView()
     connect(m_pPatternDock, &QDockWidget::visibilityChanged, this, [this](bool) {
         if (CModuleDoc* doc = Document())
             doc->SetLevelMetering(!m_pPatternDock->isHidden());
+        if (m_followHeard.isActive())
+            m_followHeard.start(FollowInterval());
         OnFollowHeard();
         OnUpdateCmdUI();
     });
@@ -517,6 +517,15 @@ void CMainFrame::OnViewPattern()
 {
     m_pPatternDock->setVisible(m_pPatternDock->isHidden());
     OnUpdateCmdUI();
+}
+
+int CMainFrame::FollowInterval() const
+{
+    // The pattern view's meters move smoothly at 30 looks a second; the status bar's fields
+    // need no more than the rows they show, a tenth of a second apart at the usual speed.
+    constexpr int kWithPatternViewMs = 33;
+    constexpr int kStatusBarOnlyMs = 50;
+    return m_pPatternDock && !m_pPatternDock->isHidden() ? kWithPatternViewMs : kStatusBarOnlyMs;
 }
 
 void CMainFrame::OnToggleChannel(int channel)
@@ -544,7 +553,7 @@ void CMainFrame::OnPlayingChanged(bool playing)
 {
     OnUpdateCmdUI();
     if (playing)
-        m_followHeard.start();
+        m_followHeard.start(FollowInterval());
     else
         m_followHeard.stop();
     OnFollowHeard();

@@ -51,7 +51,7 @@ public:
     // The sound device went away while playing: said once, as other problems are.
     void OnDeviceLost(const QString& why);
     // Brings what follows the song heard up to date (the status bar's fields, the pattern view);
-    // while playing, at most 60 times a second.
+    // while playing, 30 times a second with the pattern view shown, 20 without.
     void OnFollowHeard();
     // A song was opened (or none is left): what shows it starts again from it.
     void OnSongChanged(const CModuleDoc& doc);
@@ -104,6 +104,8 @@ private:
     void OnViewQueue();
     void OnViewPattern();
     void CreatePatternView();
+    // How often what follows the song looks again while it plays.
+    int FollowInterval() const;
     CModuleDoc* Document() const;
 
     CModApp& m_app;

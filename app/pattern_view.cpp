@@ -59,6 +59,11 @@ QRect CPatternView::HeaderRect(int channel) const
     return QRect(ColumnX(channel), 0, kPatternCellChars * m_nCharWidth, m_nHeaderHeight);
 }
 
+QRect CPatternView::MeterRect(int channel) const
+{
+    return QRect(ColumnX(channel), m_nLineHeight + kMargin, kPatternCellChars * m_nCharWidth, kMeterHeight);
+}
+
 int CPatternView::ChannelAt(const QPoint& point) const
 {
     if (point.y() < 0 || point.y() >= m_nHeaderHeight)
@@ -92,6 +97,8 @@ void CPatternView::OnInitialUpdate(const CModuleDoc& doc)
     m_meterPixels.assign(static_cast<std::size_t>(m_nChannels), 0);
     m_nPattern = kNoPattern;
     m_rows = QPixmap();
+    m_nMask = doc.ChannelMask();
+    DrawHeader();
     m_sinceFollow.invalidate();
     updateGeometry();
     Repaint(rect());
@@ -130,6 +137,7 @@ void CPatternView::Follow(const CModuleDoc& doc)
     const std::uint32_t mask = module ? doc.ChannelMask() : 0;
     if (mask != m_nMask) {
         m_nMask = mask;
+        DrawHeader();
         Repaint(QRect(0, 0, width(), m_nHeaderHeight));
     }
 
@@ -148,7 +156,7 @@ void CPatternView::Follow(const CModuleDoc& doc)
         const int pixels = static_cast<int>(std::lround(meter.Shown() * meterWidth));
         if (pixels != m_meterPixels[static_cast<std::size_t>(c)]) {
             m_meterPixels[static_cast<std::size_t>(c)] = pixels;
-            Repaint(HeaderRect(c));
+            Repaint(MeterRect(c));
         }
     }
 }
@@ -178,6 +186,31 @@ void CPatternView::DrawRows(const SongData& song)
     }
 }
 
+// Each channel's number, and whether it is muted or plays alone.
+void CPatternView::DrawHeader()
+{
+    const qreal ratio = devicePixelRatioF();
+    m_header = QPixmap(QSize(ColumnX(m_nChannels) + kMargin, m_nHeaderHeight) * ratio);
+    m_header.setDevicePixelRatio(ratio);
+    const QPalette& colors = palette();
+    m_header.fill(colors.color(QPalette::Window));
+    QPainter p(&m_header);
+    p.setFont(font());
+    const QFontMetrics metrics(font());
+    for (int c = 0; c < m_nChannels; ++c) {
+        const auto channel = static_cast<std::uint32_t>(c);
+        const bool muted = channelmask::IsMuted(m_nMask, channel);
+        const bool solo = channelmask::IsSolo(m_nMask, channel, static_cast<std::uint32_t>(m_nChannels));
+        QString label = QString::number(c + 1);
+        if (solo)
+            label += QLatin1Char(' ') + tr("solo");
+        else if (muted)
+            label += QLatin1Char(' ') + tr("muted");
+        p.setPen(colors.color(muted ? QPalette::PlaceholderText : QPalette::WindowText));
+        p.drawText(HeaderRect(c).left(), kMargin / 2 + metrics.ascent(), label);
+    }
+}
+
 void CPatternView::Repaint(const QRect& area)
 {
     m_pending = m_pending.united(area);
@@ -198,35 +231,31 @@ void CPatternView::paintEvent(QPaintEvent* event)
     QPainter p(this);
     p.setClipRect(event->rect());
     const QPalette& colors = palette();
-    p.fillRect(rect(), colors.color(QPalette::Base));
 
     // The header: each channel's number, muted or solo, and its meter.
-    p.fillRect(QRect(0, 0, width(), m_nHeaderHeight), colors.color(QPalette::Window));
-    const QFontMetrics metrics(font());
-    for (int c = 0; c < m_nChannels; ++c) {
-        const QRect header = HeaderRect(c);
-        const auto channel = static_cast<std::uint32_t>(c);
-        const bool muted = channelmask::IsMuted(m_nMask, channel);
-        const bool solo = channelmask::IsSolo(m_nMask, channel, static_cast<std::uint32_t>(m_nChannels));
-        QString label = QString::number(c + 1);
-        if (solo)
-            label += QLatin1Char(' ') + tr("solo");
-        else if (muted)
-            label += QLatin1Char(' ') + tr("muted");
-        p.setPen(colors.color(muted ? QPalette::PlaceholderText : QPalette::WindowText));
-        p.drawText(header.left(), kMargin / 2 + metrics.ascent(), label);
-        const QRect meter(header.left(), m_nLineHeight + kMargin, header.width(), kMeterHeight);
-        p.fillRect(meter, colors.color(QPalette::Mid));
-        const int lit = m_meterPixels.empty() ? 0 : m_meterPixels[static_cast<std::size_t>(c)];
-        if (lit > 0)
-            p.fillRect(QRect(meter.left(), meter.top(), lit, meter.height()), colors.color(QPalette::Highlight));
+    const QRect headerArea(0, 0, width(), m_nHeaderHeight);
+    if (event->rect().intersects(headerArea)) {
+        p.fillRect(headerArea, colors.color(QPalette::Window));
+        p.drawPixmap(0, 0, m_header);
+        for (int c = 0; c < m_nChannels; ++c) {
+            const QRect meter = MeterRect(c);
+            if (!event->rect().intersects(meter))
+                continue;
+            p.fillRect(meter, colors.color(QPalette::Mid));
+            const int lit = m_meterPixels[static_cast<std::size_t>(c)];
+            if (lit > 0)
+                p.fillRect(QRect(meter.left(), meter.top(), lit, meter.height()), colors.color(QPalette::Highlight));
+        }
     }
 
-    if (m_nPattern == kNoPattern || m_rows.isNull())
-        return;
     // The rows, the one heard in the middle, highlighted.
     const QRect rowsArea(0, m_nHeaderHeight, width(), height() - m_nHeaderHeight);
+    if (!event->rect().intersects(rowsArea))
+        return;
     p.setClipRect(rowsArea.intersected(event->rect()));
+    p.fillRect(rowsArea, colors.color(QPalette::Base));
+    if (m_nPattern == kNoPattern || m_rows.isNull())
+        return;
     const int middle = rowsArea.top() + (rowsArea.height() - m_nLineHeight) / 2;
     QColor bar = colors.color(QPalette::Highlight);
     bar.setAlpha(96);
@@ -273,6 +302,7 @@ void CPatternView::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange) {
         Measure();
+        DrawHeader();
         m_nPattern = kNoPattern;  // drawn again at the next look
         updateGeometry();
         update();

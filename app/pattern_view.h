@@ -64,6 +64,8 @@ protected:
 private:
     void Measure();
     void DrawRows(const SongData& song);
+    void DrawHeader();
+    QRect MeterRect(int channel) const;
     void Repaint(const QRect& area);
     int ColumnX(int channel) const;
 
@@ -79,8 +81,10 @@ private:
     std::vector<int> m_meterPixels;  // as last painted
     QElapsedTimer m_sinceFollow;
 
-    // The pattern's rows drawn once, and the size of a character and a line.
+    // The pattern's rows and the header's labels drawn once (again when the mask changes), and
+    // the size of a character and a line.
     QPixmap m_rows;
+    QPixmap m_header;
     int m_nCharWidth = 0;
     int m_nLineHeight = 0;
     int m_nHeaderHeight = 0;
