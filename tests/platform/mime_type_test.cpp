@@ -56,6 +56,15 @@ TEST(MimeType, IsTheTypeTheDesktopEntriesName)
     EXPECT_NE(entry.find("\nMimeType=" + std::string(kModuleMimeType) + ";\n"), std::string::npos) << entry;
 }
 
+TEST(MimeType, TheDesktopShowsTheTypeByTheDocumentsName)
+{
+    // The one comment without a language is the name file managers show for these files.
+    const std::string xml = MimeXml();
+    std::smatch comment;
+    ASSERT_TRUE(std::regex_search(xml, comment, std::regex("<comment>([^<]*)</comment>")));
+    EXPECT_EQ(comment[1], "Module Document");
+}
+
 TEST(MimeType, ClaimsTheUsualNamesWithTheAmigaFormWeighingLess)
 {
     std::map<std::string, std::string> weights;
