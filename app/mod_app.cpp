@@ -121,6 +121,8 @@ bool CModApp::InitInstance(const std::vector<std::string>& args)
     m_pDocument->SetWaitCursorHooks(BeginWaitCursor, EndWaitCursor);
     // Queued: the document is still in the middle of its refill when it says so.
     connect(m_pDocument.get(), &CModuleDoc::songEnded, this, &CModApp::OnSongEnded, Qt::QueuedConnection);
+    m_pDocument->SetSongSequence(this);
+    connect(m_pDocument.get(), &CModuleDoc::songFollowed, this, &CModApp::OnSongFollowed, Qt::QueuedConnection);
 
     // Written at every start; a failure is not the user's concern.
     RegisterDocumentType(QFileInfo(m_options.exePath).absoluteFilePath().toStdString(), kIconName);
@@ -227,6 +229,7 @@ CModuleDoc* CModApp::LoadDocumentFile(const QByteArray& full, bool tellFailure)
     }
 
     m_pDocument->SetPathName(full);
+    m_pDocument->SetSongToken(0);  // the queue's entry, once the caller knows it
     m_recentFileList.Add(full);
     m_pMainWnd->UpdateRecentFileMenu(m_recentFileList);
     InitialUpdate(DocumentTitle());
@@ -272,7 +275,9 @@ bool CModApp::OpenFiles(const QByteArrayList& given)
     // A single file that does not open is not kept: it was asked for, not queued.
     if (!LoadDocumentFile(path, true))
         return false;
-    m_pQueue->SetCurrent(m_pQueue->Append({path}));
+    const int row = m_pQueue->Append({path});
+    m_pDocument->SetSongToken(m_pQueue->At(row).nId);
+    m_pQueue->SetCurrent(row);
     return true;
 }
 
@@ -297,6 +302,7 @@ bool CModApp::PlayEntry(int row)
         // The same file once more (it is in the queue twice, or its entry was chosen again):
         // from the top.
         m_pQueue->SetCurrent(row);
+        m_pDocument->SetSongToken(m_pQueue->At(row).nId);
         m_pDocument->OnModuleStop();
         m_pDocument->SetPlayPosition(m_pDocument->m_nPosMin);
         m_pDocument->OnModulePlay();
@@ -306,6 +312,7 @@ bool CModApp::PlayEntry(int row)
         m_pQueue->SetNote(row, NoteForUnplayableFile(path));
         return false;
     }
+    m_pDocument->SetSongToken(m_pQueue->At(row).nId);
     m_pQueue->SetNote(row, QueueNote::none);
     m_pQueue->SetCurrent(row);
     return true;
@@ -338,7 +345,41 @@ void CModApp::PlayFirstPlayable(int row, int step)
 
 void CModApp::OnSongEnded()
 {
+    // Nothing followed without a gap (the end of the queue, or another output format): the next
+    // entry opens as if chosen.
     OnTrackNext();
+}
+
+QueuedSong CModApp::SongAfter(std::uint64_t token)
+{
+    const int row = token ? m_pQueue->RowOfId(static_cast<QueueEntry::Id>(token)) : CPlayQueue::kNone;
+    // An entry that has gone from the queue leaves its place: what followed it follows.
+    const int next = row != CPlayQueue::kNone ? (row + 1 < m_pQueue->Count() ? row + 1 : CPlayQueue::kNone)
+                                              : m_pQueue->NextRow();
+    if (next == CPlayQueue::kNone)
+        return {};
+    return {m_pQueue->At(next).path, m_pQueue->At(next).nId};
+}
+
+void CModApp::SongSkipped(std::uint64_t token, const LoadFailure&)
+{
+    const int row = m_pQueue->RowOfId(static_cast<QueueEntry::Id>(token));
+    if (row != CPlayQueue::kNone)
+        m_pQueue->SetNote(row, NoteForUnplayableFile(m_pQueue->At(row).path));
+}
+
+void CModApp::OnSongFollowed(std::uint64_t token)
+{
+    if (!m_pMainWnd || !m_pDocument->m_pModule)
+        return;
+    const int row = m_pQueue->RowOfId(static_cast<QueueEntry::Id>(token));
+    if (row != CPlayQueue::kNone) {
+        m_pQueue->SetNote(row, QueueNote::none);
+        m_pQueue->SetCurrent(row);
+    }
+    m_recentFileList.Add(m_pDocument->GetPathName());
+    m_pMainWnd->UpdateRecentFileMenu(m_recentFileList);
+    InitialUpdate(DocumentTitle());
 }
 
 void CModApp::OnTrackNext()

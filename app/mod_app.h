@@ -22,6 +22,7 @@
 #include "play_queue.h"
 #include "queue_import.h"
 #include "recent_file_list.h"
+#include "song_sequence.h"
 #include "wave_out.h"
 
 class CMainFrame;
@@ -30,7 +31,7 @@ class CProfile;
 class CQueueInfoReader;
 class QFileDialog;
 
-class CModApp : public QObject {
+class CModApp : public QObject, public ISongSequence {
     Q_OBJECT
 public:
     enum ShowCommand { SW_SHOWNORMAL = 1, SW_SHOWMAXIMIZED = 3 };
@@ -76,6 +77,11 @@ public:
     bool OnUpdateTrackNext() const { return m_pQueue->NextRow() != CPlayQueue::kNone; }
     bool OnUpdateTrackPrev() const { return m_pQueue->PreviousRow() != CPlayQueue::kNone; }
 
+    // ISongSequence: the queue's entries, one after another, for the document to follow without
+    // a gap. Tokens are entry ids.
+    QueuedSong SongAfter(std::uint64_t token) override;
+    void SongSkipped(std::uint64_t token, const LoadFailure& why) override;
+
     // The document's name in the window's title: the file's name, with its place in a queue of
     // several ("song.mod (3/12)").
     QString DocumentTitle() const;
@@ -119,6 +125,8 @@ private:
     // between events, so that the window stays responsive.
     void PlayFirstPlayable(int row, int step);
     void OnSongEnded();
+    // A queued song followed the one before without a gap and is heard now.
+    void OnSongFollowed(std::uint64_t token);
     void OnFilesFound(CQueueImport::RequestId request, const QByteArrayList& files);
     // A request that brought no file at all is said: a folder without modules, for one.
     void OnImportDone(CQueueImport::RequestId request);

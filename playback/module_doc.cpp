@@ -260,6 +260,7 @@ void CModuleDoc::OnIdle()
 {
     if (!m_bPlaying || !m_pFirstView || !m_pModule)
         return;
+    TakeOverHeardSongs();
     KeepHeard();
     m_pFirstView->SetSliderPos(m_nPos);
 }
@@ -366,12 +367,14 @@ void CModuleDoc::OnModuleStop()
 {
     if (!m_bPlaying)
         return;
+    TakeOverHeardSongs();
     KeepHeard();
     StopPlayback();
 }
 
 void CModuleDoc::StopPlayback()
 {
+    DropFollowingSongs();
     m_deviceWatch.stop();
     m_timeline.Clear();
     SetPlaying(false);
@@ -436,6 +439,8 @@ void CModuleDoc::SetChannelMask(std::uint32_t muted)
 
 bool CModuleDoc::RenderAgainFromHeard()
 {
+    TakeOverHeardSongs();
+    DropFollowingSongs();
     const std::uint64_t frame = m_hWaveOut->PlayedBytes() / static_cast<std::uint64_t>(m_nBytesPerFrame);
     const BufferMoments* buffer = nullptr;
     if (!m_timeline.At(frame, &buffer) || frame < buffer->nStreamFrame)
@@ -464,6 +469,8 @@ bool CModuleDoc::RenderAgainFromHeard()
 
 void CModuleDoc::MoveTo(SongPosition position)
 {
+    TakeOverHeardSongs();
+    DropFollowingSongs();
     m_pModule->SetSongPosition(position);
     if (!m_bPlaying || !m_hWaveOut)
         return;
@@ -529,6 +536,7 @@ void CModuleDoc::OnWaveOutDone(WaveOutId device)
     if (m_nQueued == 0)
         return;
     --m_nQueued;
+    TakeOverHeardSongs();
     FillBuffers();
 }
 
@@ -614,12 +622,17 @@ bool CModuleDoc::FillBuffers()
     const std::uint32_t n = m_nBuffers;
     while (m_nQueued < n) {
         WaveHeader* header = m_pBuffers[m_nNextBuffer];
-        m_timeline.BeginBuffer(*m_pModule, m_nStreamFrames, m_nClockFrames);
+        CModuleFile* module = RenderModule();
+        m_timeline.BeginBuffer(*module, m_nStreamFrames, m_nClockFrames);
         const std::uint32_t frames =
-            m_pModule->Render(header->lpData, static_cast<std::uint32_t>(m_nBufferBytes), &m_timeline);
+            module->Render(header->lpData, static_cast<std::uint32_t>(m_nBufferBytes), &m_timeline);
         header->dwBufferLength = frames * static_cast<std::uint32_t>(m_nBytesPerFrame);
         if (frames == 0) {
-            m_timeline.EndBuffer(*m_pModule, 0);
+            m_timeline.EndBuffer(*module, 0);
+            // The next song renders on into this very buffer, right behind the last frame of
+            // this one.
+            if (FollowWithNext())
+                continue;
             // Let what is queued play out; with nothing queued the end is now.
             m_bDraining = true;
             if (m_nQueued == 0)
@@ -627,7 +640,7 @@ bool CModuleDoc::FillBuffers()
             return true;
         }
         if (!m_hWaveOut->Write(header)) {
-            m_timeline.EndBuffer(*m_pModule, 0);
+            m_timeline.EndBuffer(*module, 0);
             // With nothing queued no completion will come to try again: playback would stay
             // marked as running in silence.
             if (m_nQueued == 0) {
@@ -639,7 +652,7 @@ bool CModuleDoc::FillBuffers()
             }
             return false;
         }
-        m_timeline.EndBuffer(*m_pModule, frames);
+        m_timeline.EndBuffer(*module, frames);
         m_nStreamFrames += frames;
         m_nClockFrames += frames;
         m_nNextBuffer = m_nNextBuffer + 1 == n ? 0 : m_nNextBuffer + 1;
@@ -648,8 +661,74 @@ bool CModuleDoc::FillBuffers()
     return true;
 }
 
+CModuleFile* CModuleDoc::RenderModule() const
+{
+    return m_following.empty() ? m_pModule : m_following.back().module.get();
+}
+
+bool CModuleDoc::FollowWithNext()
+{
+    if (!m_pSequence || !m_pMainFrame)
+        return false;
+    // Another format needs the device opened again: the song ends, and the next one opens anew.
+    const WaveFormat next = WaveFormatForQuality(m_pMainFrame->Quality());
+    if (next.nSamplesPerSec != m_WaveFormat.nSamplesPerSec || next.nChannels != m_WaveFormat.nChannels ||
+        next.wBitsPerSample != m_WaveFormat.wBitsPerSample)
+        return false;
+    // A failure here is the sequence's to note, not the document's last open.
+    const LoadFailure lastFailure = m_lastLoadFailure;
+    std::uint64_t after = m_following.empty() ? m_nSongToken : m_following.back().nToken;
+    for (std::uint32_t tries = 0; tries < kMaxSongsPassedOver; ++tries) {
+        const QueuedSong song = m_pSequence->SongAfter(after);
+        if (song.path.isEmpty())
+            break;
+        std::unique_ptr<CModuleFile> module = Load(song.path);
+        if (!module) {
+            m_pSequence->SongSkipped(song.nToken, m_lastLoadFailure);
+            after = song.nToken;
+            continue;
+        }
+        m_lastLoadFailure = lastFailure;
+        module->SetLevelMetering(m_bLevelMetering);
+        m_timeline.MovedTo(*module, 0);
+        m_following.push_back({std::move(module), song.path, song.nToken, m_nStreamFrames});
+        // Each song's clock counts from its own top.
+        m_nClockFrames = 0;
+        return true;
+    }
+    m_lastLoadFailure = lastFailure;
+    return false;
+}
+
+void CModuleDoc::TakeOverHeardSongs()
+{
+    if (m_following.empty() || !m_hWaveOut || m_nBytesPerFrame <= 0)
+        return;
+    const std::uint64_t heard = m_hWaveOut->PlayedBytes() / static_cast<std::uint64_t>(m_nBytesPerFrame);
+    while (!m_following.empty() && heard >= m_following.front().nStartFrame) {
+        FollowingSong song = std::move(m_following.front());
+        m_following.pop_front();
+        DeleteModule();
+        m_pModule = song.module.release();
+        m_strPathName = song.path;
+        m_nSongToken = song.nToken;
+        m_nPosMin = 0;
+        m_nPosMax = static_cast<std::int32_t>(m_pModule->GetSongLength()) * kRowsPerOrder;
+        m_nPos = 0;
+        m_nHeardPos = 0;
+        m_nHeardClock = 0;
+        Q_EMIT songFollowed(song.nToken);
+    }
+}
+
+void CModuleDoc::DropFollowingSongs()
+{
+    m_following.clear();
+}
+
 void CModuleDoc::OnSongEnd()
 {
+    TakeOverHeardSongs();
     KeepHeard();
     // Where the renderer stopped, past the last row: the next Play starts from the top.
     m_nPos = CurrentSongPosition();
@@ -663,6 +742,7 @@ void CModuleDoc::CheckDevice()
         return;
     const std::string why = m_hWaveOut->LastError();
     m_strDeviceLost = QString::fromStdString(why.empty() ? std::string("the sound device went away") : why);
+    TakeOverHeardSongs();
     KeepHeard();
     StopPlayback();
     Q_EMIT deviceLost(m_strDeviceLost);

@@ -21,11 +21,13 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 
 #include "load_failure.h"
 #include "stream_timeline.h"
+#include "song_sequence.h"
 #include "wave_out.h"
 
 class CModuleFile;
@@ -43,6 +45,9 @@ public:
     static constexpr std::uint32_t kMaxBuffers = 16;
     // Fewer prepared buffers than this and the device is not used at all.
     static constexpr std::uint32_t kMinBuffers = 2;
+    // Songs of the sequence that do not load, passed over in one go at a song's end before the
+    // document gives up following and lets playback end.
+    static constexpr std::uint32_t kMaxSongsPassedOver = 32;
 
     explicit CModuleDoc(QObject* parent = nullptr);
     // Releases whatever OnCloseDocument has not released.
@@ -54,6 +59,15 @@ public:
     void SetWaveOutFactory(WaveOutFactory factory) { m_waveOutFactory = std::move(factory); }
     // Called around work that may take a noticeable time; calls nest, as the shell counts them.
     void SetWaitCursorHooks(std::function<void()> begin, std::function<void()> end);
+    // What follows each song: when a song's renderer comes to its end, the next song of the
+    // sequence is loaded in the settings of the moment and, when its output format is the one the
+    // device plays, its first buffers follow the last of the song that ends, without a gap and
+    // without closing the device. The document takes the new song over once it is heard
+    // (songFollowed). Null: a song that ends stops playback (songEnded).
+    void SetSongSequence(ISongSequence* sequence) { m_pSequence = sequence; }
+    // The sequence's token for the song just opened; 0 for one of no sequence.
+    void SetSongToken(std::uint64_t token) { m_nSongToken = token; }
+    std::uint64_t SongToken() const { return m_nSongToken; }
 
     // --- The document's life
     // The empty document of start-up and of File > New: the path is cleared, and a module that is
@@ -189,6 +203,9 @@ Q_SIGNALS:
     // or the device): the queue goes on with its next file. Emitted from inside the refill, so a
     // receiver that opens another file is connected queued.
     void songEnded();
+    // The song of this token, which followed the last one without a gap, is heard now: the
+    // document holds it, with its path, range and position (from its top).
+    void songFollowed(std::uint64_t token);
 
 private:
     void BeginWaitCursor();
@@ -222,6 +239,16 @@ private:
     // The song has ended by itself and the last of it has played.
     void OnSongEnd();
     void CheckDevice();
+    // The module the renderer plays now: the document's own, or the last song to follow it.
+    CModuleFile* RenderModule() const;
+    // At the renderer's end of a song: loads the next song of the sequence to render on; false
+    // when none follows (or the format the settings give now is another one).
+    bool FollowWithNext();
+    // The songs that follow and are heard by now become the document's.
+    void TakeOverHeardSongs();
+    // Songs that follow but are not heard yet are dropped: what plays is cut, moved or rendered
+    // again, and the document's own song is the one to go on from.
+    void DropFollowingSongs();
     void FoldStats(const WaveOutStats& stats);
 
     IAudioSettings* m_pMainFrame = nullptr;
@@ -250,4 +277,16 @@ private:
     QString m_strDeviceLost;
     WaveOutStats m_stats;  // of the devices closed since the module was opened
     bool m_bLevelMetering = false;
+
+    ISongSequence* m_pSequence = nullptr;
+    std::uint64_t m_nSongToken = 0;
+    // Songs rendered after the document's own, in order, not yet heard: each takes over at the
+    // stream frame where its first buffer starts.
+    struct FollowingSong {
+        std::unique_ptr<CModuleFile> module;
+        QByteArray path;
+        std::uint64_t nToken = 0;
+        std::uint64_t nStartFrame = 0;
+    };
+    std::deque<FollowingSong> m_following;
 };

@@ -23,7 +23,9 @@
 #include "notice_bar.h"
 #include "module_doc.h"
 #include "play_queue.h"
+#include "quality.h"
 #include "queue_dock.h"
+#include "module_file.h"
 
 namespace {
 
@@ -44,18 +46,40 @@ protected:
             paths.push_back(WriteModule(name, Blip(name)).toStdString());
         return paths;
     }
+    // Songs longer than the device's ring of buffers: the next one is read only when the one
+    // before is near its end.
+    std::vector<std::string> Songs(std::initializer_list<const char*> names)
+    {
+        std::vector<std::string> paths;
+        for (const char* name : names)
+            paths.push_back(WriteModule(name, Song(1, name)).toStdString());
+        return paths;
+    }
     CPlayQueue& Queue() { return m_app->Queue(); }
     QByteArray Playing() const { return Doc().m_pModule ? Doc().GetPathName() : QByteArray(); }
     QByteArray InFolder(const char* name) const { return QFile::encodeName(Folder()) + '/' + name; }
-    // The device plays until the song stops, then the events that follow are delivered.
-    void PlayToTheEnd()
+    // The device plays until done() holds (or the songs stop), then the events that follow are
+    // delivered.
+    void PlayUntil(const std::function<bool()>& done)
     {
-        for (int n = 0; Doc().m_bPlaying && n < 1000; ++n) {
+        for (int n = 0; !done() && Doc().m_bPlaying && n < 1000; ++n) {
             m_script->Complete(1);
             Deliver();
         }
-        EXPECT_FALSE(Doc().m_bPlaying);
         Deliver();
+        EXPECT_TRUE(done());
+    }
+    void PlayToTheEnd()
+    {
+        PlayUntil([this] { return !Doc().m_bPlaying; });
+    }
+    // Every byte written to the device since it opened.
+    std::vector<std::uint8_t> Written() const
+    {
+        std::vector<std::uint8_t> all;
+        for (const auto& w : m_script->written)
+            all.insert(all.end(), w.begin(), w.end());
+        return all;
     }
     bool Drop(const QList<QUrl>& urls)
     {
@@ -82,18 +106,47 @@ TEST_F(QueueWindowTest, SeveralFilesOnTheCommandLineAreQueuedTheFirstPlaysAndThe
     EXPECT_EQ(Frame().windowTitle().toStdString(), "a.mod (1/3) - ZORBU");
 }
 
-TEST_F(QueueWindowTest, OneSongFollowsAnotherAndPlaybackStopsAfterTheLast)
+// The song as the player renders it to its end, in the window's format.
+std::vector<std::uint8_t> Rendered(const std::string& path, int quality)
 {
-    Start(Blips({"a.mod", "b.mod", "c.mod"}));
-    PlayToTheEnd();
-    EXPECT_EQ(Playing(), InFolder("b.mod"));
+    const OutputFormat format = QualityFormat(quality);
+    CModuleFile song(path.c_str(), format.nRate, format.b16Bit, format.bStereo, false);
+    std::vector<std::uint8_t> out, buffer(BufferFrames(format) * format.nBytesPerFrame);
+    for (std::uint32_t n; (n = song.Render(buffer.data(), static_cast<std::uint32_t>(buffer.size()))) > 0;)
+        out.insert(out.end(), buffer.begin(), buffer.begin() + n * format.nBytesPerFrame);
+    return out;
+}
+
+TEST_F(QueueWindowTest, OneSongFollowsAnotherWithoutAGapAndPlaybackStopsAfterTheLast)
+{
+    const std::vector<std::string> paths = Blips({"a.mod", "b.mod", "c.mod"});
+    Start(paths);
+    PlayUntil([this] { return Playing() == InFolder("b.mod"); });
     EXPECT_TRUE(Doc().m_bPlaying);
+    EXPECT_EQ(Queue().Current(), 1);
     EXPECT_EQ(Frame().windowTitle().toStdString(), "b.mod (2/3) - ZORBU");
-    PlayToTheEnd();
+    EXPECT_EQ(m_app->RecentFiles().Names().constFirst(), InFolder("b.mod"));
     PlayToTheEnd();
     EXPECT_EQ(Playing(), InFolder("c.mod"));
-    EXPECT_FALSE(Doc().m_bPlaying);
     EXPECT_EQ(Queue().Current(), 2);
+    // One open of the device for the three songs, and what it got is each song as it renders, one
+    // right after the other.
+    EXPECT_EQ(m_script->Count("open"), 1u);
+    std::vector<std::uint8_t> expected;
+    for (const std::string& path : paths) {
+        const std::vector<std::uint8_t> song = Rendered(path, Frame().m_nQuality);
+        expected.insert(expected.end(), song.begin(), song.end());
+    }
+    EXPECT_EQ(Written(), expected);
+}
+
+TEST_F(QueueWindowTest, ASongInAnotherFormatOpensTheDeviceAgain)
+{
+    Start(Songs({"a.mod", "b.mod"}));
+    Frame().m_nQuality = 11;  // Setup changed while a plays, for the songs to come
+    PlayUntil([this] { return Playing() == InFolder("b.mod") && Doc().m_bPlaying; });
+    EXPECT_EQ(m_script->Count("open"), 2u);
+    EXPECT_EQ(Doc().m_nSampleRate, 44100);
 }
 
 TEST_F(QueueWindowTest, StopDoesNotMoveOnAndALoopingSongNeverEnds)
@@ -155,10 +208,9 @@ class ChangedFileTest : public QueueWindowTest, public testing::WithParamInterfa
 
 TEST_P(ChangedFileTest, AQueuedFileThatChangedIsSkippedWithANoteAndTheNextPlays)
 {
-    Start(Blips({"a.mod", "b.mod", "c.mod"}));
+    Start(Songs({"a.mod", "b.mod", "c.mod"}));
     GetParam().change(InFolder("b.mod"));
-    PlayToTheEnd();
-    EXPECT_EQ(Playing(), InFolder("c.mod"));
+    PlayUntil([this] { return Playing() == InFolder("c.mod"); });
     EXPECT_TRUE(Doc().m_bPlaying);
     EXPECT_EQ(Queue().At(1).note, GetParam().note);
     EXPECT_NE(Queue().data(Queue().index(1), Qt::DisplayRole).toString().indexOf(QStringLiteral("skipped")), -1);
