@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -26,21 +27,24 @@
 #include "messages.h"
 #include "module_doc.h"
 #include "module_file.h"
-#include "module_loading.h"
 #include "module_view.h"
 #include "quality.h"
 #include "quality_arg.h"
 #include "sdl_wave_out.h"
+#include "song_sequence.h"
 #include "terminal_keys.h"
 #include "terminal_signals.h"
 #include "terminal_status.h"
 
 const char* const kPlayHelp =
-    "Usage: zorbu-cli play FILE [--quality N] [--loop] [--loops N] [--fade S] [--mode M] [--stats]\n"
+    "Usage: zorbu-cli play FILE... [--quality N] [--loop] [--loops N] [--fade S] [--mode M] [--stats]\n"
     "                      [--separation P] [--interpolation I | --amiga A] [--mute LIST] [--solo LIST]\n"
     "\n"
-    "Plays the song on the default sound device, from the start to its end, with a status\n"
-    "line: the time, order and row being heard, the song's length, and the place in the song.\n"
+    "Plays the songs on the default sound device one after another, each from the start to its\n"
+    "end, with a status line: the time, order and row being heard, the song's length, and the\n"
+    "place in the song. Each song follows the one before without a gap: the device gets what\n"
+    "'zorbu-cli render' writes for each, one right behind the other. A file that does not load\n"
+    "is said in one line and passed over; the status is then 3 at the end.\n"
     "\n"
     "  --quality N  output format 0-11 (default 11); any other number counts as 0:\n"
     "%s"
@@ -52,7 +56,8 @@ const char* const kPlayHelp =
     "  -h, --help   this text\n"
     "\n"
     "Keys, when standard input is a terminal: space stops and plays again, ',' and '.' jump a\n"
-    "pattern back and forward, 'q' quits. Ctrl+C also stops and quits.\n"
+    "pattern back and forward, 'p' and 'n' go to the previous and the next file, 'q' quits.\n"
+    "Ctrl+C also stops and quits.\n"
     "\n"
     "The sound device is SDL's default output (SDL_AUDIODRIVER chooses the driver). Without\n"
     "one the command says so and exits with status 5: 'zorbu-cli render' writes a WAV file\n"
@@ -133,23 +138,97 @@ private:
     std::string& m_lastError;
 };
 
+std::string FormatText(const OutputFormat& f)
+{
+    return std::to_string(f.nRate) + " Hz, " + (f.b16Bit ? "16" : "8") + " bit, " + (f.bStereo ? "stereo" : "mono");
+}
+
+// ", 3 passes, then a 5 s fade", or nothing for the song's own end.
+std::string SongEndText(const SongEnd& end)
+{
+    if (end.passes == 0)
+        return "";
+    std::string text = ", " + std::to_string(end.passes) + (end.passes == 1 ? " pass" : " passes");
+    if (end.fadeMilliseconds != 0) {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%u.%03u", end.fadeMilliseconds / 1000, end.fadeMilliseconds % 1000);
+        std::string s = seconds;
+        s.erase(s.find_last_not_of('0') + 1);
+        if (s.back() == '.')
+            s.pop_back();
+        text += ", then a " + s + " s fade";
+    }
+    return text;
+}
+
 // The document's view and main frame in the terminal: it takes the device's events, shows the
 // status line in place of the slider, and turns keys and signals into commands.
-class TerminalPlayer final : public QObject, public IModuleView, public IAudioSettings {
+class TerminalPlayer final : public QObject, public IModuleView, public IAudioSettings, public ISongSequence {
 public:
-    TerminalPlayer(CModuleDoc& doc, int quality, bool loop, const PlaybackOptions& playback, std::uint32_t durationS)
+    // paths: the files in the order given; the song of token t is paths[t - 1].
+    TerminalPlayer(CModuleDoc& doc, int quality, bool loop, const PlaybackOptions& playback,
+                   std::vector<std::string> paths)
         : m_doc(doc),
           m_nQuality(quality),
           m_bLoop(loop),
           m_Playback(playback),
-          m_bStatusLine(::isatty(STDOUT_FILENO) == 1)
+          m_bStatusLine(::isatty(STDOUT_FILENO) == 1),
+          m_paths(std::move(paths))
     {
-        m_status.nDurationS = durationS;
         // The level bars move at this pace while the song plays.
         m_redraw.setInterval(kRedrawMs);
         QObject::connect(&m_redraw, &QTimer::timeout, this, [this] { Draw(); });
         doc.SetLevelMetering(m_bStatusLine);
     }
+
+    // --- ISongSequence: the files one after another.
+    QueuedSong SongAfter(std::uint64_t token) override
+    {
+        if (token >= m_paths.size())
+            return {};
+        return {QByteArray::fromStdString(m_paths[token]), token + 1};
+    }
+    void SongSkipped(std::uint64_t token, const LoadFailure& why) override
+    {
+        EndLine();
+        PrintError(m_paths[token - 1], why ? why.Text() : std::string("does not load"));
+        m_bAnyFailed = true;
+    }
+
+    // Opens the file of this token, or the first after it (with step 1; before it with -1) that
+    // loads, saying why of each that does not. False when none does.
+    bool OpenFrom(std::uint64_t token, int step)
+    {
+        for (; token >= 1 && token <= m_paths.size();
+             token = static_cast<std::uint64_t>(static_cast<std::int64_t>(token) + step)) {
+            const std::string& path = m_paths[token - 1];
+            if (m_doc.OnOpenDocument(QByteArray::fromStdString(path))) {
+                m_doc.SetPathName(QByteArray::fromStdString(path));
+                m_doc.SetSongToken(token);
+                return true;
+            }
+            SongSkipped(token, m_doc.LastLoadFailure());
+        }
+        return false;
+    }
+    // A new song is heard: the line that names it, and its length on the status line.
+    void SongStarted()
+    {
+        if (m_nAnnounced == m_doc.SongToken())
+            return;
+        m_nAnnounced = m_doc.SongToken();
+        EndLine();
+        const CModuleFile& module = *m_doc.m_pModule;
+        const std::string title(module.m_szNames[0], strnlen(module.m_szNames[0], sizeof module.m_szNames[0]));
+        m_status.nDurationS = module.GetSongDuration();
+        std::printf("Playing %s%s%s (%s, %s)%s\n", m_doc.GetPathName().constData(), title.empty() ? "" : ": ",
+                    title.c_str(), FormatClock(m_status.nDurationS).c_str(),
+                    FormatText(QualityFormat(m_nQuality)).c_str(),
+                    m_bLoop ? ", looping" : SongEndText(m_Playback.end).c_str());
+        std::fflush(stdout);
+        Draw();
+    }
+    bool AnyFailed() const { return m_bAnyFailed; }
 
     // --- IModuleView
     QObject* MessageTarget() override { return this; }
@@ -182,6 +261,7 @@ public:
         }
         QObject::connect(&m_doc, &CModuleDoc::playingChanged, this, [this](bool playing) { OnPlayingChanged(playing); });
         QObject::connect(&m_doc, &CModuleDoc::deviceLost, this, [this](const QString& why) { OnDeviceLost(why); });
+        QObject::connect(&m_doc, &CModuleDoc::songFollowed, this, [this] { SongStarted(); });
         if (m_bStatusLine && m_doc.m_bPlaying)
             m_redraw.start();
     }
@@ -269,6 +349,10 @@ private:
                 if (m_doc.OnUpdateModuleStop())
                     m_doc.OnPatternNext();
                 break;
+            case 'n':
+            case 'p':
+                GoToFile(key == 'n' ? 1 : -1);
+                break;
             case 'q':
             case 'Q':
                 Quit(kExitOk);
@@ -278,6 +362,19 @@ private:
             }
         }
         Draw();
+    }
+
+    // The next or previous file, playing; nothing at either end of the list.
+    void GoToFile(int step)
+    {
+        const std::uint64_t token = m_doc.SongToken();
+        if ((step < 0 && token <= 1) || (step > 0 && token >= m_paths.size()))
+            return;
+        // Its own open stops what plays; that is no end of the songs. When no file there loads,
+        // what played goes on, and its end is the end.
+        m_bStoppedByUser = true;
+        if (!OpenFrom(static_cast<std::uint64_t>(static_cast<std::int64_t>(token) + step), step))
+            m_bStoppedByUser = false;
     }
 
     void OnSignal()
@@ -295,6 +392,7 @@ private:
         Draw();
         if (playing) {
             m_bStoppedByUser = false;
+            SongStarted();
             return;
         }
         // The device went away: OnDeviceLost, which comes next, says so and quits.
@@ -338,30 +436,10 @@ private:
     TerminalSignals* m_pSignals = nullptr;
     std::unique_ptr<QSocketNotifier> m_keyNotifier;
     std::unique_ptr<QSocketNotifier> m_signalNotifier;
+    const std::vector<std::string> m_paths;
+    bool m_bAnyFailed = false;
+    std::uint64_t m_nAnnounced = 0;  // the token of the song last named
 };
-
-std::string FormatText(const OutputFormat& f)
-{
-    return std::to_string(f.nRate) + " Hz, " + (f.b16Bit ? "16" : "8") + " bit, " + (f.bStereo ? "stereo" : "mono");
-}
-
-// ", 3 passes, then a 5 s fade", or nothing for the song's own end.
-std::string SongEndText(const SongEnd& end)
-{
-    if (end.passes == 0)
-        return "";
-    std::string text = ", " + std::to_string(end.passes) + (end.passes == 1 ? " pass" : " passes");
-    if (end.fadeMilliseconds != 0) {
-        char seconds[32];
-        std::snprintf(seconds, sizeof seconds, "%u.%03u", end.fadeMilliseconds / 1000, end.fadeMilliseconds % 1000);
-        std::string s = seconds;
-        s.erase(s.find_last_not_of('0') + 1);
-        if (s.back() == '.')
-            s.pop_back();
-        text += ", then a " + s + " s fade";
-    }
-    return text;
-}
 
 }  // namespace
 
@@ -378,8 +456,8 @@ int RunPlay(const CommandArgs& args)
                     (EngineOptionsHelp(15) + SoundOptionsHelp(15)).c_str());
         return kExitOk;
     }
-    if (parsed->positional.size() != 1) {
-        PrintUsageError("play", parsed->positional.empty() ? "no module file given" : "more than one module file given");
+    if (parsed->positional.empty()) {
+        PrintUsageError("play", "no module file given");
         return kExitUsage;
     }
     int quality = kDefaultQuality;
@@ -400,16 +478,7 @@ int RunPlay(const CommandArgs& args)
         return kExitUsage;
     }
     const bool stats = parsed->Has("stats");
-    const std::string& path = parsed->positional[0];
-
-    // Loaded here first for the cause of a failure, which the document does not give, and for
-    // the title and length.
-    std::unique_ptr<CModuleFile> module = LoadModuleOrReport(path, QualityFormat(quality), loop, *playback);
-    if (!module)
-        return kExitLoadFailure;
-    const std::uint32_t durationS = module->GetSongDuration();
-    const std::string title(module->m_szNames[0], strnlen(module->m_szNames[0], sizeof module->m_szNames[0]));
-    module.reset();
+    const std::vector<std::string>& paths = parsed->positional;
 
     int qtArgc = 1;
     char qtName[] = "zorbu-cli";
@@ -418,33 +487,30 @@ int RunPlay(const CommandArgs& args)
 
     std::string deviceError;
     CModuleDoc doc;
-    TerminalPlayer player(doc, quality, loop, *playback, durationS);
+    TerminalPlayer player(doc, quality, loop, *playback, paths);
     doc.SetMainFrame(&player);
     doc.SetFirstView(&player);
+    doc.SetSongSequence(&player);
     doc.SetWaveOutFactory([&deviceError] { return std::make_unique<ReportingWaveOut>(deviceError); });
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &doc,
                      &CModuleDoc::OnIdle);
 
     TerminalSignals signalPipe;
-    if (!doc.OnOpenDocument(QByteArray::fromStdString(path))) {
-        PrintError(path, "cannot be loaded any more");
+    // The first file that loads plays; the cause of each that does not is said.
+    if (!player.OpenFrom(1, 1))
         return kExitLoadFailure;
-    }
     bool started = false;
     QObject::connect(&doc, &CModuleDoc::playingChanged, [&started](bool playing) { started = started || playing; });
     QCoreApplication::sendPostedEvents();  // the Play command the open posted
     if (!started) {
+        player.EndLine();
         PrintError("no sound device",
                    (deviceError.empty() ? std::string("the device cannot play") : deviceError) +
                        "; use `zorbu-cli render` to write a WAV file instead");
         doc.OnCloseDocument();
         return kExitNoSoundDevice;
     }
-
-    std::printf("Playing %s%s%s (%s, %s)%s\n", path.c_str(), title.empty() ? "" : ": ", title.c_str(),
-                FormatClock(durationS).c_str(), FormatText(QualityFormat(quality)).c_str(),
-                loop ? ", looping" : SongEndText(playback->end).c_str());
-    std::fflush(stdout);
+    player.SongStarted();
 
     int exitCode = kExitOk;
     {
@@ -456,6 +522,8 @@ int RunPlay(const CommandArgs& args)
         player.Draw();
         player.EndLine();
         exitCode = player.ExitCode();
+        if (exitCode == kExitOk && player.AnyFailed())
+            exitCode = kExitLoadFailure;
         if (stats)
             player.PrintStats();
         doc.OnCloseDocument();

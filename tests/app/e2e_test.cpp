@@ -193,3 +193,66 @@ INSTANTIATE_TEST_SUITE_P(Cases, NoDisplayTest,
                                          NoDisplayCase{{}, 1, "zorbu-cli"}));
 
 }  // namespace
+
+namespace {
+
+// Three songs on the command line through SDL's disk driver: the driver's file holds each as the
+// engine renders it, one right behind the other.
+TEST(EndToEnd, SongsOnTheCommandLineFollowOneAnotherWithoutAGap)
+{
+    Scratch scratch;
+    const fs::path dir = scratch.Path();
+    std::vector<std::string> paths;
+    for (const auto& [rows, period] : {std::pair{24, 428}, std::pair{8, 214}, std::pair{16, 856}}) {
+        modbuild::ModuleBuilder m(4);
+        const int lead = m.AddSample(modbuild::Sample::Square("lead", 64, 16).Loop(0, 64));
+        m.SetCell(0, 0, 0, modbuild::Note(static_cast<std::uint16_t>(period), static_cast<std::uint8_t>(lead), 0xF, 3));
+        m.SetCell(0, rows - 1, 1, modbuild::Fx(0xD, 0));
+        m.SetOrders({0});
+        paths.push_back((dir / ("song" + std::to_string(paths.size() + 1) + ".mod")).string());
+        ASSERT_TRUE(m.WriteTo(paths.back()));
+    }
+    std::map<std::string, std::string> env = DesktopEnvironment(dir);
+    fs::create_directories(SettingsFile(env).parent_path());
+    constexpr int kQuality = 7;
+    std::ofstream(SettingsFile(env)) << "[Audio]\nQuality=" << kQuality << "\n";
+    const fs::path raw = dir / "audio.raw";
+    env["SDL_AUDIODRIVER"] = "disk";
+    env["SDL_DISKAUDIOFILE"] = raw.string();
+
+    std::vector<std::uint8_t> expected;
+    for (const std::string& path : paths) {
+        const std::vector<std::uint8_t> song = RenderSong(path, kQuality);
+        expected.insert(expected.end(), song.begin(), song.end());
+    }
+    Child child = Spawn(paths, env);
+    std::string log;
+    std::thread drain([fd = child.output, &log] { log = ReadAll(fd); });
+    // Played when the driver's file has stopped growing past the songs' length for a while.
+    std::uintmax_t lastSize = 0;
+    auto stableSince = std::chrono::steady_clock::now();
+    const bool ended = WaitFor(
+        [&] {
+            std::error_code ec;
+            const std::uintmax_t size = fs::file_size(raw, ec);
+            if (!ec && size != lastSize) {
+                lastSize = size;
+                stableSince = std::chrono::steady_clock::now();
+            }
+            return !ec && size >= expected.size() && std::chrono::steady_clock::now() - stableSince > 2500ms;
+        },
+        60s);
+    kill(child.pid, SIGTERM);
+    EXPECT_EQ(Wait(child.pid, 20s), 0);
+    drain.join();
+    ASSERT_TRUE(ended) << log;
+    const std::vector<std::uint8_t> heard = ReadBytes(raw);
+    const auto at = std::search(heard.begin(), heard.end(), expected.begin(), expected.end());
+    ASSERT_NE(at, heard.end()) << "the three songs are not one right behind the other in the " << heard.size()
+                               << " bytes played";
+    const auto silent = [](std::uint8_t b) { return b == 0; };
+    EXPECT_TRUE(std::all_of(heard.begin(), at, silent));
+    EXPECT_TRUE(std::all_of(at + static_cast<std::ptrdiff_t>(expected.size()), heard.end(), silent));
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <regex>
 #include <cstdlib>
@@ -270,6 +271,70 @@ TEST(Play, AMuteReachesTheDeviceAsRenderWritesIt)
     ExpectSongWithinSilence(ReadFileBytes(dir.File("device.raw")), rendered, 0x00, false);
 }
 
+// Three songs of another sound each, the middle one shorter than the ring of buffers.
+std::vector<std::string> ThreeSongs(const ScratchDir& dir)
+{
+    std::vector<std::string> paths;
+    for (const auto& [name, period] : {std::pair{"one.mod", 428}, std::pair{"two.mod", 214}, std::pair{"three.mod", 856}}) {
+        modbuild::ModuleBuilder m = BusySong();
+        m.SetCell(0, 2, 0, modbuild::Note(static_cast<std::uint16_t>(period), 1));
+        if (std::string(name) == "two.mod")
+            m.SetCell(0, 3, 1, modbuild::Fx(0xD, 0));
+        paths.push_back(dir.File(name));
+        EXPECT_TRUE(m.WriteTo(paths.back()));
+    }
+    return paths;
+}
+
+struct SongsCase {
+    int quality;
+    const char* delayMs;
+};
+
+class PlaySongsTest : public testing::TestWithParam<SongsCase> {};
+
+TEST_P(PlaySongsTest, TheDeviceGetsEachSongAsRenderWritesItOneRightBehindTheOther)
+{
+    ScratchDir dir;
+    const std::vector<std::string> paths = ThreeSongs(dir);
+    std::vector<std::string> args = paths;
+    args.insert(args.end(), {"--quality", std::to_string(GetParam().quality)});
+    PlaySession play(dir, args, DiskDevice(dir, GetParam().delayMs), false);
+    ASSERT_EQ(play.Wait(), 0) << play.Err();
+    std::vector<std::uint8_t> rendered;
+    for (const std::string& path : paths) {
+        const CliResult render = RunCli({"render", path, "--quality", std::to_string(GetParam().quality), "--raw", "-o", "-"});
+        ASSERT_EQ(render.exitCode, 0);
+        rendered.insert(rendered.end(), render.out.begin(), render.out.end());
+        // Each named as it is heard, in turn.
+        EXPECT_NE(play.Out().find("Playing " + path), std::string::npos) << play.Out();
+    }
+    EXPECT_LT(play.Out().find("one.mod"), play.Out().find("two.mod"));
+    EXPECT_LT(play.Out().find("two.mod"), play.Out().find("three.mod"));
+    ExpectSongWithinSilence(ReadFileBytes(dir.File("device.raw")), rendered, (GetParam().quality & 2) ? 0x00 : 0x80, false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Qualities, PlaySongsTest, testing::Values(SongsCase{11, "0"}, SongsCase{4, "0"}, SongsCase{2, "20"}),
+                         [](const auto& info) { return "quality" + std::to_string(info.param.quality); });
+
+TEST(Play, AFileThatDoesNotLoadIsSaidInOneLineAndPassedOverAndTheStatusIs3)
+{
+    ScratchDir dir;
+    const std::vector<std::string> paths = ThreeSongs(dir);
+    const std::string missing = dir.File("missing.mod");
+    PlaySession play(dir, {missing, paths[0], missing, paths[2], "--quality", "3"}, DiskDevice(dir, "0"), false);
+    EXPECT_EQ(play.Wait(), 3);
+    const std::string err = play.Err();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+    EXPECT_NE(err.find(missing), std::string::npos) << err;
+    std::vector<std::uint8_t> rendered;
+    for (const std::string& path : {paths[0], paths[2]}) {
+        const CliResult render = RunCli({"render", path, "--quality", "3", "--raw", "-o", "-"});
+        rendered.insert(rendered.end(), render.out.begin(), render.out.end());
+    }
+    ExpectSongWithinSilence(ReadFileBytes(dir.File("device.raw")), rendered, 0x00, false);
+}
+
 TEST(Play, ASongThatEndsAtOnceLeavesOnlySilenceAndExitsCleanly)
 {
     ScratchDir dir;
@@ -349,6 +414,34 @@ TEST(Play, SpaceStopsAndPlaysAgainAndTheJumpsMoveTheSong)
     play.Type("q");
     EXPECT_EQ(play.Wait(), 0) << play.Err();
     EXPECT_TRUE(play.TerminalRestored());
+}
+
+TEST(Play, NAndPGoToTheNextAndThePreviousFile)
+{
+    ScratchDir dir;
+    std::vector<std::string> paths;
+    for (const char* name : {"first.mod", "second.mod"}) {
+        paths.push_back(dir.File(name));
+        ASSERT_TRUE(SlowSong().WriteTo(paths.back()));
+    }
+    PlaySession play(dir, {paths[0], paths[1], "--loop"}, {{"SDL_AUDIODRIVER", "dummy"}}, true);
+    ASSERT_TRUE(play.WaitForTerminal("Playing " + paths[0])) << play.Terminal();
+    ASSERT_TRUE(play.WaitForTerminal("\rplaying ")) << play.Terminal();
+    play.Type("p");  // nothing before the first
+    play.Type("n");
+    ASSERT_TRUE(play.WaitForTerminal("Playing " + paths[1])) << play.Terminal();
+    ASSERT_TRUE(play.WaitForTerminal("\rplaying ")) << play.Terminal();
+    play.Type("n");  // nothing after the last
+    play.Type("p");
+    ASSERT_TRUE(play.WaitForTerminal("Playing " + paths[0])) << play.Terminal();
+    ASSERT_TRUE(play.WaitForTerminal("\rplaying ")) << play.Terminal();
+    play.Type("q");
+    EXPECT_EQ(play.Wait(), 0) << play.Err();
+    const std::string seen = play.Terminal();
+    std::size_t named = 0;
+    for (std::size_t at = seen.find("Playing "); at != std::string::npos; at = seen.find("Playing ", at + 1))
+        ++named;
+    EXPECT_EQ(named, 3u) << "three songs named: " << seen;
 }
 
 // The row on the last status line against the audio that reached the device (SDL's disk driver
@@ -502,7 +595,7 @@ TEST_P(PlayUsageTest, RefusesBeforeTouchingTheDevice)
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, PlayUsageTest,
-                         testing::Values(UsageCase{"NoFile", {}, 2}, UsageCase{"TwoFiles", {"{in}", "{in}"}, 2},
+                         testing::Values(UsageCase{"NoFile", {}, 2}, UsageCase{"EveryFileMissing", {"{missing}", "{missing}"}, 3},
                                          UsageCase{"QualityNotANumber", {"{in}", "--quality", "high"}, 2},
                                          UsageCase{"UnknownOption", {"{in}", "--seconds", "3"}, 2},
                                          UsageCase{"MissingFile", {"{missing}"}, 3}),

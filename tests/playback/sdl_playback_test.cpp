@@ -13,12 +13,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <algorithm>
 #include <iterator>
 #include <unistd.h>
 
 #include "doc_fixture.h"
 #include "quality.h"
 #include "sdl_wave_out.h"
+#include "song_sequence.h"
 
 namespace {
 
@@ -176,5 +178,94 @@ INSTANTIATE_TEST_SUITE_P(
         EndToEndCase{"looping_stopped_q9", [] { return QuickSong(1); }, 9, true, 12, "20"},
         EndToEndCase{"looping_stopped_q2_unpaced", [] { return QuickSong(1); }, 2, true, 100, "0"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Songs one after another through a sequence: the disk driver's file must hold each song as the
+// engine renders it, one right behind the other, with no silence between but what they hold.
+class SequenceSource : public ISongSequence {
+public:
+    std::vector<std::string> paths;
+    QueuedSong SongAfter(std::uint64_t token) override
+    {
+        return token < paths.size() ? QueuedSong{QByteArray::fromStdString(paths[token]), token + 1} : QueuedSong{};
+    }
+    void SongSkipped(std::uint64_t, const LoadFailure&) override {}
+};
+
+struct GaplessCase {
+    const char* name;
+    int quality;
+    const char* diskDelayMs;
+};
+
+class SdlGaplessTest : public testing::TestWithParam<GaplessCase> {};
+
+TEST_P(SdlGaplessTest, SongsOfASequenceReachTheDeviceOneRightBehindTheOther)
+{
+    const GaplessCase c = GetParam();
+    const std::string file = testing::TempDir() + "sdl_gapless_" + c.name + "_" + std::to_string(::getpid()) + ".raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", c.diskDelayMs, 1);
+
+    // Three songs that sound unlike each other, the middle one shorter than the ring of buffers.
+    SequenceSource sequence;
+    for (const auto& [orders, period] : {std::pair{3u, 600}, std::pair{1u, 250}, std::pair{2u, 900}}) {
+        modbuild::ModuleBuilder m = QuickSong(orders);
+        m.SetCell(0, 8, 3, modbuild::Note(static_cast<std::uint16_t>(period), 1));
+        sequence.paths.push_back(WriteModule(m));
+    }
+    TestSettings settings;
+    settings.nQuality = c.quality;
+    TestView view;
+    CModuleDoc doc;
+    view.pDoc = &doc;
+    doc.SetMainFrame(&settings);
+    doc.SetFirstView(&view);
+    doc.SetSongSequence(&sequence);
+    doc.SetWaveOutFactory([] { return std::make_unique<CSdlWaveOut>(); });
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &doc,
+                     &CModuleDoc::OnIdle);
+    QEventLoop loop;
+    QObject::connect(&doc, &CModuleDoc::playingChanged, &loop, [&](bool playing) {
+        if (!playing)
+            loop.quit();
+    });
+    QTimer::singleShot(kHangGuardMs, &loop, [&] {
+        ADD_FAILURE() << "playback did not end";
+        loop.quit();
+    });
+    ASSERT_TRUE(doc.OnOpenDocument(QByteArray::fromStdString(sequence.paths[0])));
+    doc.SetSongToken(1);
+    DeliverPosted();
+    ASSERT_TRUE(doc.m_bPlaying) << SDL_GetError();
+    loop.exec();
+    doc.OnCloseDocument();
+    DeliverPosted();
+
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<std::uint8_t> played{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::remove(file.c_str());
+    unsetenv("SDL_DISKAUDIODELAY");
+    std::vector<std::uint8_t> songs;
+    for (const std::string& path : sequence.paths) {
+        const std::vector<std::uint8_t> song = RenderDirect(path, c.quality, false);
+        songs.insert(songs.end(), song.begin(), song.end());
+    }
+    const auto at = std::search(played.begin(), played.end(), songs.begin(), songs.end());
+    ASSERT_NE(at, played.end()) << "the three songs are not one right behind the other in what was played";
+    const std::uint8_t silence = QualityFormat(c.quality).b16Bit ? 0x00 : 0x80;
+    EXPECT_TRUE(std::all_of(played.begin(), at, [&](std::uint8_t b) { return b == silence; }));
+    EXPECT_TRUE(std::all_of(at + static_cast<std::ptrdiff_t>(songs.size()), played.end(),
+                            [&](std::uint8_t b) { return b == silence; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, SdlGaplessTest,
+                         testing::Values(GaplessCase{"q11_paced", 11, "20"}, GaplessCase{"q0_paced", 0, "20"},
+                                         GaplessCase{"q6_unpaced", 6, "0"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
