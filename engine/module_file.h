@@ -56,7 +56,8 @@ public:
     std::uint64_t GetSongDurationMs() const;
     // Time and place along the first pass of the song, for seeking by time: the row playing at a
     // time from the start (the last row of the pass for a time beyond it), and the time at which
-    // the pass first plays a row (or the first row after it that it plays; its end when none).
+    // the pass first plays a row (or the first row after it that it plays; its end when none),
+    // to the millisecond at or after the row's start, which the row at that time gives back.
     SongPosition PositionAtTimeMs(std::uint64_t ms) const;
     std::uint64_t TimeAtPositionMs(SongPosition position) const;
     // Whether a song played from this position, without looping, reaches its end; false when

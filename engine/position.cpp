@@ -128,5 +128,11 @@ std::uint64_t CModuleFile::TimeAtPositionMs(SongPosition position) const
         at = start;
         return !reached;
     });
-    return (reached ? at : total) / kNanosecondsPerMs;
+    if (!reached)
+        return total / kNanosecondsPerMs;
+    // The first whole millisecond of the row, so that the row playing then is this row and a
+    // seek to the time given lands on it again. ProTracker's ticks are not whole milliseconds;
+    // rounding down would name a moment of the row before. Every row lasts at least a tick
+    // (about 10 ms at the fastest tempo), so the millisecond rounded up is still inside it.
+    return (at + kNanosecondsPerMs - 1) / kNanosecondsPerMs;
 }
