@@ -11,6 +11,9 @@ namespace protracker {
 // The PAL Amiga's sound chip clock: a period p plays this many sample points a second over p.
 constexpr std::uint32_t kPaulaClock = 3546895;
 
+// The channels ProTracker itself plays: files of more come from other trackers.
+constexpr std::uint32_t kProTrackerChannels = 4;
+
 constexpr std::uint32_t kFinetunes = 16;
 using modformat::kNotes;  // C-1 to B-3; finetune 0's row is the format's kNotePeriods
 constexpr std::int32_t kMinPeriod = 113;  // B-3 at finetune 0: slides stop here

@@ -64,6 +64,7 @@ struct TraceCase {
     std::uint8_t speed;                            // set on row 0 by channel 3
     Expect expect;
     std::vector<std::pair<unsigned, Cell>> otherCells = {};  // row -> cell of channel 1
+    unsigned channels = 4;
 };
 
 std::uint32_t At(const std::vector<std::uint32_t>& values, std::size_t tick)
@@ -76,7 +77,7 @@ class ProTrackerTraceTest : public testing::TestWithParam<TraceCase> {};
 TEST_P(ProTrackerTraceTest, ChipHoldsPeriodVolumeAndSample)
 {
     const TraceCase& c = GetParam();
-    ModuleBuilder m = ProTrackerSong();
+    ModuleBuilder m = ProTrackerSong(c.channels);
     for (const auto& [row, cell] : c.cells)
         m.SetCell(0, row, 0, cell);
     for (const auto& [row, cell] : c.otherCells)
@@ -165,8 +166,16 @@ INSTANTIATE_TEST_SUITE_P(Pitch, ProTrackerTraceTest, testing::Values(
     TraceCase{"FineSlideActsAgainOnEachRepeatOfADelayedRow", {{0, Note(428, kLoop)}, {1, Ext(0x1, 2)}}, 3,
               {Join({Repeat({428}, 3), Repeat({426}, 3), Repeat({424}, 3)}), {64}, {kLoop}},
               {{1, Ext(0xE, 1)}}},
-    // A note below B-3, which other trackers write: our reading plays it at its own period.
-    TraceCase{"NoteBelowTheTablePlaysItsOwnPeriod", {{0, Note(107, kLoop)}}, 3, {{107}, {64}, {kLoop}}}),
+    // A note outside C-1..B-3, which other trackers write. In a file of four channels it goes
+    // through ProTracker's lookup: above the table it is the finetune's C-1; below it the lookup
+    // runs one entry into the next finetune's row and stands after it, on that row's C#-1.
+    TraceCase{"NoteAboveTheTableIsTheFinetunesFirst", {{0, Note(906, kLoop)}, {1, Note(960, kUp)}}, 3,
+              {Join({Repeat({856}, 3), Repeat({850}, 3)}), {64}, {kLoop, kLoop, kLoop, kUp, kUp, kUp}}},
+    TraceCase{"NoteBelowTheTableLandsInTheNextFinetunesRow", {{0, Note(107, kLoop)}, {1, Note(85, kUp)}}, 3,
+              {Join({Repeat({802}, 3), Repeat({796}, 3)}), {64}, {kLoop, kLoop, kLoop, kUp, kUp, kUp}}},
+    // In a file of more channels our reading plays such notes at their own periods.
+    TraceCase{"NoteBelowTheTablePlaysItsOwnPeriod", {{0, Note(107, kLoop)}, {1, Note(906, kLoop)}}, 3,
+              {Join({Repeat({107}, 3), Repeat({906}, 3)}), {64}, {kLoop}}, {}, 8}),
     CaseName);
 
 INSTANTIATE_TEST_SUITE_P(Volume, ProTrackerTraceTest, testing::Values(
