@@ -73,12 +73,13 @@ constexpr int kButtonWidth = 47;
 }  // namespace
 
 CAudioSetupDlg::CAudioSetupDlg(const QString& audioPath, int quality, int loop, QWidget* parent, int /*templateId*/,
-                               const PlaybackOptions& playback)
+                               const PlaybackOptions& playback, const SongEndSetting& end)
     : QDialog(parent),
       m_szAudioPath(audioPath.left(kMaxPathChars)),
       m_nQuality(quality),
       m_bLoop(loop),
-      m_Playback(playback)
+      m_Playback(playback),
+      m_End(end)
 {
     setWindowTitle(tr("Audio Setup"));
     const DialogUnits du(*this);
@@ -119,6 +120,29 @@ CAudioSetupDlg::CAudioSetupDlg(const QString& audioPath, int quality, int loop, 
     m_pPathNote->hide();
 
     m_pLoop = AddSetting(QString(), new QCheckBox(tr("Loop Module"), this));
+    // "Play [2 times], then fade out over [10 s]" on one line, read as a sentence.
+    auto* timesRow = new QWidget(this);
+    auto* timesLayout = new QHBoxLayout(timesRow);
+    timesLayout->setContentsMargins(0, 0, 0, 0);
+    m_pTimes = new QCheckBox(tr("Pla&y"), timesRow);
+    m_pLoops = new QSpinBox(timesRow);
+    m_pLoops->setRange(int(SongEndSetting::kMinLoops), int(SongEndSetting::kMaxLoops));
+    m_pLoops->setSuffix(tr(" times"));
+    m_pLoops->setAccessibleName(tr("Times played"));
+    auto* fadeText = new QLabel(tr(", then &fade out over"), timesRow);
+    m_pFade = new QSpinBox(timesRow);
+    m_pFade->setRange(0, int(SongEndSetting::kMaxFadeSeconds));
+    m_pFade->setSuffix(tr(" s"));
+    m_pFade->setSpecialValueText(tr("no fade"));
+    m_pFade->setAccessibleName(tr("Fade out seconds"));
+    fadeText->setBuddy(m_pFade);
+    for (QWidget* part : {static_cast<QWidget*>(m_pTimes), static_cast<QWidget*>(m_pLoops),
+                          static_cast<QWidget*>(fadeText), static_cast<QWidget*>(m_pFade)})
+        timesLayout->addWidget(part);
+    timesLayout->addStretch();
+    timesRow->setToolTip(tr("The song plays that many times, going on across its end as looping does, then "
+                            "fades out; the next song in the queue follows."));
+    AddSetting(QString(), timesRow);
     m_pPlayback = AddSetting(tr("&Playback:"), new QComboBox(this));
     m_pPlayback->setToolTip(tr("The classic player's own rules, or the effects as ProTracker 2.3 plays them on "
                                "an Amiga."));
@@ -142,6 +166,17 @@ CAudioSetupDlg::CAudioSetupDlg(const QString& audioPath, int quality, int loop, 
     connect(m_pCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_pBrowse, &QPushButton::clicked, this, &CAudioSetupDlg::OnBrowse);
     connect(m_pPath, &QLineEdit::textChanged, this, &CAudioSetupDlg::OnPathEdited);
+    // Looping for ever and a number of times exclude one another; neither is playing once.
+    connect(m_pLoop, &QCheckBox::toggled, this, [this](bool on) {
+        if (on)
+            m_pTimes->setChecked(false);
+    });
+    connect(m_pTimes, &QCheckBox::toggled, this, [this](bool on) {
+        if (on)
+            m_pLoop->setChecked(false);
+        m_pLoops->setEnabled(on);
+        m_pFade->setEnabled(on);
+    });
     // The Amiga's output holds each point: there is nothing to interpolate.
     connect(m_pAmiga, &QComboBox::currentIndexChanged, this,
             [this](int row) { m_pInterpolation->setEnabled(row <= 0); });
@@ -183,6 +218,11 @@ void CAudioSetupDlg::OnInitDialog()
     m_pPath->setText(m_szAudioPath);
     OnPathEdited();
     m_pLoop->setChecked(m_bLoop != 0);
+    m_pLoops->setValue(int(m_End.loops));
+    m_pFade->setValue(int(m_End.fadeSeconds));
+    m_pTimes->setChecked(m_bLoop == 0 && m_End.policy == EndPolicy::kTimes);
+    m_pLoops->setEnabled(m_pTimes->isChecked());
+    m_pFade->setEnabled(m_pTimes->isChecked());
     for (const char* text : kQualityTexts)
         m_pQuality->addItem(tr(text));
     // A setting outside the list selects nothing, and the box shows no entry.
@@ -237,6 +277,9 @@ void CAudioSetupDlg::OnOK()
     if (selected >= 0 && selected < kQualityCount)
         m_nQuality = selected;
     m_bLoop = m_pLoop->isChecked() ? 1 : 0;
+    m_End.policy = m_bLoop ? EndPolicy::kLoop : m_pTimes->isChecked() ? EndPolicy::kTimes : EndPolicy::kOnce;
+    m_End.loops = std::uint32_t(m_pLoops->value());
+    m_End.fadeSeconds = std::uint32_t(m_pFade->value());
     const int separation = m_pSeparation->value();
     m_Playback.separation =
         separation == kClassicSeparation ? std::nullopt : std::optional<std::uint32_t>(std::uint32_t(separation));

@@ -1,4 +1,5 @@
-// Module > Setup: the output quality, the folder File > Open starts in, looping, the rules the
+// Module > Setup: the output quality, the folder File > Open starts in, how a song ends (once,
+// looped, or a number of times then faded out), the rules the
 // song plays by (the classic player's or ProTracker's), and how it sounds (stereo separation,
 // interpolation, the Amiga's output).
 //
@@ -13,6 +14,7 @@
 #include <QString>
 
 #include "playback_options.h"
+#include "sound_settings.h"
 
 class QCheckBox;
 class QComboBox;
@@ -29,7 +31,7 @@ public:
     static constexpr int kMaxPathChars = 259;  // longer text typed into the field is cut here
 
     CAudioSetupDlg(const QString& audioPath, int quality, int loop, QWidget* parent, int templateId = IDD,
-                   const PlaybackOptions& playback = {});
+                   const PlaybackOptions& playback = {}, const SongEndSetting& end = {});
 
     // Runs the dialog; QDialog::Accepted after OK, when the members hold the user's choice.
     int DoModal();
@@ -38,6 +40,8 @@ public:
     int m_nQuality;
     int m_bLoop;
     PlaybackOptions m_Playback;  // the sound options; the others pass through unchanged
+    // How the song ends; its policy agrees with m_bLoop once OK has been pressed.
+    SongEndSetting m_End;
 
     QPushButton* OkButton() const { return m_pOk; }
     QPushButton* CancelButton() const { return m_pCancel; }
@@ -47,6 +51,11 @@ public:
     // Says when the Audio Path names no folder; hidden otherwise.
     QLabel* PathNote() const { return m_pPathNote; }
     QCheckBox* LoopBox() const { return m_pLoop; }
+    // Play a number of times then fade out: set, it clears Loop Module, and the other way round;
+    // neither set plays the song once.
+    QCheckBox* TimesBox() const { return m_pTimes; }
+    QSpinBox* LoopsBox() const { return m_pLoops; }
+    QSpinBox* FadeBox() const { return m_pFade; }
     // Its lowest value, shown as the classic cross-mix, stands for no separation of ours.
     QSpinBox* SeparationBox() const { return m_pSeparation; }
     QComboBox* InterpolationBox() const { return m_pInterpolation; }
@@ -81,6 +90,9 @@ private:
     QPushButton* m_pBrowse;
     QLabel* m_pPathNote;
     QCheckBox* m_pLoop;
+    QCheckBox* m_pTimes;
+    QSpinBox* m_pLoops;
+    QSpinBox* m_pFade;
     QSpinBox* m_pSeparation;
     QComboBox* m_pInterpolation;
     QComboBox* m_pAmiga;

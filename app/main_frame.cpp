@@ -320,6 +320,7 @@ void CMainFrame::ReadSettings(CProfile& profile)
     m_bLoop = profile.GetInt(kAudioSection, "Loop", m_bLoop);
     m_szAudioPath = QString::fromStdString(profile.GetString(kAudioSection, "Path", "")).left(kMaxPathChars);
     ReadSoundSettings(profile, m_Playback);
+    m_End = ReadSongEndSetting(profile, m_bLoop != 0);
     if (profile.GetInt(kWindowSection, "RunMaximized", 0) != 0)
         m_app.m_nCmdShow = CModApp::SW_SHOWMAXIMIZED;
 
@@ -372,6 +373,14 @@ void CMainFrame::WriteSettings(CProfile& profile) const
     profile.WriteInt(kAudioSection, "Loop", m_bLoop);
     profile.WriteString(kAudioSection, "Path", m_szAudioPath.toStdString());
     WriteSoundSettings(profile, m_Playback);
+    WriteSongEndSetting(profile, m_End.WithLoop(m_bLoop != 0));
+}
+
+PlaybackOptions CMainFrame::Playback() const
+{
+    PlaybackOptions options = m_Playback;
+    options.end = m_End.WithLoop(m_bLoop != 0).ToSongEnd();
+    return options;
 }
 
 void CMainFrame::ApplyPlacement(const WindowRect& rect)
@@ -444,13 +453,15 @@ void CMainFrame::closeEvent(QCloseEvent* event)
 
 void CMainFrame::OnAudioSetup()
 {
-    CAudioSetupDlg dlg(m_szAudioPath, m_nQuality, m_bLoop, this, CAudioSetupDlg::IDD, m_Playback);
+    CAudioSetupDlg dlg(m_szAudioPath, m_nQuality, m_bLoop, this, CAudioSetupDlg::IDD, m_Playback,
+                       m_End.WithLoop(m_bLoop != 0));
     if (dlg.DoModal() != QDialog::Accepted)
         return;
     m_nQuality = dlg.m_nQuality;
     m_bLoop = dlg.m_bLoop;
     m_szAudioPath = dlg.m_szAudioPath.left(kMaxPathChars);
     m_Playback = dlg.m_Playback;
+    m_End = dlg.m_End;
     m_app.OnSettingsChanged();
 }
 

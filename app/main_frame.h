@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "audio_settings.h"
+#include "sound_settings.h"
 #include "window_placement.h"
 
 class CHeardStatus;
@@ -71,7 +72,8 @@ public:
     // IAudioSettings, read by the document at each open.
     int Quality() const override { return m_nQuality; }
     bool Loop() const override { return m_bLoop != 0; }
-    PlaybackOptions Playback() const override { return m_Playback; }
+    // The sound options with the song's end as Setup chose it.
+    PlaybackOptions Playback() const override;
 
     QToolBar* m_wndToolBar = nullptr;
     CHeardStatus* m_pHeardStatus = nullptr;  // the status bar's fields for the song heard
@@ -79,6 +81,8 @@ public:
     int m_nQuality = kDefaultQuality;
     int m_bLoop = 0;
     PlaybackOptions m_Playback;  // the sound options of the settings file
+    // How a song ends, beside m_bLoop (which wins where the two disagree: see SongEndSetting).
+    SongEndSetting m_End;
     QString m_szAudioPath;
 
 protected:

@@ -182,6 +182,38 @@ Copyright (C) 2026 les auteurs de ZORBU.</translation>
         <source>The classic player&apos;s own rules, or the effects as ProTracker 2.3 plays them on an Amiga.</source>
         <translation>Les règles du lecteur classique, ou les effets tels que ProTracker 2.3 les joue sur un Amiga.</translation>
     </message>
+    <message>
+        <source>Pla&amp;y</source>
+        <translation>&amp;Jouer</translation>
+    </message>
+    <message>
+        <source> times</source>
+        <translation> fois</translation>
+    </message>
+    <message>
+        <source>Times played</source>
+        <translation>Nombre de lectures</translation>
+    </message>
+    <message>
+        <source>, then &amp;fade out over</source>
+        <translation>, puis &amp;fondu sur</translation>
+    </message>
+    <message>
+        <source> s</source>
+        <translation> s</translation>
+    </message>
+    <message>
+        <source>no fade</source>
+        <translation>sans fondu</translation>
+    </message>
+    <message>
+        <source>Fade out seconds</source>
+        <translation>Secondes de fondu</translation>
+    </message>
+    <message>
+        <source>The song plays that many times, going on across its end as looping does, then fades out; the next song in the queue follows.</source>
+        <translation>Le morceau est joué autant de fois, en continuant après sa fin comme en boucle, puis s&apos;éteint en fondu ; le morceau suivant de la file prend la suite.</translation>
+    </message>
 </context>
 <context>
     <name>CHeardStatus</name>

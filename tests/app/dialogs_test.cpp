@@ -175,6 +175,63 @@ INSTANTIATE_TEST_SUITE_P(
                   [](CAudioSetupDlg& d) { d.AmigaBox()->setCurrentIndex(0); }, "Classic cross-mix", 2, 0, true,
                   Sound(std::nullopt, Interpolation::kSinc, AmigaOutput::kOff)}));
 
+// How the song ends: Loop Module and "Play N times, then fade out" exclude one another, and
+// neither set plays the song once; the counts are only to be changed while they apply, and are
+// kept whatever is chosen.
+struct EndCase {
+    const char* what;
+    int loop;
+    SongEndSetting given;
+    std::function<void(CAudioSetupDlg&)> change;
+    bool loopShown, timesShown;
+    int loopBack;
+    SongEndSetting expected;
+};
+
+SongEndSetting End(EndPolicy policy, std::uint32_t loops = 2, std::uint32_t fadeSeconds = 10)
+{
+    return {policy, loops, fadeSeconds};
+}
+
+class AudioSetupEndTest : public testing::TestWithParam<EndCase> {};
+
+TEST_P(AudioSetupEndTest, ShowsHowTheSongEndsAndReturnsTheChoice)
+{
+    const EndCase& c = GetParam();
+    CAudioSetupDlg dlg(QString(), 4, c.loop, nullptr, CAudioSetupDlg::IDD, {}, c.given);
+    c.change(dlg);
+    EXPECT_EQ(dlg.LoopBox()->isChecked(), c.loopShown) << c.what;
+    EXPECT_EQ(dlg.TimesBox()->isChecked(), c.timesShown) << c.what;
+    EXPECT_EQ(dlg.LoopsBox()->isEnabled(), c.timesShown) << c.what;
+    EXPECT_EQ(dlg.FadeBox()->isEnabled(), c.timesShown) << c.what;
+    dlg.OnOK();
+    EXPECT_EQ(dlg.m_bLoop, c.loopBack) << c.what;
+    EXPECT_EQ(dlg.m_End, c.expected) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AudioSetupEndTest,
+    testing::Values(
+        EndCase{"once", 0, {}, [](CAudioSetupDlg&) {}, false, false, 0, End(EndPolicy::kOnce)},
+        EndCase{"looping", 1, End(EndPolicy::kLoop), [](CAudioSetupDlg&) {}, true, false, 1, End(EndPolicy::kLoop)},
+        EndCase{"times as given", 0, End(EndPolicy::kTimes, 4, 3), [](CAudioSetupDlg&) {}, false, true, 0,
+                End(EndPolicy::kTimes, 4, 3)},
+        EndCase{"times chosen", 0, {},
+                [](CAudioSetupDlg& d) {
+                    d.TimesBox()->setChecked(true);
+                    d.LoopsBox()->setValue(3);
+                    d.FadeBox()->setValue(0);
+                },
+                false, true, 0, End(EndPolicy::kTimes, 3, 0)},
+        EndCase{"times clears looping", 1, End(EndPolicy::kLoop), [](CAudioSetupDlg& d) { d.TimesBox()->click(); },
+                false, true, 0, End(EndPolicy::kTimes)},
+        EndCase{"looping clears times and keeps the counts", 0, End(EndPolicy::kTimes, 5, 20),
+                [](CAudioSetupDlg& d) { d.LoopBox()->click(); }, true, false, 1, End(EndPolicy::kLoop, 5, 20)},
+        EndCase{"times cleared plays once", 0, End(EndPolicy::kTimes, 5, 20),
+                [](CAudioSetupDlg& d) { d.TimesBox()->click(); }, false, false, 0, End(EndPolicy::kOnce, 5, 20)},
+        EndCase{"a loop flag with times given loops", 1, End(EndPolicy::kTimes, 5, 20), [](CAudioSetupDlg&) {}, true,
+                false, 1, End(EndPolicy::kLoop, 5, 20)}));
+
 struct PathNoteCase {
     const char* what;
     const char* path;  // %D stands for a scratch folder holding a folder "mods" and a file "song.mod"
@@ -272,7 +329,7 @@ TEST(AudioSetupDlg, TheKeyboardStartsOnOkAndGoesThroughTheControlsInOrder)
     QApplication::setActiveWindow(&dlg);
     QList<QWidget*> order;
     QWidget* w = dlg.OkButton();
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 13; ++i) {
         order.append(w);
         w = w->nextInFocusChain();
         // A spin box's text field hands the focus on to the box: one stop, the box.
@@ -280,7 +337,8 @@ TEST(AudioSetupDlg, TheKeyboardStartsOnOkAndGoesThroughTheControlsInOrder)
             w = w->nextInFocusChain();
     }
     EXPECT_EQ(order, (QList<QWidget*>{dlg.OkButton(), dlg.CancelButton(), dlg.QualityBox(), dlg.PathEdit(),
-                                      dlg.BrowseButton(), dlg.LoopBox(), dlg.PlaybackBox(), dlg.SeparationBox(),
+                                      dlg.BrowseButton(), dlg.LoopBox(), dlg.TimesBox(), dlg.LoopsBox(),
+                                      dlg.FadeBox(), dlg.PlaybackBox(), dlg.SeparationBox(),
                                       dlg.InterpolationBox(), dlg.AmigaBox()}));
     EXPECT_TRUE(dlg.OkButton()->isDefault());
 }
@@ -456,6 +514,24 @@ TEST_F(ApplyNowTest, LoopingSwitchedOnWhilePlayingReloadsTheSong)
     EXPECT_TRUE(Doc().m_bPlaying);
     EXPECT_TRUE(Doc().m_pModule->m_bLoop);
     EXPECT_GT(m_script->nOpenAttempts, opens);
+}
+
+TEST_F(ApplyNowTest, PlayingTimesChosenWhilePlayingReloadsTheSongToEndAfterThem)
+{
+    Start(QFile::encodeName(WriteModule("times.mod", Song(2))).toStdString());
+    const std::uint32_t opens = m_script->nOpenAttempts;
+    RunSetup([](CAudioSetupDlg& dlg) {
+        dlg.TimesBox()->setChecked(true);
+        dlg.LoopsBox()->setValue(3);
+        dlg.FadeBox()->setValue(4);
+    });
+    EXPECT_TRUE(Doc().m_bPlaying);
+    EXPECT_EQ(Doc().m_pModule->Options().end, (SongEnd{3, 4000}));
+    EXPECT_GT(m_script->nOpenAttempts, opens);
+    Quit();
+    EXPECT_EQ(Setting("Audio", "EndPolicy"), "times");
+    EXPECT_EQ(Setting("Audio", "Loops"), "3");
+    EXPECT_EQ(Setting("Audio", "FadeSeconds"), "4");
 }
 
 TEST_F(ApplyNowTest, TheAmigaOutputChosenWhilePlayingReloadsTheSongInIt)

@@ -101,6 +101,56 @@ INSTANTIATE_TEST_SUITE_P(
                       AmigaOutput::kOff, "classic", "linear", "off"}),
     [](const testing::TestParamInfo<SoundKeysCase>& info) { return info.param.name; });
 
+// How a song ends: keys of ours beside the classic Loop, which wins where the two disagree (a
+// program that knows only Loop may have written it last); read at start, given to the song as
+// passes and a fade, and written back in their forms.
+struct EndKeysCase {
+    const char* name;
+    const char* written;  // the keys in the file
+    bool loop;
+    SongEnd end;
+    const char* policyBack;
+    const char* loopsBack;
+    const char* fadeBack;
+};
+
+class EndKeysTest : public AppTest, public testing::WithParamInterface<EndKeysCase> {};
+
+TEST_P(EndKeysTest, AreReadAtStartGivenToTheSongAndWrittenBack)
+{
+    const EndKeysCase& c = GetParam();
+    WriteSettings(std::string("[Audio]\nQuality=4\n") + c.written);
+    Start();
+    EXPECT_EQ(Frame().Loop(), c.loop);
+    EXPECT_EQ(Frame().Playback().end, c.end);
+    ASSERT_NE(m_app->OpenDocumentFile(WriteModule("end.mod", Song(2))), nullptr);
+    ASSERT_NE(Doc().m_pModule, nullptr);
+    EXPECT_EQ(Doc().m_pModule->Options().end, c.end);
+    // Passes play on across the song's end as looping does.
+    EXPECT_EQ(Doc().m_pModule->m_bLoop, c.loop || c.end.passes > 0);
+    Quit();
+    EXPECT_EQ(Setting("Audio", "EndPolicy"), c.policyBack);
+    EXPECT_EQ(Setting("Audio", "Loops"), c.loopsBack);
+    EXPECT_EQ(Setting("Audio", "FadeSeconds"), c.fadeBack);
+    EXPECT_EQ(Setting("Audio", "Loop"), c.loop ? "1" : "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EndKeysTest,
+    testing::Values(
+        EndKeysCase{"Absent", "", false, {}, "once", "2", "10"},
+        EndKeysCase{"ClassicLoopAlone", "Loop=1\n", true, {}, "loop", "2", "10"},
+        EndKeysCase{"Times", "EndPolicy=times\nLoops=3\nFadeSeconds=5\n", false, {3, 5000}, "times", "3", "5"},
+        EndKeysCase{"TimesWithoutAFade", "EndPolicy=times\nLoops=1\nFadeSeconds=0\n", false, {1, 0}, "times", "1",
+                    "0"},
+        EndKeysCase{"LoopWrittenLaterWins", "EndPolicy=times\nLoops=3\nLoop=1\n", true, {}, "loop", "3", "10"},
+        EndKeysCase{"LoopClearedLaterWins", "EndPolicy=loop\nLoop=0\n", false, {}, "once", "2", "10"},
+        EndKeysCase{"OnceKeepsTheCounts", "EndPolicy=once\nLoops=7\nFadeSeconds=20\n", false, {}, "once", "7", "20"},
+        EndKeysCase{"EditedByHand", "EndPolicy=twice\nLoops=lots\nFadeSeconds=-4\n", false, {}, "once", "1", "0"},
+        EndKeysCase{"OutOfRange", "EndPolicy=times\nLoops=500\nFadeSeconds=3600\n", false, {99, 60000}, "times",
+                    "99", "60"}),
+    [](const testing::TestParamInfo<EndKeysCase>& info) { return info.param.name; });
+
 TEST_F(FrameSettingsTest, CloseWritesEveryKeyInItsForm)
 {
     Start();

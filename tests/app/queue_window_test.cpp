@@ -107,10 +107,10 @@ TEST_F(QueueWindowTest, SeveralFilesOnTheCommandLineAreQueuedTheFirstPlaysAndThe
 }
 
 // The song as the player renders it to its end, in the window's format.
-std::vector<std::uint8_t> Rendered(const std::string& path, int quality)
+std::vector<std::uint8_t> Rendered(const std::string& path, int quality, const PlaybackOptions& options = {})
 {
     const OutputFormat format = QualityFormat(quality);
-    CModuleFile song(path.c_str(), format.nRate, format.b16Bit, format.bStereo, false);
+    CModuleFile song(path.c_str(), format.nRate, format.b16Bit, format.bStereo, false, options);
     std::vector<std::uint8_t> out, buffer(BufferFrames(format) * format.nBytesPerFrame);
     for (std::uint32_t n; (n = song.Render(buffer.data(), static_cast<std::uint32_t>(buffer.size()))) > 0;)
         out.insert(out.end(), buffer.begin(), buffer.begin() + n * format.nBytesPerFrame);
@@ -135,6 +135,28 @@ TEST_F(QueueWindowTest, OneSongFollowsAnotherWithoutAGapAndPlaybackStopsAfterThe
     std::vector<std::uint8_t> expected;
     for (const std::string& path : paths) {
         const std::vector<std::uint8_t> song = Rendered(path, Frame().m_nQuality);
+        expected.insert(expected.end(), song.begin(), song.end());
+    }
+    EXPECT_EQ(Written(), expected);
+}
+
+TEST_F(QueueWindowTest, SongsPlayedTimesThenFadedFollowOneAnotherWithoutAGap)
+{
+    WriteSettings("[Audio]\nQuality=4\nEndPolicy=times\nLoops=2\nFadeSeconds=1\n");
+    const std::vector<std::string> paths = Blips({"a.mod", "b.mod"});
+    Start(paths);
+    PlayToTheEnd();
+    EXPECT_EQ(Playing(), InFolder("b.mod"));
+    EXPECT_EQ(m_script->Count("open"), 1u);
+    PlaybackOptions options;
+    options.end = {2, 1000};
+    std::vector<std::uint8_t> expected;
+    for (const std::string& path : paths) {
+        const std::vector<std::uint8_t> song = Rendered(path, Frame().m_nQuality, options);
+        // Two passes, then a second's fade in 8-bit mono at 22,050 Hz.
+        PlaybackOptions unfaded;
+        unfaded.end = {2, 0};
+        EXPECT_EQ(song.size(), Rendered(path, Frame().m_nQuality, unfaded).size() + 22050) << path;
         expected.insert(expected.end(), song.begin(), song.end());
     }
     EXPECT_EQ(Written(), expected);
