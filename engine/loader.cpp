@@ -75,7 +75,9 @@ void CModuleFile::Load(const char* fileName)
     Read(m_Signature, kSignatureBytes);
     m_nSamples = kSamples31;
     m_nChannels = kChannels15;
-    if (std::uint32_t channels = SignatureChannels(m_Signature))
+    const std::uint32_t channels =
+        IsProTracker() ? ProTrackerSignatureChannels(m_Signature) : SignatureChannels(m_Signature);
+    if (channels != 0)
         m_nChannels = channels;
     else
         m_nSamples = kSamples15;

@@ -29,15 +29,10 @@ std::uint64_t LoopStateKey(const ProTrackerState& pt, std::uint32_t channels, st
 
 }  // namespace
 
-// Our reading of the 15-sample (Soundtracker) files: the byte after the song length is the
-// song's tempo in BPM, as those trackers used it, unless it is too small to be one.
-PlayState ProTrackerSequencer::StartState(const SongData& song)
-{
-    PlayState state = PlayState::AtSongStart();
-    if (song.m_nSamples == kSamples15 && song.m_nRestartByte >= kFirstTempo)
-        state.m_nTempo = song.m_nRestartByte;
-    return state;
-}
+// ProTracker starts every song at 125 BPM and speed 6. The byte after the song length of a
+// 15-sample (Soundtracker) file, 0x78 in most of them, is no tempo ProTracker reads: our reading
+// leaves it unread, as it does the restart byte of the 31-sample kind.
+PlayState ProTrackerSequencer::StartState(const SongData&) { return PlayState::AtSongStart(); }
 
 std::uint32_t ProTrackerSequencer::SongLength(const SongData& song)
 {

@@ -3,6 +3,7 @@
 // command line and the module builder all take these facts from here.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -127,8 +128,9 @@ constexpr NoteName NameOfPeriod(std::uint32_t period)
 }
 
 // --- Signatures at offset 1080: every one a 31-sample file may carry, with the channels it
-// gives. Exact, case-sensitive bytes; any other four bytes mean the 15-sample kind. The loader
-// and the desktop's MIME type (res/zorbu-mime.xml, held to this list by a test) read it here.
+// gives. Exact, case-sensitive bytes; any other four bytes mean the 15-sample kind (ProTracker
+// playback knows a few more, below). The loader and the desktop's MIME type (res/zorbu-mime.xml,
+// held to this list by a test) read it here.
 struct Signature {
     char text[kSignatureBytes + 1];
     std::uint32_t channels;
@@ -143,14 +145,36 @@ inline constexpr Signature kSignatures[] = {
     {"10CH", 10}, {"11CH", 11}, {"12CH", 12}, {"13CH", 13}, {"14CH", 14}, {"15CH", 15}, {"16CH", 16},
 };
 
-// The channel count of the signature, or 0 when the four bytes are none.
-inline std::uint32_t SignatureChannels(const std::uint8_t sig[kSignatureBytes])
+// Signatures of 4-channel 31-sample files of ProTracker's time that only ProTracker playback
+// reads as such (the classic rules take them for the 15-sample kind): ProTracker's own for a
+// song of more than 64 patterns, and those of NoiseTracker's offspring.
+inline constexpr Signature kProTrackerSignatures[] = {
+    {"M!K!", 4}, {"M&K!", 4}, {"FEST", 4}, {"N.T.", 4},
+};
+
+// The channel count of the signature in the table, or 0 when the four bytes are none of it.
+template <std::size_t N>
+std::uint32_t SignatureChannelsIn(const Signature (&table)[N], const std::uint8_t sig[kSignatureBytes])
 {
-    for (const Signature& known : kSignatures) {
+    for (const Signature& known : table) {
         if (std::memcmp(sig, known.text, kSignatureBytes) == 0)
             return known.channels;
     }
     return 0;
+}
+
+// The channel count of the signature, or 0 when the four bytes are none.
+inline std::uint32_t SignatureChannels(const std::uint8_t sig[kSignatureBytes])
+{
+    return SignatureChannelsIn(kSignatures, sig);
+}
+
+// The same as ProTracker playback reads it.
+inline std::uint32_t ProTrackerSignatureChannels(const std::uint8_t sig[kSignatureBytes])
+{
+    if (std::uint32_t channels = SignatureChannels(sig))
+        return channels;
+    return SignatureChannelsIn(kProTrackerSignatures, sig);
 }
 
 // --- Effects: the low nibble of byte 2; for effect E the parameter's high nibble picks one of

@@ -78,6 +78,49 @@ INSTANTIATE_TEST_SUITE_P(Loader, SignatureTest, testing::Values(
     SignatureCase{"ACHN", 4, 15, 4},
     SignatureCase{"1ACH", 4, 15, 4}));
 
+// ProTracker playback also reads the 4-channel 31-sample files of ProTracker's time that carry
+// a signature of their own; the classic rules keep taking them for the 15-sample kind.
+struct ProTrackerSignatureCase {
+    const char* signature;
+    std::uint32_t classicSamples;
+    std::uint32_t proTrackerSamples;
+    std::uint32_t proTrackerChannels;
+};
+
+class ProTrackerSignatureTest : public testing::TestWithParam<ProTrackerSignatureCase> {};
+
+TEST_P(ProTrackerSignatureTest, SelectsKindAndChannelCountByMode)
+{
+    const ProTrackerSignatureCase& c = GetParam();
+    ModuleBuilder m(4);
+    m.SetSignature(c.signature);
+    m.SetCell(0, 1, 3, Note(0x123, 5, 0xA, 0x42));
+    auto classic = Load(m);
+    EXPECT_EQ(classic->m_nSamples, c.classicSamples);
+    auto pt = Load(m, {}, kProTrackerMode);
+    EXPECT_EQ(pt->m_nSamples, c.proTrackerSamples);
+    EXPECT_EQ(pt->m_nChannels, c.proTrackerChannels);
+    if (c.proTrackerSamples == 31) {
+        ASSERT_EQ(pt->m_nLoadState, 2u);
+        ASSERT_NE(pt->m_pPatterns[0], nullptr);
+        const std::uint8_t* cell = pt->m_pPatterns[0] + (1 * 4 + 3) * 4;
+        EXPECT_EQ(cell[0], 0x01);
+        EXPECT_EQ(cell[1], 0x23);
+        EXPECT_EQ(cell[2], 0x5A);
+        EXPECT_EQ(cell[3], 0x42);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Loader, ProTrackerSignatureTest, testing::Values(
+    ProTrackerSignatureCase{"M.K.", 31, 31, 4},
+    ProTrackerSignatureCase{"FLT4", 31, 31, 4},
+    ProTrackerSignatureCase{"M!K!", 15, 31, 4},
+    ProTrackerSignatureCase{"M&K!", 15, 31, 4},
+    ProTrackerSignatureCase{"FEST", 15, 31, 4},
+    ProTrackerSignatureCase{"N.T.", 15, 31, 4},
+    ProTrackerSignatureCase{"OKTA", 15, 15, 4},
+    ProTrackerSignatureCase{"fest", 15, 15, 4}));
+
 TEST(Loader, FifteenSampleLayoutReadsOrdersAtFourSeventyTwoAndPatternsAtSixHundred)
 {
     ModuleBuilder m = ModuleBuilder::FifteenSample();

@@ -226,9 +226,9 @@ INSTANTIATE_TEST_SUITE_P(ProTracker, ProTrackerDurationTest, testing::Values(
     DurationCase{"PatternDelayAddsItsRepeats", {0}, {C{0, 0, 1, Fx(0xE, 0xE3)}}, 8040},
     DurationCase{"PatternLoopAddsItsRows", {0}, {C{0, 1, 1, Fx(0xE, 0x62)}}, 8160},
     DurationCase{"TwoOrders", {0, 1}, {}, 15360},
-    // A 15-sample file's byte after the song length is its tempo: 100 BPM.
-    DurationCase{"SoundtrackerTempo", {0}, {}, 9600, true, 100},
-    DurationCase{"SoundtrackerByteTooSmallForATempo", {0}, {}, 7680, true, 20}),
+    // The byte after the song length is no tempo, in either kind of file.
+    DurationCase{"SoundtrackerByteIsNoTempo", {0}, {}, 7680, true, 100},
+    DurationCase{"RestartByteIsNoTempo", {0}, {}, 7680, false, 100}),
     [](const testing::TestParamInfo<DurationCase>& info) { return std::string(info.param.name); });
 
 // ---- Positioning ----------------------------------------------------------------------------
