@@ -98,8 +98,11 @@ void ProTrackerSequencer::PlayVoice(ProTrackerChannel& ch, const std::uint8_t* b
             ch.nLengthWords = s.nLengthWords;
         }
         ch.nReplenWords = s.nReplenWords;
+        // ProTracker's replayer clears the first word of every sample as it sets a song up, and
+        // a sample without a loop idles on that word once it has played: in silence. Our reading
+        // keeps the sample's own first bytes where it plays them and idles on the block's silence.
         if (s.nReplenWords <= 1)
-            ch.nRepeatByte = s.nIdleLoop;
+            ch.nRepeatByte = ProTrackerSamples::kSilence;
         ch.nWaveByte = ch.nRepeatByte;
         ch.nChipVolume = ch.nVolume;
     }
@@ -439,7 +442,8 @@ void ProTrackerSequencer::UpdateFunk(ProTrackerChannel& ch)
     ch.nWaveByte += 1;
     if (ch.nWaveByte >= end)
         ch.nWaveByte = ch.nRepeatByte;
-    if (ch.nWaveByte < m_pSamples->Bytes()) {
+    // The shared silence is no sample's: an idle note has nothing to invert.
+    if (ch.nWaveByte >= ProTrackerSamples::kSilenceBytes && ch.nWaveByte < m_pSamples->Bytes()) {
         std::int8_t& point = m_pSamples->Data()[ch.nWaveByte];
         point = static_cast<std::int8_t>(-1 - point);
     }
@@ -479,8 +483,8 @@ void ProTrackerSequencer::LoadLoopRegisters(ProTrackerChannel& ch)
     if (end > limit)
         end = limit;
     if (start >= end) {
-        start = 0;  // the block's first bytes are silence
-        end = 2;
+        start = ProTrackerSamples::kSilence;
+        end = start + 2;
     }
     const std::uint32_t loopStart = start << 10, loopEnd = end << 10;
     if (ch.bParked && (loopStart != ch.nLoopStart || loopEnd != ch.nLoopEnd)) {

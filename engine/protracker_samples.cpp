@@ -5,14 +5,6 @@
 
 namespace {
 
-// Bytes of silence at the start of the block: where an empty sample points.
-constexpr std::uint32_t kSilence = 4;
-
-// A loop of one word plays from a copy of its two bytes with the first repeated after them, so
-// that the mixer, which reads one point ahead, hears the loop wrap rather than the bytes that
-// follow it in the sample.
-constexpr std::uint32_t kIdleCopy = 3;
-
 std::uint32_t Even(std::uint32_t n) { return (n + 1) & ~1u; }
 
 }  // namespace
@@ -25,15 +17,15 @@ std::uint32_t Even(std::uint32_t n) { return (n + 1) & ~1u; }
 // - a volume above 64 is 64, and the finetune is the byte's low nibble.
 ProTrackerSamples::ProTrackerSamples(const SongData& song)
 {
-    std::uint32_t bytes = kSilence;
+    std::uint32_t bytes = kSilenceBytes;
     for (std::uint32_t k = 1; k <= song.m_nSamples; ++k)
-        bytes += Even(std::uint32_t(song.m_Samples[k].nLength) + 1) + Even(kIdleCopy);
+        bytes += Even(std::uint32_t(song.m_Samples[k].nLength) + 1);
     m_pData.reset(new (std::nothrow) std::int8_t[bytes]());
     if (!m_pData)
         return;
     m_nBytes = bytes;
 
-    std::uint32_t at = kSilence;
+    std::uint32_t at = kSilenceBytes;
     for (std::uint32_t k = 1; k <= song.m_nSamples; ++k) {
         const SampleSlot& slot = song.m_Samples[k];
         const DeclaredSample& header = song.m_Declared[k];
@@ -54,9 +46,8 @@ ProTrackerSamples::ProTrackerSamples(const SongData& song)
         s.nFinetune = header.nFinetune & 0x0F;
         s.nVolume = header.nVolume > 64 ? 64 : header.nVolume;
         if (words == 0) {
-            s.nStart = 0;
+            s.nStart = kSilence;
             s.nRepeatWords = 0;
-            s.nIdleLoop = 0;
             continue;
         }
         s.nStart = at;
@@ -66,11 +57,5 @@ ProTrackerSamples::ProTrackerSamples(const SongData& song)
         // The point after the last is where a loop to the end goes on from.
         data[slot.nLength] = data[loopByte];
         at += Even(std::uint32_t(slot.nLength) + 1);
-        s.nIdleLoop = at;
-        std::int8_t* idle = m_pData.get() + at;
-        idle[0] = data[loopByte];
-        idle[1] = data[loopByte + 1];
-        idle[2] = data[loopByte];
-        at += Even(kIdleCopy);
     }
 }

@@ -13,13 +13,16 @@ struct ProTrackerSample {
     std::uint32_t nLengthWords;  // 0 = no sample
     std::uint32_t nRepeatWords;  // the loop's start
     std::uint32_t nReplenWords;  // the loop's length; 1 = no loop (the chip idles on one word)
-    std::uint32_t nIdleLoop;     // bytes into the block: a copy of a one-word loop, see below
     std::uint8_t nFinetune;      // 0..15
     std::uint8_t nVolume;        // 0..64
 };
 
 class ProTrackerSamples {
 public:
+    // Where the block holds silence: what a sample without a loop idles on once it has played.
+    static constexpr std::uint32_t kSilence = 0;
+    static constexpr std::uint32_t kSilenceBytes = 4;
+
     // Lays out the samples of a loaded song. Ok() is false when there was no memory for them.
     explicit ProTrackerSamples(const SongData& song);
 
