@@ -1,13 +1,14 @@
 // Renders the same modules with Render and with libxmp, interleaved in one run, and prints
 // per module how many times faster than real time each one is, and the median ratio.
 //
-//   compare_libxmp [--seconds S] [--rounds R] [--baseline-loops] [FILE_OR_FOLDER...]
+//   compare_libxmp [--seconds S] [--rounds R] [--baseline-loops] [--mode M] [FILE_OR_FOLDER...]
 //
 // Both render 44.1 kHz 16-bit stereo in 100 ms buffers, libxmp with linear interpolation, both
 // looping so that every measurement is S seconds of sound from the start of the song. Each
 // round measures every module once with each engine, the order of the two alternating from
 // round to round; a module's figure is the median over the rounds. Loading is not timed.
 // --baseline-loops keeps our mixer to its loops without AVX2, as on an older processor.
+// --mode protracker plays ours in ProTracker mode and libxmp in its own ProTracker mode.
 #include <xmp.h>
 
 #include <algorithm>
@@ -52,9 +53,11 @@ double Median(std::vector<double> v)
 }
 
 // Seconds of sound per second of rendering, or a negative value if the module did not load.
+PlaybackOptions g_options;  // ours; libxmp follows its mode
+
 double TimeOurs(const std::string& path, double seconds, std::vector<std::uint8_t>& buffer)
 {
-    auto module = std::make_unique<CModuleFile>(path.c_str(), kRate, true, true, true);
+    auto module = std::make_unique<CModuleFile>(path.c_str(), kRate, true, true, true, g_options);
     if (module->m_nLoadState != 2)
         return -1;
     module->SetSongPosition(0);
@@ -82,6 +85,8 @@ double TimeLibxmp(const std::string& path, double seconds, std::vector<std::uint
     double result = -1;
     if (xmp_start_player(ctx, int(kRate), 0) == 0) {
         xmp_set_player(ctx, XMP_PLAYER_INTERP, XMP_INTERP_LINEAR);
+        if (g_options.mode == PlaybackMode::kProTracker)
+            xmp_set_player(ctx, XMP_PLAYER_MODE, XMP_MODE_PROTRACKER);
         mixerType = xmp_get_player(ctx, XMP_PLAYER_MIXER_TYPE);
         const auto target = std::uint64_t(seconds * kRate);
         std::uint64_t frames = 0;
@@ -143,11 +148,14 @@ int main(int argc, char** argv)
             rounds = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--baseline-loops") == 0)
             baselineLoops = true;
+        else if (std::strcmp(argv[i], "--mode") == 0 && i + 1 < argc && PlaybackModeNamed(argv[i + 1]))
+            g_options.mode = *PlaybackModeNamed(argv[++i]);
         else
             AddPath(entries, argv[i]);
     }
     if (seconds <= 0 || rounds <= 0) {
-        std::fprintf(stderr, "usage: %s [--seconds S] [--rounds R] [--baseline-loops] [FILE_OR_FOLDER...]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--seconds S] [--rounds R] [--baseline-loops] [--mode M] [FILE_OR_FOLDER...]\n",
+                     argv[0]);
         return 2;
     }
     mix::AllowVectorInstructions(!baselineLoops);
@@ -176,8 +184,8 @@ int main(int argc, char** argv)
     }
 
     std::printf("44100 Hz, 16-bit stereo, %.0f s of sound per measurement, median of %d rounds; libxmp %s, linear "
-                "interpolation; our loops: %s\n\n",
-                seconds, rounds, xmp_version, mix::HasAvx2() ? "AVX2" : "baseline");
+                "interpolation; our loops: %s; %s mode\n\n",
+                seconds, rounds, xmp_version, mix::HasAvx2() ? "AVX2" : "baseline", PlaybackModeName(g_options.mode));
     std::printf("%-44s %4s %12s %12s %8s\n", "module", "ch", "ours x rt", "libxmp x rt", "ratio");
     std::vector<double> ratios;
     int otherMixers = 0;
