@@ -34,7 +34,8 @@ const char* const kUsage =
     "(order, row, tick), on speed and tempo, on each channel's period (within 1), volume and\n"
     "sample, and on all of these at once; and the duration `zorbu-cli info` reports beside\n"
     "libxmp's. A tick that only one side plays counts against every column; the two are put\n"
-    "back in step after it.\n"
+    "back in step after it. Volumes are judged where both sides tell one: libxmp tells none\n"
+    "once a sample without a loop has played out (the channels keep theirs on the Amiga).\n"
     "\n"
     "  --zorbu-cli PATH    the zorbu-cli to run (default: the one built with this tool)\n"
     "  --mode M            the mode our side plays in (default protracker)\n"
@@ -311,7 +312,7 @@ void PrintTextRow(const std::string& name, const TraceScore& s, std::size_t chan
     std::printf("%-32s %3zu %7llu %7llu %6s %6s %6s %6s %6s %6s %8s %8s %6s\n", Shorten(name, 32).c_str(), channels,
                 (unsigned long long)s.oursTicks, (unsigned long long)s.theirsTicks, Percent(s.place, s.steps).c_str(),
                 Percent(s.tempo, s.steps).c_str(), Percent(s.channelTotal.period, s.channelSteps).c_str(),
-                Percent(s.channelTotal.volume, s.channelSteps).c_str(),
+                Percent(s.channelTotal.volume, s.channelTotal.volumeJudged).c_str(),
                 Percent(s.channelTotal.sample, s.channelSteps).c_str(), Percent(s.all, s.steps).c_str(),
                 Seconds(ours).c_str(), Seconds(theirs).c_str(), Seconds(diff, "%+6.1f").c_str());
 }
@@ -327,7 +328,8 @@ void PrintText(const Options& o, const Module& m, const Outcome& out)
     if (o.channels) {
         for (std::size_t c = 0; c < s.channels.size(); ++c)
             std::printf("  channel %-22zu %3s %7s %7s %6s %6s %6s %6s %6s\n", c + 1, "", "", "", "", "",
-                        Percent(s.channels[c].period, s.steps).c_str(), Percent(s.channels[c].volume, s.steps).c_str(),
+                        Percent(s.channels[c].period, s.steps).c_str(),
+                        Percent(s.channels[c].volume, s.channels[c].volumeJudged).c_str(),
                         Percent(s.channels[c].sample, s.steps).c_str());
     }
     if (!out.theirs.songEnded)
@@ -354,7 +356,7 @@ void PrintTsvHeader()
     PrintTsvLine({"module", "channel", "ours_ticks", "libxmp_ticks", "steps", "ours_only", "libxmp_only", "place_pct",
                   "speed_tempo_pct", "period_pct", "volume_pct", "sample_pct", "all_pct", "ours_duration_s",
                   "libxmp_duration_s", "duration_diff_s", "ours_trace_s", "libxmp_trace_s", "first_difference",
-                  "problem"});
+                  "problem", "volume_unjudged"});
 }
 
 // The fields from ours_ticks to all_pct.
@@ -363,7 +365,7 @@ std::vector<std::string> TsvScore(const TraceScore& s)
     auto pct = [](std::uint64_t n, std::uint64_t d) { return Percent(n, d, "%.3f"); };
     return {std::to_string(s.oursTicks), std::to_string(s.theirsTicks), std::to_string(s.steps),
             std::to_string(s.oursOnly), std::to_string(s.theirsOnly), pct(s.place, s.steps), pct(s.tempo, s.steps),
-            pct(s.channelTotal.period, s.channelSteps), pct(s.channelTotal.volume, s.channelSteps),
+            pct(s.channelTotal.period, s.channelSteps), pct(s.channelTotal.volume, s.channelTotal.volumeJudged),
             pct(s.channelTotal.sample, s.channelSteps), pct(s.all, s.steps)};
 }
 
@@ -381,14 +383,16 @@ void PrintTsv(const Module& m, const Outcome& out)
         line.push_back(Seconds(seconds, "%.3f"));
     line.push_back(s.firstDifference ? std::to_string(*s.firstDifference) : "-");
     line.push_back(out.problem);
+    line.push_back(ok ? std::to_string(s.channelSteps - s.channelTotal.volumeJudged) : "-");
     PrintTsvLine(line);
     for (std::size_t c = 0; c < s.channels.size(); ++c) {
-        std::vector<std::string> channel(20);
+        std::vector<std::string> channel(21);
         channel[0] = m.name;
         channel[1] = std::to_string(c + 1);
         channel[9] = Percent(s.channels[c].period, s.steps, "%.3f");
-        channel[10] = Percent(s.channels[c].volume, s.steps, "%.3f");
+        channel[10] = Percent(s.channels[c].volume, s.channels[c].volumeJudged, "%.3f");
         channel[11] = Percent(s.channels[c].sample, s.steps, "%.3f");
+        channel[20] = std::to_string(s.steps - s.channels[c].volumeJudged);
         PrintTsvLine(channel);
     }
 }
@@ -399,6 +403,7 @@ void PrintTsvTotal(const TraceScore& total)
     const std::vector<std::string> score = TsvScore(total);
     line.insert(line.end(), score.begin(), score.end());
     line.resize(20);
+    line.push_back(std::to_string(total.channelSteps - total.channelTotal.volumeJudged));
     PrintTsvLine(line);
 }
 
@@ -448,6 +453,10 @@ int main(int argc, char** argv)
                     (unsigned long long)total.oursTicks, (unsigned long long)total.theirsTicks,
                     (unsigned long long)total.oursOnly, (unsigned long long)total.theirsOnly, withinSecond, timed,
                     LibxmpVersion());
+        std::printf("volume: of the ticks where both tell one; libxmp told none on %llu of %llu channel-ticks "
+                    "(after a sample without a loop has played out)\n",
+                    (unsigned long long)(total.channelSteps - total.channelTotal.volumeJudged),
+                    (unsigned long long)total.channelSteps);
     }
     return compared > 0 ? 0 : 1;
 }

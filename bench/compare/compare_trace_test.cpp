@@ -94,12 +94,13 @@ TEST_F(CompareTrace, TheSameTraceAgreesOnEveryTick)
     const ChildResult r = Run({"--traces", (root / "ours").string(), "--tsv", (root / "songs").string()});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     const std::vector<std::string> f = TsvLine(r.out, "song.mod", "all");
-    ASSERT_EQ(f.size(), 20u) << r.out;
+    ASSERT_EQ(f.size(), 21u) << r.out;
     EXPECT_EQ(f[2], "24");  // four rows of six ticks, then the jump back
     EXPECT_EQ(f[3], "24");
     for (std::size_t k = 7; k <= 12; ++k)
         EXPECT_EQ(f[k], "100.000") << "field " << k;
     EXPECT_EQ(f[18], "-");  // no first difference
+    EXPECT_EQ(f[20], "0");  // every volume told
     EXPECT_EQ(TsvLine(r.out, "TOTAL", "all").at(12), "100.000");
 }
 
@@ -121,7 +122,7 @@ TEST_F(CompareTrace, ADifferentVolumeShowsInItsColumnAndAsTheFirstDifference)
     WriteOurs(changed);
     const ChildResult r = Run({"--traces", (root / "ours").string(), "--tsv", (root / "songs").string()});
     const std::vector<std::string> f = TsvLine(r.out, "song.mod", "all");
-    ASSERT_EQ(f.size(), 20u) << r.out;
+    ASSERT_EQ(f.size(), 21u) << r.out;
     EXPECT_EQ(f[7], "100.000");  // place
     EXPECT_EQ(f[10], "98.958");  // volume: 95 of 96 channel ticks
     EXPECT_EQ(f[12], "95.833");  // all: 23 of 24 ticks

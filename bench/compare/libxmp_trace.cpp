@@ -27,7 +27,6 @@ using Context = std::unique_ptr<char, ContextDeleter>;
 // What a channel needs remembered across ticks to give our columns.
 struct ChannelMemory {
     bool hadPeriod = false;
-    int volume = 0;
 };
 
 bool VoiceHasEnded(const xmp_module& mod, const xmp_channel_info& ci)
@@ -72,9 +71,8 @@ LibxmpTrace Play(xmp_context ctx, std::size_t maxTicks)
             ChannelMemory& m = memory[c];
             const int period = int((ci.period + kPeriodScale / 2) / kPeriodScale);
             m.hadPeriod = m.hadPeriod || period != 0;
-            if (!VoiceHasEnded(mod, ci))
-                m.volume = ci.volume * kFullVolume / volumeBase;
-            tick.channels.push_back({period, m.volume, m.hadPeriod ? ci.sample + 1 : 0});
+            const int volume = VoiceHasEnded(mod, ci) ? tracecmp::kVolumeNotTold : ci.volume * kFullVolume / volumeBase;
+            tick.channels.push_back({period, volume, m.hadPeriod ? ci.sample + 1 : 0});
         }
         result.trace.push_back(std::move(tick));
     }

@@ -19,8 +19,8 @@
 //   Ours is the 1-based number of the sample the last started note plays, 0 before any note:
 //   so sample + 1 once the channel has had a period, 0 before.
 // - Once a sample without a loop has played to its end, libxmp reports volume 0 and ignores
-//   later volume changes on that channel; the chip's register keeps its value, so the volume
-//   libxmp last reported for the playing voice is carried on until another note plays.
+//   later volume changes on that channel, where the chip's register keeps its value and takes
+//   every change: the volume column says kVolumeNotTold there until another note plays.
 // - A note whose sample is empty is not played at all (period and instrument stay as they were).
 // - loop_count counts how often the song has come back to a row already played, or passed
 //   its end; the trace ends before the first tick with a loop_count above 0.

@@ -75,7 +75,9 @@ TEST(LibxmpTrace, ASampleNumberWithoutANoteLeavesThePlayingSample)
     EXPECT_EQ(t.trace[6].channels[0], (ChannelTick{428, 50, 1}));
 }
 
-TEST(LibxmpTrace, AOneShotSampleKeepsItsVolumeAfterItsEnd)
+// libxmp reports volume 0 once such a sample has played out, and no volume change after: the
+// trace says it does not tell, until the next note.
+TEST(LibxmpTrace, AOneShotSampleTellsNoVolumeAfterItsEnd)
 {
     ModuleBuilder m(4);
     const int shot = m.AddSample(Sample::Square("shot", 64, 8));  // over within the first tick
@@ -85,8 +87,9 @@ TEST(LibxmpTrace, AOneShotSampleKeepsItsVolumeAfterItsEnd)
     m.SetCell(0, 3, 0, Fx(0xB, 0x00));
     const LibxmpTrace t = Trace(m);
     ASSERT_EQ(t.trace.size(), 24u);
-    for (std::size_t k = 0; k < 12; ++k)
-        EXPECT_EQ(t.trace[k].channels[0], (ChannelTick{428, 64, 1})) << "tick " << k;
+    EXPECT_EQ(t.trace[0].channels[0], (ChannelTick{428, 64, 1}));
+    for (std::size_t k = 1; k < 12; ++k)
+        EXPECT_EQ(t.trace[k].channels[0], (ChannelTick{428, tracecmp::kVolumeNotTold, 1})) << "tick " << k;
     EXPECT_EQ(t.trace[12].channels[0], (ChannelTick{428, 16, 2}));
 }
 

@@ -282,6 +282,26 @@ TEST(ScoreTraces, ATickOnlyOneSideHasAgreesWithNothing)
     EXPECT_EQ(s.firstDifference, std::optional<std::size_t>(12));
 }
 
+// A volume one side does not tell is left out of the volume column's count and does not stop
+// the tick agreeing in all; where both tell one, it is judged as ever.
+TEST(ScoreTraces, AVolumeOneSideDoesNotTellIsNotJudged)
+{
+    const Trace ours = TraceOf(Rows(0, 0, 2));
+    Trace theirs = ours;
+    for (std::size_t k = 3; k < 6; ++k)
+        theirs[k].channels[0].volume = kVolumeNotTold;
+    theirs[9].channels[0].volume = 1;
+    const TraceScore s = ScoreTraces(ours, theirs, AlignTraces(ours, theirs));
+    EXPECT_EQ(s.channels[0].volumeJudged, 9u);
+    EXPECT_EQ(s.channels[0].volume, 8u);
+    EXPECT_EQ(s.channels[1].volumeJudged, 12u);
+    EXPECT_EQ(s.channelTotal.volumeJudged, 21u);
+    EXPECT_EQ(s.channelTotal.volume, 20u);
+    EXPECT_EQ(s.all, 11u);
+    EXPECT_EQ(s.firstDifference, std::optional<std::size_t>(9));
+    EXPECT_EQ(FirstDifferenceIn(ours, theirs, AlignTraces(ours, theirs), kVolume), std::optional<std::size_t>(9));
+}
+
 TEST(ScoreTraces, AChannelOnlyOneSideHasAgreesWithNothing)
 {
     const Trace ours = TraceOf(Rows(0, 0, 1));

@@ -10,10 +10,14 @@
 
 namespace tracecmp {
 
+// A volume a player does not tell: a trace may hold it where the player it was taken from
+// stops reporting a channel's volume.
+inline constexpr int kVolumeNotTold = -1;
+
 // One channel as the sound chip holds it during a tick.
 struct ChannelTick {
     int period = 0;  // Amiga period units; 0 = the channel never had one
-    int volume = 0;  // 0..64
+    int volume = 0;  // 0..64, or kVolumeNotTold
     int sample = 0;  // 1-based number of the sample the last started note plays; 0 = none yet
 
     bool operator==(const ChannelTick&) const = default;

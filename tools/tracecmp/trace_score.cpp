@@ -17,6 +17,7 @@ ChannelAgreement& operator+=(ChannelAgreement& a, const ChannelAgreement& b)
     a.period += b.period;
     a.volume += b.volume;
     a.sample += b.sample;
+    a.volumeJudged += b.volumeJudged;
     return a;
 }
 
@@ -26,6 +27,8 @@ StepAgreement CompareStep(const Tick* ours, const Tick* theirs, std::size_t chan
 {
     StepAgreement s;
     s.channels.resize(channels);
+    for (ChannelAgreement& c : s.channels)
+        c.volumeJudged = 1;
     if (ours == nullptr || theirs == nullptr)
         return s;
     s.place = ours->order == theirs->order && ours->row == theirs->row && ours->tick == theirs->tick;
@@ -40,9 +43,10 @@ StepAgreement CompareStep(const Tick* ours, const Tick* theirs, std::size_t chan
         const ChannelTick& b = theirs->channels[c];
         ChannelAgreement& agree = s.channels[c];
         agree.period = std::abs(a.period - b.period) <= kPeriodTolerance;
-        agree.volume = a.volume == b.volume;
+        agree.volumeJudged = a.volume != kVolumeNotTold && b.volume != kVolumeNotTold;
+        agree.volume = agree.volumeJudged && a.volume == b.volume;
         agree.sample = a.sample == b.sample;
-        s.all = s.all && agree.period && agree.volume && agree.sample;
+        s.all = s.all && agree.period && (agree.volume || !agree.volumeJudged) && agree.sample;
     }
     return s;
 }
@@ -100,7 +104,8 @@ std::optional<std::size_t> FirstDifferenceIn(const Trace& ours, const Trace& the
             CompareStep(at.ours ? &ours[*at.ours] : nullptr, at.theirs ? &theirs[*at.theirs] : nullptr, channels);
         bool differs = ((columns & kPlace) && !s.place) || ((columns & kTempo) && !s.tempo);
         for (const ChannelAgreement& c : s.channels)
-            differs = differs || ((columns & kPeriod) && !c.period) || ((columns & kVolume) && !c.volume) ||
+            differs = differs || ((columns & kPeriod) && !c.period) ||
+                      ((columns & kVolume) && c.volumeJudged && !c.volume) ||
                       ((columns & kSample) && !c.sample);
         if (differs)
             return step;

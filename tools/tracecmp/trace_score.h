@@ -20,6 +20,8 @@ struct ChannelAgreement {
     std::uint64_t period = 0;
     std::uint64_t volume = 0;
     std::uint64_t sample = 0;
+    // Volumes are judged only where both sides tell one: `volume` counts out of these.
+    std::uint64_t volumeJudged = 0;
 };
 
 // What agrees in one step of the alignment.
@@ -30,7 +32,8 @@ struct StepAgreement {
     bool all = false;
 };
 
-// A missing tick (nullptr) agrees with nothing; a channel only one side has, likewise.
+// A missing tick (nullptr) agrees with nothing; a channel only one side has, likewise. A volume
+// one side does not tell is not judged, and does not keep the tick from agreeing in all.
 StepAgreement CompareStep(const Tick* ours, const Tick* theirs, std::size_t channels);
 
 struct TraceScore {
