@@ -14,6 +14,13 @@
 namespace {
 
 constexpr std::int32_t kRowsPerOrder = 64;
+
+// Whether a song in format b plays on the device open in format a (and so in buffers of the
+// same size, which the format gives).
+bool IsSameStream(const WaveFormat& a, const WaveFormat& b)
+{
+    return a.nSamplesPerSec == b.nSamplesPerSec && a.nChannels == b.nChannels && a.wBitsPerSample == b.wBitsPerSample;
+}
 // Clears the row bits of a SongPosition: row 0 of its order.
 constexpr std::int32_t kOrderMask = 0xFFC0;
 // How often the open device is looked at for having gone away: playback stops well within a
@@ -158,9 +165,13 @@ std::unique_ptr<CModuleFile> CModuleDoc::Load(const QByteArray& path)
     return std::move(outcome.module);
 }
 
-void CModuleDoc::Install(std::unique_ptr<CModuleFile> module)
+void CModuleDoc::Install(std::unique_ptr<CModuleFile> module, bool keepDevice)
 {
-    if (m_bPlaying)
+    keepDevice = keepDevice && m_bPlaying && m_hWaveOut &&
+                 IsSameStream(WaveFormatForQuality(m_pMainFrame->Quality()), m_WaveFormat);
+    if (keepDevice)
+        StopKeepingDevice();
+    else if (m_bPlaying)
         OnModuleStop();
     DeleteModule();
 
@@ -195,7 +206,7 @@ bool CModuleDoc::OnOpenDocument(const QByteArray& path)
     std::unique_ptr<CModuleFile> module = Load(path);
     if (!module)
         return false;
-    Install(std::move(module));
+    Install(std::move(module), true);
     m_nPos = 0;
     m_nHeardPos = 0;
     m_nHeardClock = 0;
@@ -250,8 +261,7 @@ bool CModuleDoc::OnSaveDocument(const QString&)
 
 void CModuleDoc::OnCloseDocument()
 {
-    if (m_bPlaying)
-        OnModuleStop();
+    OnModuleStop();
     DeleteModule();
     m_strPathName.clear();
 }
@@ -340,9 +350,8 @@ void CModuleDoc::OnModulePlay()
     if (m_nPos >= m_nPosMax - 1)
         m_nPos = m_nPosMin;
     m_pModule->SetSongPosition(static_cast<SongPosition>(m_nPos));
-    if (m_hWaveOut)
-        return;
-    if (!OpenWaveDevice())
+    // A device kept open from the song before (StopKeepingDevice) plays on.
+    if (!m_hWaveOut && !OpenWaveDevice())
         return;
     // The clock starts at 0 from the song's top and otherwise goes on from what was heard.
     if (m_nPos == 0)
@@ -365,8 +374,12 @@ void CModuleDoc::OnModulePlay()
 
 void CModuleDoc::OnModuleStop()
 {
-    if (!m_bPlaying)
+    if (!m_bPlaying) {
+        // A device kept for a Play that did not come.
+        if (m_hWaveOut)
+            StopPlayback();
         return;
+    }
     TakeOverHeardSongs();
     KeepHeard();
     StopPlayback();
@@ -388,6 +401,22 @@ void CModuleDoc::StopPlayback()
         CloseWaveDevice();
     }
     EndWaitCursor();
+}
+
+void CModuleDoc::StopKeepingDevice()
+{
+    TakeOverHeardSongs();
+    KeepHeard();
+    DropFollowingSongs();
+    m_deviceWatch.stop();
+    SetPlaying(false);
+    m_bDraining = false;
+    // As for a seek: the reset hands every queued buffer back, and their completions, still to
+    // come from this same device, count for nothing.
+    m_hWaveOut->Reset();
+    m_nStaleDone += m_nQueued;
+    m_nQueued = 0;
+    m_timeline.Clear();
 }
 
 // The jumps count from the row heard: the renderer is up to the whole ring ahead of it, and a
@@ -671,9 +700,7 @@ bool CModuleDoc::FollowWithNext()
     if (!m_pSequence || !m_pMainFrame)
         return false;
     // Another format needs the device opened again: the song ends, and the next one opens anew.
-    const WaveFormat next = WaveFormatForQuality(m_pMainFrame->Quality());
-    if (next.nSamplesPerSec != m_WaveFormat.nSamplesPerSec || next.nChannels != m_WaveFormat.nChannels ||
-        next.wBitsPerSample != m_WaveFormat.wBitsPerSample)
+    if (!IsSameStream(WaveFormatForQuality(m_pMainFrame->Quality()), m_WaveFormat))
         return false;
     // A failure here is the sequence's to note, not the document's last open.
     const LoadFailure lastFailure = m_lastLoadFailure;

@@ -215,7 +215,9 @@ private:
     // Loads the path in the main frame's settings; null with m_lastLoadFailure set when it fails.
     std::unique_ptr<CModuleFile> Load(const QByteArray& path);
     // Stops what plays and puts the loaded module in place of the old one, with its format.
-    void Install(std::unique_ptr<CModuleFile> module);
+    // keepDevice: a device open in the same format stays open for the Play that follows (see
+    // StopKeepingDevice).
+    void Install(std::unique_ptr<CModuleFile> module, bool keepDevice = false);
     void ReportDeviceFailure(const IWaveOut* device, const QString& cause);
     // Position the view shows for the sequencer's current row.
     std::int32_t CurrentSongPosition() const;
@@ -233,6 +235,10 @@ private:
     // Takes the heard row and time into m_nPos, m_nHeardPos and m_nHeardClock while playing.
     void KeepHeard();
     void StopPlayback();
+    // Stops what plays but leaves the device open, its queue dropped, for the next song to play
+    // on: closing a device waits for its audio thread (SDL sleeps out a few callback periods,
+    // over 100 ms at 44,100 Hz), which would hold up the window at every change of song.
+    void StopKeepingDevice();
     // Drops what is queued and fills the ring again from the frame being heard, with the song
     // in the state it was in there; false when nothing kept is heard.
     bool RenderAgainFromHeard();

@@ -235,9 +235,49 @@ TEST_P(DocCutTest, StopANewFileAndClosingCutTheEndOfTheSongShortAtOnce)
     EXPECT_FALSE(doc.m_bPlaying);
     EXPECT_FALSE(doc.m_bDraining);
     EXPECT_EQ(device->Count("reset"), 1u);
-    EXPECT_EQ(doc.m_hWaveOut, nullptr);
-    EXPECT_EQ(device->nPrepared, 0u);
+    // A new file in the same format keeps the device open for the Play its open posted.
+    const bool kept = GetParam() == Cut::kOpenAnother;
+    EXPECT_EQ(doc.m_hWaveOut != nullptr, kept);
+    EXPECT_EQ(device->Count("close"), kept ? 0u : 1u);
+    if (!kept) {
+        EXPECT_EQ(device->nPrepared, 0u);
+    }
     EXPECT_TRUE(device->queue.empty()) << "the reset handed the rest back unplayed";
+}
+
+// A new file opened while a song plays: in the same format it plays on the device that is open,
+// from its first buffer on and with the old song's completions ignored; in another format the
+// device is closed and opened again in it. A kept device that no Play comes for is closed by Stop.
+TEST_F(DocTest, ANewFileWhilePlayingPlaysOnTheOpenDeviceWhenTheFormatIsTheSame)
+{
+    OpenAndPlay(Song(4, 6));
+    Play(2);
+    const std::string second = WriteModule(Song(2, 3));
+    ASSERT_TRUE(doc.OnOpenDocument(QByteArray::fromStdString(second)));
+    const std::size_t before = device->written.size();
+    DeliverPosted();
+    EXPECT_TRUE(doc.m_bPlaying);
+    EXPECT_EQ(device->Count("open"), 1u);
+    PlayToTheEnd();
+    EXPECT_FALSE(doc.m_bPlaying);
+    std::vector<std::uint8_t> after;
+    for (std::size_t i = before; i < device->written.size(); ++i)
+        after.insert(after.end(), device->written[i].begin(), device->written[i].end());
+    EXPECT_EQ(after, RenderDirect(second, settings.nQuality, false));
+    EXPECT_EQ(changes, (std::vector<bool>{true, false, true, false}));
+
+    OpenAndPlay(Song(4, 6));
+    settings.nQuality = 11;
+    ASSERT_TRUE(doc.OnOpenDocument(QByteArray::fromStdString(WriteModule(Song(1, 6)))));
+    EXPECT_EQ(doc.m_hWaveOut, nullptr) << "closed: the next song needs another format";
+    DeliverPosted();
+    EXPECT_TRUE(doc.m_bPlaying);
+    EXPECT_EQ(device->format.nSamplesPerSec, 44100u);
+
+    ASSERT_TRUE(doc.OnOpenDocument(QByteArray::fromStdString(WriteModule(Song(1, 6)))));
+    ASSERT_NE(doc.m_hWaveOut, nullptr);
+    doc.OnModuleStop();
+    EXPECT_EQ(doc.m_hWaveOut, nullptr) << "Stop before the posted Play closes the kept device";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cuts, DocCutTest, testing::Values(Cut::kStop, Cut::kOpenAnother, Cut::kClose));
