@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app_fixture.h"
 #include "channel_mask.h"
 #include "command_ids.h"
@@ -142,6 +144,51 @@ TEST_F(PatternViewTest, ShowsThePatternAndRowHeardAndWhileStoppedThePlaceAtTheSl
     EXPECT_EQ(Pattern().Pattern(), 1) << "order 2 holds pattern 1";
     EXPECT_EQ(Pattern().Row(), 30);
 }
+
+// What the user does to the slider while stopped, and where the view must then stand.
+struct SliderMove {
+    const char* name;
+    std::function<void(QSlider&)> move;
+    int pattern;
+    int row;
+};
+
+void PrintTo(const SliderMove& m, std::ostream* os)
+{
+    *os << m.name;
+}
+
+class PatternViewSliderTest : public PatternViewTest, public testing::WithParamInterface<SliderMove> {};
+
+TEST_P(PatternViewSliderTest, WhileStoppedFollowsTheSliderAsTheUserMovesIt)
+{
+    StartPlaying();
+    Frame().Action(ID_MODULE_STOP)->trigger();
+    Deliver();
+    QSlider& slider = *View().m_wndSlider;
+    slider.setFocus();
+    GetParam().move(slider);
+    Deliver();
+    EXPECT_EQ(Pattern().Pattern(), GetParam().pattern);
+    EXPECT_EQ(Pattern().Row(), GetParam().row);
+    EXPECT_EQ(static_cast<int>(Doc().HeardPosition()), slider.value()) << "the view and the slider agree";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, PatternViewSliderTest,
+    testing::Values(
+        // An arrow key moves a row on top of the slider's own step: two rows.
+        SliderMove{"ArrowKey", [](QSlider& s) { QTest::keyClick(&s, Qt::Key_Down); }, 0, 2},
+        // Order 1 plays pattern 2.
+        SliderMove{"Drag", [](QSlider& s) {
+                       s.setSliderDown(true);
+                       s.setSliderPosition(64 + 7);
+                       s.setSliderDown(false);
+                   },
+                   2, 7},
+        // End: the start of the last order, which plays pattern 2.
+        SliderMove{"EndKey", [](QSlider& s) { QTest::keyClick(&s, Qt::Key_End); }, 2, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PatternViewTest, RepaintsOnlyWhilePlayingAndAtMostSixtyTimesASecond)
 {
