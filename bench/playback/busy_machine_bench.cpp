@@ -77,6 +77,8 @@ int main(int argc, char** argv)
             for (const auto& [name, value] : server.ClientEnvironment())
                 ::setenv(name.c_str(), value.c_str(), 1);
             ::setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
+            // Ended by SIGINT below: not ignored, as it is in a job a shell started in the background.
+            ::signal(SIGINT, SIG_DFL);
             const int in = ::open("/dev/null", O_RDONLY);
             const int file = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             ::dup2(in, STDIN_FILENO);

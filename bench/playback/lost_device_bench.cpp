@@ -4,7 +4,7 @@
 // and notes how long playback took to stop, what the user was told, and whether playing worked
 // again once the output was back. The window's settings are checked after it closes.
 //
-//   lost_device_bench [ROUNDS]     (default 20 of each fault for each player)
+//   lost_device_bench [ROUNDS] [cli|window]     (default 20 of each fault for each player)
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -102,8 +102,16 @@ struct Tally {
 // zorbu-cli play, started and left to lose its device; exits 5 with one line.
 pid_t StartCli(const PulseServer& server, const std::string& song, const fs::path& out, const fs::path& err)
 {
+    // Emptied here, before the player starts, so that what the last one wrote is never taken for
+    // this one's.
+    std::ofstream(out, std::ios::trunc);
+    std::ofstream(err, std::ios::trunc);
     const pid_t pid = ::fork();
     if (pid == 0) {
+        // A shell starts a background job with SIGINT ignored, and the player would inherit that
+        // until it sets its own handling: an interrupt sent early would be lost.
+        ::signal(SIGINT, SIG_DFL);
+        ::signal(SIGQUIT, SIG_DFL);
         for (const auto& [name, value] : server.ClientEnvironment())
             ::setenv(name.c_str(), value.c_str(), 1);
         ::setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
@@ -160,7 +168,8 @@ Tally RunCli(const fs::path& dir, const std::string& song, Loss loss, int rounds
         const fs::path out = dir / "cli.out", err = dir / "cli.err";
         const pid_t player = StartCli(server, song, out, err);
         if (!WaitForText(out, "Playing", kGuardMs)) {
-            WaitExit(player, 0);
+            std::printf("  cli, %s, round %d: did not start playing, exit %d, said: %s\n", Name(loss), round,
+                        WaitExit(player, 0), ReadAll(err).c_str());
             continue;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(FaultAfterMs(round)));
@@ -183,8 +192,14 @@ Tally RunCli(const fs::path& dir, const std::string& song, Loss loss, int rounds
             const bool playing = WaitForText(out, "Playing", kGuardMs);
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             ::kill(again, SIGINT);
-            if (playing && WaitExit(again, kGuardMs) == 128 + SIGINT)
+            const int exitAgain = WaitExit(again, kGuardMs);
+            if (playing && exitAgain == 128 + SIGINT)
                 ++tally.playsAgain;
+            else
+                std::printf("  cli, %s, round %d, once the output was back: %s, exit %d, said: %s\n", Name(loss), round,
+                            playing ? "played" : "did not play", exitAgain, ReadAll(err).c_str());
+        } else {
+            std::printf("  cli, %s, round %d: the output did not come back\n%s\n", Name(loss), round, server.Log().c_str());
         }
     }
     return tally;
@@ -230,8 +245,10 @@ Tally RunWindow(const fs::path& dir, const std::string& song, Loss loss, int rou
                 continue;
             CMainFrame& frame = *app.m_pMainWnd;
             CModuleDoc& doc = *app.GetDocument();
-            if (!RunUntil([&] { return doc.m_bPlaying; }, kGuardMs))
+            if (!RunUntil([&] { return doc.m_bPlaying; }, kGuardMs)) {
+                std::printf("  window, %s, round %d: did not start playing\n", Name(loss), round);
                 continue;
+            }
             RunFor(FaultAfterMs(round));
             QElapsedTimer sinceLoss;
             sinceLoss.start();
@@ -246,6 +263,9 @@ Tally RunWindow(const fs::path& dir, const std::string& song, Loss loss, int rou
                 frame.Action(ID_MODULE_PLAY)->trigger();
                 RunFor(300);
                 tally.playsAgain += doc.m_bPlaying;
+                if (!doc.m_bPlaying)
+                    std::printf("  window, %s, round %d, once the output was back: did not play: %s\n", Name(loss),
+                                round, frame.statusBar()->currentMessage().toStdString().c_str());
             }
             frame.close();
             app.ExitInstance();
@@ -259,6 +279,7 @@ Tally RunWindow(const fs::path& dir, const std::string& song, Loss loss, int rou
 
 int main(int argc, char** argv)
 {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int rounds = argc > 1 && std::atoi(argv[1]) > 0 ? std::atoi(argv[1]) : kDefaultRounds;
     if (!PulseServer::Available()) {
         std::fprintf(stderr, "lost_device_bench: pulseaudio and pactl are needed\n");
@@ -277,10 +298,12 @@ int main(int argc, char** argv)
     if (!benchsongs::StressSong(4).WriteTo(song))
         return 2;
 
+    const std::string only = argc > 2 ? argv[2] : "";
     std::vector<std::pair<const char*, std::pair<Loss, Tally>>> results;
     for (const Loss loss : {Loss::kSinkUnloaded, Loss::kServerKilled})
-        results.push_back({"zorbu-cli play", {loss, RunCli(dir, song, loss, rounds)}});
-    {
+        if (only != "window")
+            results.push_back({"zorbu-cli play", {loss, RunCli(dir, song, loss, rounds)}});
+    if (only != "cli") {
         QApplication qt(argc, argv);
         for (const Loss loss : {Loss::kSinkUnloaded, Loss::kServerKilled})
             results.push_back({"window", {loss, RunWindow(dir, song, loss, rounds)}});
