@@ -496,6 +496,9 @@ int RunPlay(const CommandArgs& args)
                      &CModuleDoc::OnIdle);
 
     TerminalSignals signalPipe;
+    // Keys are taken from before the first status line: the terminal turned raw later would
+    // throw away a key pressed in answer to it.
+    TerminalKeys keys;
     // The first file that loads plays; the cause of each that does not is said.
     if (!player.OpenFrom(1, 1))
         return kExitLoadFailure;
@@ -514,7 +517,6 @@ int RunPlay(const CommandArgs& args)
 
     int exitCode = kExitOk;
     {
-        TerminalKeys keys;
         player.Listen(keys, signalPipe);
         player.Draw();
         if (doc.m_bPlaying)
