@@ -271,10 +271,11 @@ TEST_F(QueueWindowTest, ARunOfFilesThatAreGoneIsPassedOverWithoutHoldingTheWindo
         paths.push_back(InFolder("gone").toStdString() + std::to_string(i) + ".mod");
     paths.push_back(WriteModule("last.mod", Blip("last")).toStdString());
     Start(paths);
-    PlayToTheEnd();
-    // The files that are gone are tried a part at a time, between events.
-    EXPECT_TRUE(RunEventsUntil([this] { return Playing() == InFolder("last.mod"); }));
-    EXPECT_TRUE(Doc().m_bPlaying);
+    // The first song plays to its end; the search may be done by the time its events are in.
+    PlayUntil([this] { return !Doc().m_bPlaying || Playing() == InFolder("last.mod"); });
+    // The files that are gone are tried a part at a time, between events; the open of the last
+    // posts its Play, which may come an iteration later.
+    EXPECT_TRUE(RunEventsUntil([this] { return Playing() == InFolder("last.mod") && Doc().m_bPlaying; }));
     EXPECT_EQ(Queue().At(50).note, QueueNote::missing);
 }
 
