@@ -128,14 +128,14 @@ void ProTrackerSequencer::PlayVoice(ProTrackerChannel& ch, const std::uint8_t* b
 // A note's period: its place in the finetune-0 row of the table, taken from the row of the
 // channel's finetune. A note outside the table goes through the same lookup in a file of four
 // channels, as ProTracker plays it: above C-1 it becomes the finetune's C-1, below B-3 the
-// lookup runs past the row and lands in the next finetune's. Our reading for files of more
-// channels, which ProTracker never played and whose trackers have those octaves: such a note
-// plays at its own period. EDx keeps the note for its tick; any other effect starts it now, and
+// lookup runs past the row and lands in the next finetune's. Our reading for files of other
+// channel counts, which ProTracker never played and whose trackers have those octaves: such a
+// note plays at its own period. EDx keeps the note for its tick; any other effect starts it now, and
 // EDx's note takes the channel's period all the same.
 void ProTrackerSequencer::SetPeriod(ProTrackerChannel& ch)
 {
     const bool inTable = ch.nNote <= kPeriods[0] && ch.nNote >= kPeriods[kNotes - 1];
-    const bool lookedUp = inTable || m_song.m_nChannels <= kProTrackerChannels;
+    const bool lookedUp = inTable || m_song.m_nChannels == kProTrackerChannels;
     ch.nPeriod = lookedUp ? kPeriods[FinetuneRow(ch.nFinetune) + FirstReached(ch.nNote, 0)] : ch.nNote;
     if (!IsExtended(ch, kNoteDelay)) {
         // The waveform's bit 2 (E4x, E7x with 4 added) keeps the position at a new note.

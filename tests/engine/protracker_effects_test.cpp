@@ -61,7 +61,7 @@ struct Expect {
 struct TraceCase {
     const char* name;
     std::vector<std::pair<unsigned, Cell>> cells;  // row -> cell of channel 0, pattern 0
-    std::uint8_t speed;                            // set on row 0 by channel 3
+    std::uint8_t speed;                            // set on row 0 by the last channel
     Expect expect;
     std::vector<std::pair<unsigned, Cell>> otherCells = {};  // row -> cell of channel 1
     unsigned channels = 4;
@@ -82,7 +82,7 @@ TEST_P(ProTrackerTraceTest, ChipHoldsPeriodVolumeAndSample)
         m.SetCell(0, row, 0, cell);
     for (const auto& [row, cell] : c.otherCells)
         m.SetCell(0, row, 1, cell);
-    m.SetCell(0, 0, 3, Fx(0xF, c.speed));
+    m.SetCell(0, 0, c.channels - 1, Fx(0xF, c.speed));
     auto mod = Load(m, {}, kProTrackerMode);
     ASSERT_EQ(mod->m_nLoadState, 2u);
     mod->SetSongPosition(0);
@@ -173,9 +173,11 @@ INSTANTIATE_TEST_SUITE_P(Pitch, ProTrackerTraceTest, testing::Values(
               {Join({Repeat({856}, 3), Repeat({850}, 3)}), {64}, {kLoop, kLoop, kLoop, kUp, kUp, kUp}}},
     TraceCase{"NoteBelowTheTableLandsInTheNextFinetunesRow", {{0, Note(107, kLoop)}, {1, Note(85, kUp)}}, 3,
               {Join({Repeat({802}, 3), Repeat({796}, 3)}), {64}, {kLoop, kLoop, kLoop, kUp, kUp, kUp}}},
-    // In a file of more channels our reading plays such notes at their own periods.
+    // In a file of another channel count our reading plays such notes at their own periods.
     TraceCase{"NoteBelowTheTablePlaysItsOwnPeriod", {{0, Note(107, kLoop)}, {1, Note(906, kLoop)}}, 3,
-              {Join({Repeat({107}, 3), Repeat({906}, 3)}), {64}, {kLoop}}, {}, 8}),
+              {Join({Repeat({107}, 3), Repeat({906}, 3)}), {64}, {kLoop}}, {}, 8},
+    TraceCase{"NoteOutsideTheTableInATwoChannelFile", {{0, Note(107, kLoop)}, {1, Note(906, kLoop)}}, 3,
+              {Join({Repeat({107}, 3), Repeat({906}, 3)}), {64}, {kLoop}}, {}, 2}),
     CaseName);
 
 INSTANTIATE_TEST_SUITE_P(Volume, ProTrackerTraceTest, testing::Values(
