@@ -14,6 +14,12 @@
 namespace {
 
 constexpr std::int32_t kRowsPerOrder = 64;
+// Clears the row bits of a SongPosition: row 0 of its order.
+constexpr std::int32_t kOrderMask = 0xFFC0;
+// How often the open device is looked at for having gone away: playback stops well within a
+// second of it.
+constexpr int kDeviceWatchMs = 200;
+constexpr std::uint64_t kMsPerSecond = 1000;
 
 // Whether a song in format b plays on the device open in format a (and so in buffers of the
 // same size, which the format gives).
@@ -21,12 +27,6 @@ bool IsSameStream(const WaveFormat& a, const WaveFormat& b)
 {
     return a.nSamplesPerSec == b.nSamplesPerSec && a.nChannels == b.nChannels && a.wBitsPerSample == b.wBitsPerSample;
 }
-// Clears the row bits of a SongPosition: row 0 of its order.
-constexpr std::int32_t kOrderMask = 0xFFC0;
-// How often the open device is looked at for having gone away: playback stops well within a
-// second of it.
-constexpr int kDeviceWatchMs = 200;
-constexpr std::uint64_t kMsPerSecond = 1000;
 
 // Ends the wait cursor however the scope is left, an exception from the loader included.
 class WaitCursorScope {
