@@ -21,11 +21,13 @@ struct Command {
 constexpr Command kCommands[] = {
     {"info", "FILE... [--json] [--mode M]", "show a module's title, layout, duration and samples", RunInfo},
     {"render",
-     "FILE... [-o OUT] [--quality N] [--loop] [--seconds S] [--start POS] [--format F] [--raw] [-j N] [--mode M]",
+     "FILE... [-o OUT] [--quality N] [--loop] [--seconds S] [--start POS] [--format F] [--raw] [-j N] [--mode M] "
+     "[--mute LIST] [--solo LIST]",
      "render the song to a WAV or FLAC file or raw PCM, as the player streams it", RunRender},
     {"trace", "FILE [--ticks N] [--start POS] [--mode M]",
      "print the song tick by tick: position, speed, tempo and each channel's period, volume and sample", RunTrace},
-    {"play", "FILE [--quality N] [--loop] [--mode M] [--stats]", "play the song on the sound device, with a status line",
+    {"play", "FILE... [--quality N] [--loop] [--mode M] [--stats] [--mute LIST] [--solo LIST]",
+     "play the songs one after another on the sound device, with a status line",
      LaunchPlay},
 };
 
