@@ -119,7 +119,7 @@ void CPatternView::Follow(const CModuleDoc& doc)
         pattern = module->m_Order[position / kRows];
         row = position % kRows;
     }
-    if (pattern >= static_cast<int>(CModuleFile::kEndMarker) || (module && pattern >= static_cast<int>(module->m_nPatternCount)))
+    if (pattern >= static_cast<int>(CModuleFile::kFilePatterns) || (module && pattern >= static_cast<int>(module->m_nPatternCount)))
         pattern = kNoPattern;
 
     const QRect rowsArea(0, m_nHeaderHeight, width(), std::max(0, height() - m_nHeaderHeight));

@@ -101,8 +101,9 @@ void CModuleFile::Load(const char* fileName)
     m_nRestartByte = lengthPair[1];
     std::memcpy(m_DeclaredOrder, m_Order, kOrderListBytes);
 
+    const std::uint32_t patternLimit = IsProTracker() ? kFilePatterns : kEndMarker;
     for (std::uint32_t i = 0; i < kOrderListBytes; ++i) {
-        if (m_Order[i] < kEndMarker && m_Order[i] + 1u > m_nPatternCount)
+        if (m_Order[i] < patternLimit && m_Order[i] + 1u > m_nPatternCount)
             m_nPatternCount = m_Order[i] + 1u;
     }
     ApplyOrderRule(lengthPair[0]);

@@ -77,7 +77,7 @@ public:
     std::uint32_t GetRowTick() const;
 
     std::uint32_t BytesPerFrame() const { return (m_b16Bit ? 2u : 1u) * (m_bStereo ? 2u : 1u); }
-    bool HasEnded() const { return m_nPattern >= kEndMarker; }
+    bool HasEnded() const { return m_nPattern >= (IsProTracker() ? kFilePatterns : kEndMarker); }
     bool IsProTracker() const { return m_Options.mode == PlaybackMode::kProTracker; }
     // What the mixer plays for a channel: the classic record's voice or ProTracker's.
     VoiceState& VoiceAt(std::uint32_t channel)

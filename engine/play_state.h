@@ -46,7 +46,7 @@ struct PlayState {
     std::uint32_t m_nTempo = 0;       // beats per minute: a tick lasts 2.5 / tempo seconds
     std::uint32_t m_nTicksLeft = 0;   // in the current row; 0 = the next tick reads a row
     std::uint32_t m_nTickFrames = 0;  // output frames until the next tick, counted down by Render
-    std::uint32_t m_nPattern = 0;     // being played; 64 or more = the song has ended
+    std::uint32_t m_nPattern = 0;     // being played; 64 or more (ProTracker mode: 128) = the song has ended
     std::uint32_t m_nOrder = 0;       // order list index of the pattern being played
     std::uint32_t m_nNextOrder = 0;   // order list index the next pattern change takes
     std::uint32_t m_nRow = 0;         // row being played, 0..63

@@ -104,7 +104,7 @@ bool ProTrackerSequencer::StartRow()
 
 void ProTrackerSequencer::EndSong()
 {
-    m_play.m_nPattern = kEndMarker;
+    m_play.m_nPattern = kEnded;
 }
 
 // The row's jumps, breaks, loops, delays, speed, tempo and filter, channel by channel: of two
@@ -296,7 +296,7 @@ void ProTrackerSequencer::SetPosition(PlayState& state, const SongData& song, st
     state.m_nNextOrder = order;
     state.m_nRow = row;
     const std::uint32_t pattern = song.m_DeclaredOrder[order];
-    state.m_nPattern = order < SongLength(song) && pattern < song.m_nPatternCount ? pattern : kEndMarker;
+    state.m_nPattern = order < SongLength(song) && pattern < song.m_nPatternCount ? pattern : kEnded;
     state.m_nTickFrames = 0;
 }
 

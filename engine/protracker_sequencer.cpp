@@ -29,7 +29,7 @@ void ProTrackerSequencer::Tick()
 {
     PlayState& p = m_play;
     const std::uint32_t channels = m_song.m_nChannels;
-    if (p.m_nPattern < kEndMarker) {
+    if (p.m_nPattern < kEnded) {
         if (++m_pt.nCounter >= p.m_nSpeed) {
             m_pt.nCounter = 0;
             if (m_pt.nDelayLeft == 0) {

@@ -25,6 +25,9 @@ public:
     // How long the row last stepped lasts: its ticks, repeats included, of 2.5 / tempo seconds.
     std::uint64_t RowNanoseconds() const;
 
+    // The pattern the play state holds once the song has ended: none a file can have.
+    static constexpr std::uint32_t kEnded = modformat::kFilePatterns;
+
     // Where a song starts: speed 6, tempo 125, row 0 of the first order read by the first tick.
     static PlayState StartState(const SongData& song);
     // Orders in the song: the header's song length, 1..128.

@@ -47,6 +47,7 @@ enum class LoadStop : std::uint8_t {
 struct SongData {
     static constexpr std::uint32_t kMaxSamples = modformat::kSamples31;
     static constexpr std::uint32_t kMaxPatterns = modformat::kMaxPatterns;
+    static constexpr std::uint32_t kFilePatterns = modformat::kFilePatterns;
     static constexpr std::uint32_t kMaxChannels = modformat::kMaxChannels;
     static constexpr std::uint32_t kRowsPerPattern = modformat::kRowsPerPattern;
     static constexpr std::uint32_t kOrderEntries = 256;
@@ -56,7 +57,7 @@ struct SongData {
     SampleSlot m_Samples[32] = {};
     char m_szNames[32][32] = {};
     std::uint8_t m_Order[kOrderEntries] = {};
-    std::uint8_t* m_pPatterns[kMaxPatterns] = {};  // views of m_PatternBlocks; null from the pattern count on
+    std::uint8_t* m_pPatterns[kFilePatterns] = {};  // views of m_PatternBlocks; null from the pattern count on
     std::uint32_t m_nChannels = 0;
     std::uint32_t m_nSamples = 0;              // sample headers in the file: 15 or 31
 
@@ -81,6 +82,6 @@ struct SongData {
 
 protected:
     // Owners of the blocks that m_pPatterns and m_Samples[k].pData point into.
-    std::unique_ptr<std::uint8_t[]> m_PatternBlocks[kMaxPatterns];
+    std::unique_ptr<std::uint8_t[]> m_PatternBlocks[kFilePatterns];
     std::unique_ptr<std::int8_t[]> m_SampleBlocks[32];
 };

@@ -53,6 +53,10 @@ constexpr std::uint32_t kMaxPatterns = 64;
 constexpr std::uint32_t kMaxChannels = 16;
 // An order entry of this or more ends the song.
 constexpr std::uint32_t kEndMarker = 64;
+// ProTracker playback knows no end marker: it loads as many patterns as the highest entry of the
+// whole order list calls for, which files of ProTracker's time (M!K!) and later trackers (M.K.)
+// take past 64. An entry of 128 or more names none.
+constexpr std::uint32_t kFilePatterns = 128;
 
 constexpr std::uint32_t CellOffsetInPattern(std::uint32_t row, std::uint32_t channel, std::uint32_t channels)
 {
@@ -147,9 +151,10 @@ inline constexpr Signature kSignatures[] = {
 
 // Signatures of 4-channel 31-sample files of ProTracker's time that only ProTracker playback
 // reads as such (the classic rules take them for the 15-sample kind): ProTracker's own for a
-// song of more than 64 patterns, and those of NoiseTracker's offspring.
+// song of more than 64 patterns, those of NoiseTracker's offspring, and StarTrekker's EXO4
+// (FLT4's twin).
 inline constexpr Signature kProTrackerSignatures[] = {
-    {"M!K!", 4}, {"M&K!", 4}, {"FEST", 4}, {"N.T.", 4},
+    {"M!K!", 4}, {"M&K!", 4}, {"FEST", 4}, {"N.T.", 4}, {"EXO4", 4},
 };
 
 // The channel count of the signature in the table, or 0 when the four bytes are none of it.

@@ -118,6 +118,7 @@ INSTANTIATE_TEST_SUITE_P(Loader, ProTrackerSignatureTest, testing::Values(
     ProTrackerSignatureCase{"M&K!", 15, 31, 4},
     ProTrackerSignatureCase{"FEST", 15, 31, 4},
     ProTrackerSignatureCase{"N.T.", 15, 31, 4},
+    ProTrackerSignatureCase{"EXO4", 15, 31, 4},
     ProTrackerSignatureCase{"OKTA", 15, 15, 4},
     ProTrackerSignatureCase{"fest", 15, 15, 4}));
 

@@ -2,6 +2,7 @@
 // pass lasts, the song's length, and positioning.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sstream>
 
 #include "engine_fixture.h"
@@ -101,8 +102,45 @@ INSTANTIATE_TEST_SUITE_P(Flow, ProTrackerFlowTest, testing::Values(
     // A jump on a delayed row lands one row on: the row advances with each repeat.
     FlowCase{"JumpOnADelayedRowLandsOneRowOn", {0, 1}, {C{0, 0, 0, Fx(0xB, 1)}, C{0, 0, 1, Fx(0xE, 0xE1)}},
              "0:0 1:1 1:2 "},
-    FlowCase{"OrderNamingAMissingPatternEndsTheSong", {0, 70}, {C{0, 62, 0, Fx(0xF, 0x02)}}, "0:62 0:63 end"}),
+    // An entry of 128 or more names no pattern a file can hold.
+    FlowCase{"OrderNamingAMissingPatternEndsTheSong", {0, 200}, {C{0, 62, 0, Fx(0xF, 0x02)}}, "0:62 0:63 end"}),
     [](const testing::TestParamInfo<FlowCase>& info) { return std::string(info.param.name); });
+
+// ProTracker loads as many patterns as the whole order list's highest entry asks for, past 64 as
+// well, under either signature: they play, and the samples are read from after them. The classic
+// rules end the song at such an entry.
+TEST(ProTrackerSong, PatternsPast64PlayAndTheSamplesFollowThem)
+{
+    for (const char* signature : {"M.K.", "M!K!"}) {
+        SCOPED_TRACE(signature);
+        ModuleBuilder m = Song({0, 70, 1}, {C{70, 2, 0, Note(428, 1)}});
+        m.SetSignature(signature);
+        m.SetPatternCount(71);
+        for (unsigned p : {0u, 1u, 70u})
+            m.SetCell(p, 0, 3, Fx(0xF, 1));
+        const std::vector<std::uint8_t> bytes = m.Bytes();
+        auto mod = LoadBytes(bytes, {}, kProTrackerMode);
+        ASSERT_EQ(mod->m_nLoadState, 2u);
+        EXPECT_EQ(mod->m_nPatternCount, 71u);
+        EXPECT_EQ(mod->GetSongLength(), 3u);
+        ASSERT_EQ(mod->m_Samples[1].nLength, 2048);
+        EXPECT_EQ(0, std::memcmp(mod->m_Samples[1].pData, &bytes[bytes.size() - 2048], 2048));
+
+        mod->SetSongPosition(0);
+        bool heardPattern70 = false;
+        for (int t = 0; t < 3 * 64 && !mod->HasEnded(); ++t) {
+            mod->ProcessTick();
+            if (mod->m_nOrder == 1 && mod->m_nRow == 2) {
+                heardPattern70 = true;
+                EXPECT_EQ(mod->m_nPattern, 70u);
+                EXPECT_EQ(mod->GetChipChannel(0).nPeriod, 428u);
+            }
+        }
+        EXPECT_TRUE(heardPattern70);
+        mod->ProcessTick();
+        EXPECT_TRUE(mod->HasEnded());
+    }
+}
 
 TEST(ProTrackerSong, TheOrdersAreTheHeadersSongLength)
 {
