@@ -39,7 +39,7 @@ enum class LoadStop : std::uint8_t {
     kNone,            // complete, or not begun
     kNotOpened,       // the open failed: the file layer's GetOpenError says why
     kOrderListCut,    // the file ends before its order list does
-    kNoPattern,       // every entry of the order list is 64 or more
+    kNoPattern,       // every entry of the order list is 64 or more (ProTracker mode: 128)
     kPatternMissing,  // the file ends before pattern m_nStopPattern
     kOutOfMemory,     // a pattern or sample block could not be allocated
 };

@@ -28,27 +28,37 @@ struct SignatureCase {
     std::uint32_t channels;
 };
 
+// A module written with `channels` channels under `signature`, one cell on row 1 of the last.
+ModuleBuilder SignedModule(const char* signature, unsigned channels)
+{
+    ModuleBuilder m(channels);
+    m.SetSignature(signature);
+    m.SetCell(0, 1, channels - 1, Note(0x123, 5, 0xA, 0x42));
+    return m;
+}
+
+// A recognised signature: the patterns follow it, that cell as the file holds it.
+void ExpectTheSignedCell(const CModuleFile& mod)
+{
+    ASSERT_EQ(mod.m_nLoadState, 2u);
+    ASSERT_NE(mod.m_pPatterns[0], nullptr);
+    const std::uint8_t* cell = mod.m_pPatterns[0] + (1 * mod.m_nChannels + mod.m_nChannels - 1) * 4;
+    EXPECT_EQ(cell[0], 0x01);
+    EXPECT_EQ(cell[1], 0x23);
+    EXPECT_EQ(cell[2], 0x5A);
+    EXPECT_EQ(cell[3], 0x42);
+}
+
 class SignatureTest : public testing::TestWithParam<SignatureCase> {};
 
 TEST_P(SignatureTest, SelectsKindAndChannelCount)
 {
     const SignatureCase& c = GetParam();
-    ModuleBuilder m(c.layoutChannels);
-    m.SetSignature(c.signature);
-    m.SetCell(0, 1, c.layoutChannels - 1, Note(0x123, 5, 0xA, 0x42));
-    auto mod = Load(m);
+    auto mod = Load(SignedModule(c.signature, c.layoutChannels));
     EXPECT_EQ(mod->m_nSamples, c.samples);
     EXPECT_EQ(mod->m_nChannels, c.channels);
-    if (c.samples == 31) {
-        // A recognised signature: the patterns follow it, cells as the file holds them.
-        ASSERT_EQ(mod->m_nLoadState, 2u);
-        ASSERT_NE(mod->m_pPatterns[0], nullptr);
-        const std::uint8_t* cell = mod->m_pPatterns[0] + (1 * c.channels + c.channels - 1) * 4;
-        EXPECT_EQ(cell[0], 0x01);
-        EXPECT_EQ(cell[1], 0x23);
-        EXPECT_EQ(cell[2], 0x5A);
-        EXPECT_EQ(cell[3], 0x42);
-    }
+    if (c.samples == 31)
+        ExpectTheSignedCell(*mod);
 }
 
 INSTANTIATE_TEST_SUITE_P(Loader, SignatureTest, testing::Values(
@@ -92,23 +102,14 @@ class ProTrackerSignatureTest : public testing::TestWithParam<ProTrackerSignatur
 TEST_P(ProTrackerSignatureTest, SelectsKindAndChannelCountByMode)
 {
     const ProTrackerSignatureCase& c = GetParam();
-    ModuleBuilder m(4);
-    m.SetSignature(c.signature);
-    m.SetCell(0, 1, 3, Note(0x123, 5, 0xA, 0x42));
+    const ModuleBuilder m = SignedModule(c.signature, 4);
     auto classic = Load(m);
     EXPECT_EQ(classic->m_nSamples, c.classicSamples);
     auto pt = Load(m, {}, kProTrackerMode);
     EXPECT_EQ(pt->m_nSamples, c.proTrackerSamples);
     EXPECT_EQ(pt->m_nChannels, c.proTrackerChannels);
-    if (c.proTrackerSamples == 31) {
-        ASSERT_EQ(pt->m_nLoadState, 2u);
-        ASSERT_NE(pt->m_pPatterns[0], nullptr);
-        const std::uint8_t* cell = pt->m_pPatterns[0] + (1 * 4 + 3) * 4;
-        EXPECT_EQ(cell[0], 0x01);
-        EXPECT_EQ(cell[1], 0x23);
-        EXPECT_EQ(cell[2], 0x5A);
-        EXPECT_EQ(cell[3], 0x42);
-    }
+    if (c.proTrackerSamples == 31)
+        ExpectTheSignedCell(*pt);
 }
 
 INSTANTIATE_TEST_SUITE_P(Loader, ProTrackerSignatureTest, testing::Values(
