@@ -60,6 +60,10 @@ public:
     // to the millisecond at or after the row's start, which the row at that time gives back.
     SongPosition PositionAtTimeMs(std::uint64_t ms) const;
     std::uint64_t TimeAtPositionMs(SongPosition position) const;
+    // Rows the first pass plays, a row played again in a loop counted again, up to most: what
+    // a walk along the pass costs (durations, times of rows, and ProTracker mode's positioning,
+    // which takes the song's own way to the row).
+    std::uint32_t FirstPassRows(std::uint32_t most) const;
     // Whether a song played from this position, without looping, reaches its end; false when
     // its jumps lead back to a row it has played, so that it would play for ever.
     bool SongEndsFrom(SongPosition position) const;

@@ -1,6 +1,8 @@
 // Places and time in the song as a whole: its length in orders, positioning, and its duration.
 // Duration and the question whether a song ends are answered by running the sequencer itself on
 // a copy of the play state, so that they follow the very rules the song plays by.
+#include <algorithm>
+
 #include "classic_sequencer.h"
 #include "module_file.h"
 #include "protracker_sequencer.h"
@@ -88,6 +90,15 @@ std::uint32_t CModuleFile::GetSongDuration() const
 {
     const std::uint64_t total = FirstPassNanoseconds(*this);
     return static_cast<std::uint32_t>((total + kNanosecondsPerSecond / 2) / kNanosecondsPerSecond);
+}
+
+std::uint32_t CModuleFile::FirstPassRows(std::uint32_t most) const
+{
+    if (m_nLoadState != kLoadComplete)
+        return 0;
+    std::uint32_t rows = 0;
+    WalkFirstPass(*this, [&](SongPosition, std::uint64_t, std::uint64_t) { return ++rows < most; });
+    return std::min(rows, most);
 }
 
 bool CModuleFile::SongEndsFrom(SongPosition position) const

@@ -100,4 +100,39 @@ TEST(TimeAndPosition, AgreeWhenRowsStartBetweenMilliseconds)
     EXPECT_EQ(module->TimeAtPositionMs(128), module->GetSongDurationMs());
 }
 
+// A walk along the first pass costs a step a row: the rows it plays, those of its loops again.
+struct RowsCase {
+    const char* what;
+    modbuild::ModuleBuilder (*song)();
+    bool proTracker;
+    std::uint32_t most;
+    std::uint32_t rows;
+};
+
+modbuild::ModuleBuilder LoopTwiceOnRow1()
+{
+    modbuild::ModuleBuilder m = Steady();
+    m.SetOrders({0});
+    m.SetCell(0, 1, 1, modbuild::Fx(0xE, 0x62));
+    return m;
+}
+
+class FirstPassRowsTest : public testing::TestWithParam<RowsCase> {};
+
+TEST_P(FirstPassRowsTest, CountsTheRowsThePassPlays)
+{
+    const RowsCase& c = GetParam();
+    const auto module = c.proTracker ? Load(c.song(), {}, enginetest::kProTrackerMode) : Load(c.song());
+    EXPECT_EQ(module->FirstPassRows(c.most), c.rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Passes, FirstPassRowsTest,
+    testing::Values(RowsCase{"TwoOrders", Steady, false, 100000, 128},
+                    RowsCase{"RowsAfterTheBreakNeverPlay", Broken, false, 100000, 96},
+                    RowsCase{"UpToTheMostAsked", Steady, false, 10, 10}, RowsCase{"NoneAsked", Steady, false, 0, 0},
+                    // Rows 0 and 1 played twice more: 64 + 2 x 2.
+                    RowsCase{"ProTrackerLoopsCountAgain", LoopTwiceOnRow1, true, 100000, 68}),
+    [](const auto& info) { return std::string(info.param.what); });
+
 }  // namespace
