@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <utility>
 
 #include "checks.h"
 #include "mix_cpu.h"
@@ -43,19 +44,19 @@ struct Copy {
 
 }  // namespace
 
-void CompareCuts(Trial& s, Share share)
+std::optional<Twins> CompareCuts(Trial& s, Share share, std::unique_ptr<CModuleFile> unplayed)
 {
     const std::uint32_t total = share.frames / 2;
     if (total == 0)
-        return;
-    const auto whole = s.Load();
+        return std::nullopt;
+    auto whole = unplayed ? std::move(unplayed) : s.Load();
     if (whole->m_nLoadState != kLoadComplete)
-        return;
+        return std::nullopt;
     // The mask given after loading instead of with the options, and the levels metered or not
     // the other way round: neither may change a byte.
     PlaybackOptions unmasked = s.plan.options;
     unmasked.mutedChannels = 0;
-    const auto pieces = s.Load(unmasked);
+    auto pieces = s.Load(unmasked);
     Require(pieces->m_nLoadState == kLoadComplete, "the same file loads the same way twice");
     pieces->SetChannelMask(s.plan.options.mutedChannels);
     pieces->SetLevelMetering(!s.plan.Has(fuzzplan::kMetering));
@@ -74,9 +75,17 @@ void CompareCuts(Trial& s, Share share)
 
     const std::uint32_t buffer = std::max<std::uint32_t>(1, BufferFrames(s.format));
     for (std::uint32_t i = 0; i <= seeks && !a.stopped && !b.stopped; ++i) {
-        const SongPosition target = i == 0 ? s.Start(*whole) : s.AnyPosition(*whole);
-        whole->SetSongPosition(target);
-        pieces->SetSongPosition(target);
+        if (i == 0) {
+            const SongPosition start = s.Start(share, *whole, 2);
+            whole->SetSongPosition(start);
+            pieces->SetSongPosition(start);
+        } else {
+            const SongPosition target = s.AnyPosition(*whole);
+            if (s.Seeks(share, *whole, 2)) {
+                whole->SetSongPosition(target);
+                pieces->SetSongPosition(target);
+            }
+        }
         const std::uint32_t until = i < seeks ? at[i + 1] : total;
         a.RenderTo(until, frameBytes, [&] { return buffer; }, [] { mix::AllowVectorInstructions(true); });
         b.RenderTo(
@@ -95,12 +104,13 @@ void CompareCuts(Trial& s, Share share)
         Require(a.stopped == b.stopped && a.done == b.done,
                 "the end of the last pass, or of its fade, is the same frame however cut");
     if (a.stopped || b.stopped)
-        return;
+        return std::nullopt;
     Require(promises::PictureOf(*whole) == promises::PictureOf(*pieces),
             "the same state after the same frames however they are cut");
     if (a.observed)
         Require(a.log.Hash() == b.log.Hash() && a.log.Ticks() == b.log.Ticks(),
                 "the same ticks at the same frames however the buffers are cut");
+    return Twins{std::move(whole), std::move(pieces)};
 }
 
 }  // namespace checks

@@ -21,18 +21,36 @@ bool Silent(const std::vector<std::uint8_t>& buf, std::uint32_t bytes, bool b16B
 
 }  // namespace
 
-void CompareMuted(Trial& s, Share share)
+void CompareMuted(Trial& s, Share share, std::optional<Twins> twins, std::unique_ptr<CModuleFile> unplayed)
 {
     const std::uint32_t total = share.frames / 2;
     if (total == 0)
         return;
-    PlaybackOptions heardOptions = s.plan.options;
-    heardOptions.mutedChannels = 0;
-    const auto heard = s.Load(heardOptions);
-    if (heard->m_nLoadState != kLoadComplete)
-        return;
-    const auto muted = s.Load(heardOptions);
-    Require(muted->m_nLoadState == kLoadComplete, "the same file loads the same way twice");
+    const bool metering = s.plan.Has(fuzzplan::kMetering);
+    // Muted from the first frame on: the Amiga output's steps of sound already played still
+    // ring out after a channel is muted.
+    const bool mutedThroughout = !twins;
+    if (twins) {
+        twins->first->SetChannelMask(0);
+        twins->first->SetLevelMetering(metering);
+        twins->second->SetLevelMetering(metering);
+    } else {
+        PlaybackOptions heardOptions = s.plan.options;
+        heardOptions.mutedChannels = 0;
+        // The mask given after loading is the mask given with the options (CompareCuts holds it so).
+        if (unplayed)
+            unplayed->SetChannelMask(0);
+        twins = Twins{unplayed ? std::move(unplayed) : s.Load(heardOptions), nullptr};
+        if (twins->first->m_nLoadState != kLoadComplete)
+            return;
+        twins->second = s.Load(heardOptions);
+        Require(twins->second->m_nLoadState == kLoadComplete, "the same file loads the same way twice");
+        const SongPosition start = s.Start(share, *twins->first, 2);
+        twins->first->SetSongPosition(start);
+        twins->second->SetSongPosition(start);
+    }
+    CModuleFile* const heard = twins->first.get();
+    CModuleFile* const muted = twins->second.get();
     const std::uint32_t all = (std::uint64_t(1) << muted->m_nChannels) - 1;
     // Every channel, one channel, or any mask (bits past the song's channels included).
     std::uint32_t mask;
@@ -48,18 +66,16 @@ void CompareMuted(Trial& s, Share share)
         break;
     }
     muted->SetChannelMask(mask);
-    const bool metering = s.plan.Has(fuzzplan::kMetering);
     std::vector<std::uint8_t> other;  // what the copy that hears every channel rendered
 
-    const SongPosition start = s.Start(*heard);
-    heard->SetSongPosition(start);
-    muted->SetSongPosition(start);
     std::uint32_t left = total;
     for (std::uint32_t step = 0; step < kMaxSteps && left > 0; ++step) {
         if (s.rng.OneIn(6)) {
             const SongPosition p = s.AnyPosition(*heard);
-            heard->SetSongPosition(p);
-            muted->SetSongPosition(p);
+            if (s.Seeks(share, *heard, 2)) {
+                heard->SetSongPosition(p);
+                muted->SetSongPosition(p);
+            }
         }
         const std::uint32_t frames = std::min(left, s.rng.OneIn(2) ? BufferFrames(s.format) : s.rng.Below(2000) + 1);
         left -= frames;
@@ -73,7 +89,7 @@ void CompareMuted(Trial& s, Share share)
             break;
         promises::CheckLevels(*muted, metering, mask);
         const std::uint32_t bytes = got * s.format.nBytesPerFrame;
-        if ((mask & all) == all)
+        if ((mask & all) == all && mutedThroughout)
             Require(Silent(s.buf, bytes, s.format.b16Bit), "every channel muted is silence");
         if ((mask & all) == 0)
             Require(std::equal(s.buf.begin(), s.buf.begin() + bytes, other.begin()),

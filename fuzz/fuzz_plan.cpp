@@ -50,10 +50,10 @@ static_assert(std::size(kOptionReaders) <= kOptionSlots, "one slot per option");
 
 // Output frames and ticks for each nibble of the budget byte: half the inputs get the least, a
 // quarter twice that, and so on to sixteen times in one of sixteen. From 1024 frames (a
-// fortieth of a second at 44.1 kHz) to 16384 (a second and a half at 11 kHz), and from 128
-// ticks (about 20 rows at speed 6) to 2048.
+// fortieth of a second at 44.1 kHz) to 16384 (a second and a half at 11 kHz), and from 64
+// ticks (about 10 rows at speed 6) to 1024.
 constexpr std::uint32_t kLeastFrames = 1024;
-constexpr std::uint32_t kLeastTicks = 128;
+constexpr std::uint32_t kLeastTicks = 64;
 
 std::uint32_t Doublings(std::uint32_t nibble)
 {
@@ -102,10 +102,10 @@ std::array<std::uint8_t, kPlanBytes> SeedPlan(unsigned n)
         b[i] = static_cast<std::uint8_t>(r >> (8 * (i % 8)));
     }
     b[kQualityByte] = static_cast<std::uint8_t>(n % kQualityCount);
-    // Every check on, at a middling budget, from the start of the song: the fuzzer finds the
-    // rest from there. The options are on in three seeds of four.
-    b[kChecksByte] = kAllChecks;
-    b[kBudgetByte] = 0x44;
+    // Each set of checks in turn, at a budget as a random plan has it, from the start of the
+    // song: the fuzzer finds the rest from there. The options are on in three seeds of four.
+    // (With every check on in every seed, most of the corpus would run them all.)
+    b[kChecksByte] = static_cast<std::uint8_t>(1 + (n * 7) % kAllChecks);
     b[kFlagsByte] = static_cast<std::uint8_t>((b[kFlagsByte] & ~(kOptionsOn | kWildStart)) | (n % 4 != 0 ? kOptionsOn : 0));
     b[kStartByte] = b[kStartByte + 1] = 0;
     return b;

@@ -12,6 +12,11 @@ namespace {
 // wrap, and the ends of 32 bits.
 constexpr SongPosition kExtremes[] = {0, 1, 63, 64, 8127, 8128, 8191, 8192, 8197, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF};
 
+// A walk steps through the flow of each row, about a quarter of what playing a tick costs; and
+// every walk costs something, however short the song.
+constexpr std::uint32_t kRowsPerTick = 4;
+constexpr std::uint32_t kTicksPerWalk = 16;
+
 std::uint32_t PositionRange(const CModuleFile& m)
 {
     return m.GetSongLength() * CModuleFile::kRowsPerPattern;
@@ -37,6 +42,34 @@ std::uint64_t Trial::DurationMs(const CModuleFile& m)
                           "a duration within one pass");
     }
     return *m_durationMs;
+}
+
+std::uint32_t Trial::PassRows(const CModuleFile& m)
+{
+    // A song whose pass is longer than that is one whose walks no share affords; counting
+    // further would cost more than the whole budget.
+    if (!m_passRows)
+        m_passRows = m.FirstPassRows(kRowsPerTick * plan.tickBudget + 1);
+    return *m_passRows;
+}
+
+bool Trial::Walks(Share& share, const CModuleFile& m, std::uint32_t walks)
+{
+    const std::uint64_t cost = std::uint64_t(walks) * (kTicksPerWalk + PassRows(m) / kRowsPerTick);
+    if (share.ticks < cost)
+        return false;
+    share.ticks -= static_cast<std::uint32_t>(cost);
+    return true;
+}
+
+bool Trial::Seeks(Share& share, const CModuleFile& m, std::uint32_t copies)
+{
+    return !m.IsProTracker() || Walks(share, m, copies);
+}
+
+SongPosition Trial::Start(Share& share, const CModuleFile& m, std::uint32_t copies)
+{
+    return Seeks(share, m, copies) ? Start(m) : 0;
 }
 
 SongPosition Trial::Start(const CModuleFile& m) const

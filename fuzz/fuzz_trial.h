@@ -30,7 +30,8 @@ private:
     std::uint64_t m_state;
 };
 
-// What one check may spend: output frames to render and ticks to run without rendering.
+// What one check may spend: output frames to render, and ticks to run without rendering or
+// to walk the song's flow with.
 struct Share {
     std::uint32_t frames;
     std::uint32_t ticks;
@@ -56,13 +57,27 @@ struct Trial {
     // The song's duration, taken once and held to its bound: the walk reads every row of a pass.
     std::uint64_t DurationMs(const CModuleFile& m);
 
-    // Where the plan starts playing in this song.
+    // Takes from the share what walking the song's first pass costs so many times over (a walk
+    // steps through each row's flow, about a quarter of what a tick costs), if it has that
+    // much; false, and nothing taken, if not.
+    bool Walks(Share& share, const CModuleFile& m, std::uint32_t walks);
+    // The same for positioning so many copies: free by the classic rules, a walk in ProTracker
+    // mode, which takes the song's own way to the row.
+    bool Seeks(Share& share, const CModuleFile& m, std::uint32_t copies);
+
+    // Where the plan starts playing in this song, if the share affords positioning the copies
+    // there; else the start of the song, which costs nothing to reach.
+    SongPosition Start(Share& share, const CModuleFile& m, std::uint32_t copies);
     SongPosition Start(const CModuleFile& m) const;
     // A position to jump to: mostly inside the song, sometimes anywhere at all.
     SongPosition AnyPosition(const CModuleFile& m);
 
 private:
+    // Rows of the first pass, counted once, up to what the largest share could walk.
+    std::uint32_t PassRows(const CModuleFile& m);
+
     std::optional<std::uint64_t> m_durationMs;
+    std::optional<std::uint32_t> m_passRows;
 };
 
 }  // namespace fuzztrial

@@ -8,6 +8,9 @@
 // sanitizers, every check traps on a broken promise, so a wrong result counts as a crash too.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <utility>
 
 #include "checks.h"
 #include "fuzz_plan.h"
@@ -20,22 +23,28 @@ using promises::Require;
 
 namespace {
 
-// The checks that render share the frames; those that run ticks without rendering, the ticks.
-void RunChecks(fuzztrial::Trial& s, CModuleFile& first)
+// The checks that render share the frames; every check may walk the song's flow (in ProTracker
+// mode each positioning does), and those that run ticks without rendering run them too: all of
+// them share the ticks.
+void RunChecks(fuzztrial::Trial& s, std::unique_ptr<CModuleFile> first)
 {
     const fuzzplan::Plan& plan = s.plan;
     const unsigned renderers = plan.Runs(fuzzplan::kScript) + plan.Runs(fuzzplan::kCuts) + plan.Runs(fuzzplan::kMute);
-    const unsigned walkers = plan.Runs(fuzzplan::kScript) + plan.Runs(fuzzplan::kPass);
+    const unsigned walkers = renderers + plan.Runs(fuzzplan::kPass);
     const fuzztrial::Share share{renderers != 0 ? plan.frameBudget / renderers : 0,
                                    walkers != 0 ? plan.tickBudget / walkers : 0};
     if (plan.Runs(fuzzplan::kPass))
-        checks::WalkFirstPass(s, first, share);
+        checks::WalkFirstPass(s, *first, share);
     if (plan.Runs(fuzzplan::kScript))
-        checks::PlayScript(s, first, share);
+        checks::PlayScript(s, *first, share);
+    // A copy that has not played is as good as a fresh one, and saves loading another.
+    if (plan.Runs(fuzzplan::kPass) || plan.Runs(fuzzplan::kScript))
+        first.reset();
+    std::optional<checks::Twins> twins;
     if (plan.Runs(fuzzplan::kCuts))
-        checks::CompareCuts(s, share);
+        twins = checks::CompareCuts(s, share, std::move(first));
     if (plan.Runs(fuzzplan::kMute))
-        checks::CompareMuted(s, share);
+        checks::CompareMuted(s, share, std::move(twins), std::move(first));
 }
 
 }  // namespace
@@ -48,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A check may leave the vector instructions off; every input starts from the same state.
     mix::AllowVectorInstructions(true);
     try {
-        const auto first = trial.Load();
+        auto first = trial.Load();
         Require(first->m_nLoadState <= kLoadComplete, "load state 0, 1 or 2");
         if (first->m_nLoadState != kLoadComplete) {
             Require(first->Render(nullptr, 4096) == 0, "an unusable module renders nothing");
@@ -59,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         promises::CheckLoaded(*first);
         Require(first->BytesPerFrame() == trial.format.nBytesPerFrame, "bytes per frame follow the format");
         Require(first->Options() == input.plan.options, "the module plays by the options it was given");
-        RunChecks(trial, *first);
+        RunChecks(trial, std::move(first));
     } catch (const CFileException&) {
         Require(false, "an in-memory file never fails to read");
     }

@@ -35,11 +35,10 @@ bool Printable(const char* name)
 
 // The slot whose data a voice reads, 0 for none, -1 for data that is no slot's. Mostly the
 // sample its chip channel names.
-std::int32_t SampleSlotOf(const CModuleFile& m, std::uint32_t channel, const std::int8_t* data)
+std::int32_t SampleSlotOf(const CModuleFile& m, std::uint32_t named, const std::int8_t* data)
 {
     if (data == nullptr)
         return 0;
-    const std::uint32_t named = m.GetChipChannel(channel).nSample;
     if (named > 0 && named < 32 && m.m_Samples[named].pData == data)
         return std::int32_t(named);
     for (std::int32_t k = 1; k < 32; ++k) {
@@ -131,7 +130,7 @@ void CheckVoices(const CModuleFile& m)
         Require(chip.nSample < 32, "chip sample 0..31");
         if (v.nEnd == 0 || v.pSample == nullptr)
             continue;
-        const std::int32_t owner = SampleSlotOf(m, c, v.pSample);
+        const std::int32_t owner = SampleSlotOf(m, chip.nSample, v.pSample);
         Require(owner > 0, "a sounding channel points at a loaded sample");
         const auto limit = std::uint32_t(m.m_Samples[owner].nLength) << 10;
         Require(v.nEnd <= limit, "a channel's end lies inside its sample");
@@ -215,7 +214,7 @@ Picture PictureOf(const CModuleFile& m)
         const VoiceState& v = m.VoiceAt(c);
         const ChipChannel chip = m.GetChipChannel(c);
         p.channel[c] = Picture::Channel{v.nPos,      v.nStep,         v.nEnd,      v.nLoopStart,
-                                        v.nLoopEnd,  SampleSlotOf(m, c, v.pSample), v.nLastOut, v.nMixVolume,
+                                        v.nLoopEnd,  SampleSlotOf(m, chip.nSample, v.pSample), v.nLastOut, v.nMixVolume,
                                         chip.nPeriod, chip.nVolume,   chip.nSample};
     }
     return p;

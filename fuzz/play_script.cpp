@@ -15,9 +15,9 @@ namespace {
 constexpr int kMaxSteps = 64;
 constexpr std::uint32_t kMaxTickRun = 32;
 
-// A duration walk or an end question reads up to every row of the song for its flow alone,
-// about a quarter of what a tick costs a row: counted as ticks.
-std::uint32_t WalkTicks(std::uint32_t length)
+// The end question reads every row it can reach from where it starts, which may be more than
+// the first pass plays: up to every row of the song, at a quarter of a tick each.
+std::uint32_t EndQuestionTicks(std::uint32_t length)
 {
     return 16 + length * CModuleFile::kRowsPerPattern / 4;
 }
@@ -27,7 +27,7 @@ std::uint32_t WalkTicks(std::uint32_t length)
 void PlayScript(Trial& s, CModuleFile& m, Share share)
 {
     const std::uint32_t length = m.GetSongLength();
-    const std::uint32_t walkTicks = WalkTicks(length);
+    const std::uint32_t endTicks = EndQuestionTicks(length);
     const auto posMax = static_cast<std::int64_t>(length * CModuleFile::kRowsPerPattern);
     // A song end of a number of passes plays on across the song's end as looping does.
     const bool loop = m.m_bLoop != 0;
@@ -36,44 +36,50 @@ void PlayScript(Trial& s, CModuleFile& m, Share share)
     promises::TickLog log;
     std::uint64_t rendered = 0;
 
-    m.SetSongPosition(s.Start(m));
+    m.SetSongPosition(s.Start(share, m, 1));
     for (int step = 0; step < kMaxSteps && share.frames > 0; ++step) {
         switch (s.rng.Below(20)) {
         case 0:
-        case 1:
-            m.SetSongPosition(s.AnyPosition(m));
+        case 1: {
+            const SongPosition p = s.AnyPosition(m);
+            if (s.Seeks(share, m, 1))
+                m.SetSongPosition(p);
             break;
+        }
         case 2: {  // the document's jump a pattern back
             const std::uint32_t p = m.GetSongPosition();
-            m.SetSongPosition((p < 64 ? 0 : p - 64) & 0xFFC0);
+            if (s.Seeks(share, m, 1))
+                m.SetSongPosition((p < 64 ? 0 : p - 64) & 0xFFC0);
             break;
         }
         case 3: {  // and forward
             std::int64_t p = std::int64_t(m.m_nOrder + 1) * 64 + m.m_nRow;
             if (p >= posMax)
                 p = posMax - 1;
-            m.SetSongPosition(static_cast<SongPosition>(p) & 0xFFC0);
+            if (s.Seeks(share, m, 1))
+                m.SetSongPosition(static_cast<SongPosition>(p) & 0xFFC0);
             break;
         }
-        case 4:
-            if (share.ticks < walkTicks)
+        case 4:  // the duration twice over
+            if (!s.Walks(share, m, 2))
                 break;
-            share.ticks -= walkTicks;
             Require(m.GetSongDuration() == (s.DurationMs(m) + 500) / 1000,
                     "the duration in seconds is the milliseconds rounded, and playing leaves it alone");
             Require(m.GetSongLength() == length, "the song length stays");
             break;
-        case 5:
-            if (share.ticks < walkTicks)
-                break;
-            share.ticks -= walkTicks;
-            (void)m.SongEndsFrom(s.AnyPosition(m));
-            break;
-        case 12: {  // seeking by time: a row's time and the row at that time
-            if (share.ticks < 2 * walkTicks)
-                break;
-            share.ticks -= 2 * walkTicks;
+        case 5: {
             const SongPosition p = s.AnyPosition(m);
+            if (share.ticks < endTicks)
+                break;
+            share.ticks -= endTicks;
+            (void)m.SongEndsFrom(p);
+            break;
+        }
+        case 12: {  // seeking by time: a row's time and the row at that time
+            const SongPosition p = s.AnyPosition(m);
+            // The row's time, the duration, the row at that time and its time: four walks.
+            if (!s.Walks(share, m, 4))
+                break;
             const std::uint64_t at = m.TimeAtPositionMs(p);
             const std::uint64_t duration = s.DurationMs(m);
             Require(at <= duration, "a row's time lies within the first pass");
