@@ -68,7 +68,9 @@ void AddVoiceSinc(Voice& voice, VoiceMemory& memory, std::int32_t* sums, std::ui
 {
     VoiceState& ch = *voice.channel;
     // The sequencer moved the position since the last block: a new note, played from its start.
-    if (ch.nPos != memory.lastPos)
+    // So is a voice no longer inside its loop, whatever its position: ProTracker's chip can be
+    // given a new run, or new loop registers, that happen to leave the position where it was.
+    if (ch.nPos != memory.lastPos || ch.nPos < ch.nLoopStart || ch.nEnd != ch.nLoopEnd)
         memory.wrapped = false;
     const SincKernel& kernel = SincKernelFor(ch.nStep);
     std::uint32_t k = 0;

@@ -11,6 +11,7 @@
 
 #include "amiga_output_stage.h"
 #include "engine_fixture.h"
+#include "mix_kernels.h"
 #include "output_stage_cases.h"
 #include "tone_measure.h"
 
@@ -141,6 +142,44 @@ TEST(Interpolation, NoneHoldsThePointThePositionIsIn)
 
 // The voices move alike whatever reads them: interpolation changes values, never positions,
 // loops or the song.
+// The sinc read keeps in mind that a voice came round its loop, so as to read the loop's end
+// before its start. A voice the sequencer has since taken out of that loop, its position by
+// chance where the last block left it (ProTracker's chip is given new runs and loop registers
+// that way), reads as a run played from its start.
+TEST(Interpolation, SincReadsAVoiceTakenOutOfItsLoopAsANewRun)
+{
+    struct Case {
+        const char* what;
+        std::uint32_t pos, end;  // in points; the loop is 40..56
+    } cases[] = {
+        {"position before the loop", 8, 56},
+        {"run that is not the loop", 44, 50},
+    };
+    std::vector<std::int8_t> block(64);
+    for (std::size_t i = 0; i < block.size(); ++i)
+        block[i] = static_cast<std::int8_t>(i * 2);
+    for (const Case& c : cases) {
+        auto mixed = [&](bool cameRound) {
+            VoiceState ch{};
+            ch.nPos = (c.pos << 10) + 512;  // between points, where every tap counts
+            ch.nStep = 1024;
+            ch.nEnd = c.end << 10;
+            ch.nLoopStart = 40 << 10;
+            ch.nLoopEnd = 56 << 10;
+            ch.pSample = block.data();
+            mix::Voice voice{&ch, block.data(), 256};
+            mix::VoiceMemory memory;
+            memory.lastPos = ch.nPos;
+            memory.wrapped = cameRound;
+            std::vector<std::int32_t> sums(4, 0);
+            std::int32_t held = 0;
+            mix::AddVoiceSinc(voice, memory, sums.data(), 4, held);
+            return sums;
+        };
+        EXPECT_EQ(mixed(true), mixed(false)) << c.what;
+    }
+}
+
 TEST(Interpolation, EveryReadMovesTheVoicesAlike)
 {
     ModuleBuilder m(4);
