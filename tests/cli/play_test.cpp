@@ -6,11 +6,13 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
+#include <utmp.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <regex>
+#include <sstream>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -50,8 +52,18 @@ public:
         winsize size{};
         size.ws_col = 100;
         size.ws_row = 24;
-        m_pid = onTerminal ? ::forkpty(&m_master, nullptr, nullptr, &size) : ::fork();
+        // The terminal's settings are taken before the child exists: once it runs it may turn
+        // the terminal raw before a slow fork has even returned in this process.
+        int slave = -1;
+        if (onTerminal && ::openpty(&m_master, &slave, nullptr, nullptr, &size) == 0)
+            ::tcgetattr(m_master, &m_before);
+        m_pid = ::fork();
         if (m_pid == 0) {
+            if (onTerminal) {
+                ::close(m_master);
+                if (slave < 0 || ::login_tty(slave) != 0)
+                    ::_exit(127);
+            }
             for (const auto& [name, value] : env)
                 ::setenv(name.c_str(), value.c_str(), 1);
             if (!onTerminal) {
@@ -65,8 +77,8 @@ public:
             ::execv(cargv[0], cargv.data());
             ::_exit(127);
         }
-        if (m_master >= 0)
-            ::tcgetattr(m_master, &m_before);
+        if (slave >= 0)
+            ::close(slave);
     }
     ~PlaySession()
     {
@@ -113,13 +125,21 @@ public:
     }
 
     // The terminal's settings now against those before the program started.
-    bool TerminalRestored() const
+    testing::AssertionResult TerminalRestored() const
     {
         termios now{};
         if (::tcgetattr(m_master, &now) != 0)
-            return false;
-        return now.c_lflag == m_before.c_lflag && now.c_iflag == m_before.c_iflag && now.c_oflag == m_before.c_oflag &&
-               now.c_cc[VMIN] == m_before.c_cc[VMIN] && now.c_cc[VTIME] == m_before.c_cc[VTIME];
+            return testing::AssertionFailure() << "the terminal's settings cannot be read";
+        if (now.c_lflag == m_before.c_lflag && now.c_iflag == m_before.c_iflag && now.c_oflag == m_before.c_oflag &&
+            now.c_cc[VMIN] == m_before.c_cc[VMIN] && now.c_cc[VTIME] == m_before.c_cc[VTIME])
+            return testing::AssertionSuccess();
+        auto text = [](const termios& t) {
+            std::ostringstream out;
+            out << std::hex << "lflag " << t.c_lflag << ", iflag " << t.c_iflag << ", oflag " << t.c_oflag << std::dec
+                << ", VMIN " << int(t.c_cc[VMIN]) << ", VTIME " << int(t.c_cc[VTIME]);
+            return out.str();
+        };
+        return testing::AssertionFailure() << "before: " << text(m_before) << "; now: " << text(now);
     }
     tcflag_t LocalFlagsNow() const
     {
