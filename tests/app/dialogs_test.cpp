@@ -345,6 +345,16 @@ TEST(AudioSetupDlg, TheKeyboardStartsOnOkAndGoesThroughTheControlsInOrder)
 
 class SetupCommandTest : public AppTest {};
 
+// The widget with the keyboard focus and its window, for a failure message.
+std::string FocusName()
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus)
+        return "nothing";
+    return std::string(focus->metaObject()->className()) + " '" + focus->objectName().toStdString() + "' in " +
+           focus->window()->metaObject()->className();
+}
+
 TEST_F(SetupCommandTest, CancelLeavesTheFrameSettingsAsTheyWere)
 {
     Start();
@@ -388,7 +398,11 @@ TEST_F(SetupCommandTest, OkChangesTheFrameSettingsAndTheFileGetsThemAtClose)
                   EXPECT_EQ(dlg->QualityBox()->currentText().toStdString(), "22050 Hz; 8 Bit; Mono");
                   EXPECT_TRUE(dlg->PathEdit()->text().isEmpty());
                   EXPECT_FALSE(dlg->LoopBox()->isChecked());
-                  EXPECT_EQ(dlg->focusWidget(), dlg->OkButton());  // the keyboard's place once it is active
+                  // The keyboard's place once the dialog is active; shown, it may not be yet, and
+                  // the focus follows the activation.
+                  ASSERT_TRUE(QTest::qWaitForWindowActive(dlg));
+                  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == dlg->OkButton(); }))
+                      << "the focus is on " << FocusName();
                   dlg->QualityBox()->setCurrentIndex(11);
                   dlg->LoopBox()->setChecked(true);
                   dlg->PathEdit()->setText(QStringLiteral("/mods"));
