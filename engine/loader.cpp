@@ -101,7 +101,9 @@ void CModuleFile::Load(const char* fileName)
     m_nRestartByte = lengthPair[1];
     std::memcpy(m_DeclaredOrder, m_Order, kOrderListBytes);
 
-    const std::uint32_t patternLimit = IsProTracker() ? kFilePatterns : kEndMarker;
+    // Soundtracker's 15-sample files never held more than 64 patterns: an entry past that is no
+    // pattern in either mode (in a file that is no module at all, it is whatever bytes lie there).
+    const std::uint32_t patternLimit = IsProTracker() && m_nSamples == kSamples31 ? kFilePatterns : kEndMarker;
     for (std::uint32_t i = 0; i < kOrderListBytes; ++i) {
         if (m_Order[i] < patternLimit && m_Order[i] + 1u > m_nPatternCount)
             m_nPatternCount = m_Order[i] + 1u;

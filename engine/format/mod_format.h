@@ -55,7 +55,7 @@ constexpr std::uint32_t kMaxChannels = 16;
 constexpr std::uint32_t kEndMarker = 64;
 // ProTracker playback knows no end marker: it loads as many patterns as the highest entry of the
 // whole order list calls for, which files of ProTracker's time (M!K!) and later trackers (M.K.)
-// take past 64. An entry of 128 or more names none.
+// take past 64. An entry of 128 or more names none; nor does one of 64 or more in a 15-sample file.
 constexpr std::uint32_t kFilePatterns = 128;
 
 constexpr std::uint32_t CellOffsetInPattern(std::uint32_t row, std::uint32_t channel, std::uint32_t channels)

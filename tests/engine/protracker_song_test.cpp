@@ -142,6 +142,28 @@ TEST(ProTrackerSong, PatternsPast64PlayAndTheSamplesFollowThem)
     }
 }
 
+// Soundtracker's files held 64 patterns at most: in one of 15 samples an entry past that names
+// none, and the song ends there.
+TEST(ProTrackerSong, AFifteenSampleFileHasNoPatternPast63)
+{
+    ModuleBuilder m = ModuleBuilder::FifteenSample();
+    m.AddSample(Sample::Square("loop", 2048, 32).Loop(0, 2048));
+    m.SetOrders({0, 70});
+    m.SetCell(0, 0, 3, Fx(0xF, 1));
+    auto mod = Load(m, {}, kProTrackerMode);
+    ASSERT_EQ(mod->m_nLoadState, 2u);
+    EXPECT_EQ(mod->m_nSamples, 15u);
+    EXPECT_EQ(mod->m_nPatternCount, 1u);
+    EXPECT_EQ(mod->GetSongLength(), 2u);
+    EXPECT_EQ(RowsRead(*mod, 100).substr(0, 8), "0:0 0:1 ");
+    mod->SetSongPosition(0);
+    for (int t = 0; t < 64; ++t)
+        mod->ProcessTick();
+    EXPECT_FALSE(mod->HasEnded());
+    mod->ProcessTick();
+    EXPECT_TRUE(mod->HasEnded());
+}
+
 TEST(ProTrackerSong, TheOrdersAreTheHeadersSongLength)
 {
     struct Case {
