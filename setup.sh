@@ -73,7 +73,10 @@ case "$action" in
     echo "== Tests (RelWithDebInfo build)"
     ctest --test-dir build --parallel "$jobs" --timeout 600
     echo "== Tests with AddressSanitizer and UndefinedBehaviorSanitizer"
-    configure_and_build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DZORBU_SANITIZE=ON -DZORBU_BUILD_BENCH=OFF
+    # Built by clang, which the fuzzer needs anyway: it compiles the instrumented tree in about two
+    # thirds of gcc's time, and its warnings come on top of gcc's in the plain build.
+    configure_and_build build-sanitize -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DZORBU_SANITIZE=ON \
+      -DZORBU_BUILD_BENCH=OFF
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       ctest --test-dir build-sanitize --parallel "$jobs" --timeout 900
     if [ -x "$top/fuzz/run.sh" ]; then
