@@ -17,8 +17,11 @@ bool IsPlayableFormat(const WaveFormat& f)
 
 // Frames per callback: the largest power of two within a twentieth of a second, so that a 100 ms
 // buffer spans about two callbacks at every rate (512 at 11025 Hz, 2048 at 44100 Hz).
-// How long the audio thread waits for a refill when the queue runs dry in mid-stream.
-constexpr auto kRefillWait = std::chrono::milliseconds(250);
+// How long the audio thread waits for a refill when the queue runs dry in mid-stream. Generous:
+// the owner answers the done events on its own thread, which a loaded machine may hold up for a
+// good part of a second, and every step of the owner that does not refill (a reset, a pause, a
+// close) ends the wait at once.
+constexpr auto kRefillWait = std::chrono::milliseconds(2000);
 // Callbacks of silence behind the last audio before a close: the last audio has then left SDL and
 // the sound server has had a period to play it.
 constexpr std::uint32_t kTailCallbacks = 2;
@@ -93,7 +96,7 @@ bool CSdlWaveOut::Open(const WaveFormat& format, QObject* target)
     m_bDry = false;
     m_nEmptiestSinceWrite = kNoLevel;
     m_stats = {};
-    m_bStreaming = m_bStarved = m_bCut = false;
+    m_bStreaming = m_bStarved = m_bCut = m_bHeld = false;
     m_nQuietCallbacks = kTailCallbacks;
     m_pTarget = target;
     m_nId = NewWaveOutId();
@@ -148,14 +151,26 @@ bool CSdlWaveOut::Write(WaveHeader* header)
 
 void CSdlWaveOut::Pause()
 {
-    if (m_nDevice != 0)
-        SDL_PauseAudioDevice(m_nDevice, 1);
+    if (m_nDevice == 0)
+        return;
+    {
+        // SDL holds the device while a callback runs: one waiting for a refill lets go first.
+        std::lock_guard guard(m_lock);
+        m_bHeld = true;
+        m_written.notify_all();
+    }
+    SDL_PauseAudioDevice(m_nDevice, 1);
 }
 
 void CSdlWaveOut::Restart()
 {
-    if (m_nDevice != 0)
-        SDL_PauseAudioDevice(m_nDevice, 0);
+    if (m_nDevice == 0)
+        return;
+    {
+        std::lock_guard guard(m_lock);
+        m_bHeld = false;
+    }
+    SDL_PauseAudioDevice(m_nDevice, 0);
 }
 
 void CSdlWaveOut::Reset()
@@ -222,7 +237,7 @@ void CSdlWaveOut::Pull(Uint8* stream, std::uint32_t len)
     const std::uint32_t asked = len;
     for (;;) {
         Copy(stream, len);
-        if (len == 0 || !m_bStreaming || m_bStarved)
+        if (len == 0 || !m_bStreaming || m_bStarved || m_bHeld)
             break;
         m_bDry = true;
         m_nEmptiestSinceWrite = 0;
@@ -230,7 +245,7 @@ void CSdlWaveOut::Pull(Uint8* stream, std::uint32_t len)
         finished = m_pDoneHead;
         m_pDoneHead = m_pDoneTail = nullptr;
         ReportDone(finished);
-        if (!m_written.wait_for(guard, kRefillWait, [this] { return m_pQueueHead || !m_bStreaming; }))
+        if (!m_written.wait_for(guard, kRefillWait, [this] { return m_pQueueHead || !m_bStreaming || m_bHeld; }))
             m_bStarved = true;
     }
     if (len > 0)

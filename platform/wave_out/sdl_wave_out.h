@@ -8,8 +8,9 @@
 // When the queue runs dry in the middle of a stream, the callback waits a moment for the owner's
 // next buffer before it plays silence. A sound card would have played the gap either way; an
 // output that is not paced by hardware (SDL's disk driver unpaced, for instance) would otherwise
-// fill every refill's latency with silence. At the real end of a stream the wait runs out once,
-// and the device plays silence from then on without waiting until something is written again.
+// fill every refill's latency with silence. A reset, a pause or a close ends the wait at once; at
+// the real end of a stream it runs out once, and the device plays silence from then on without
+// waiting until something is written again.
 //
 // How far the output has played is counted in the callback: the bytes taken before the last
 // callback, and of those it took the part that the time since then covers. SDL tells no more of a
@@ -77,6 +78,7 @@ private:
     bool m_bStreaming = false;          // written to since the last reset
     bool m_bStarved = false;            // waited in vain since the last write
     bool m_bCut = false;                // the last reset handed back unplayed buffers
+    bool m_bHeld = false;               // paused by the owner, until Restart
     std::condition_variable m_called;   // a callback has finished
     std::uint32_t m_nQuietCallbacks = 0;  // callbacks since the last one that played audio
     std::uint8_t m_nSilence = 0;

@@ -264,8 +264,8 @@ TEST_F(SdlWaveOutTest, AnUnpacedOutputWaitsForALateRefillInsteadOfPlayingAGap)
     ProcessEventsFor(30);
     ASSERT_TRUE(device.Write(&b.header));
     ASSERT_TRUE(WaitUntil([&] { return m_target.done.size() == 2; }));
-    // Nothing more comes: after its wait the device plays silence, and keeps running.
-    ProcessEventsFor(400);
+    // Nothing more comes: after its wait (two seconds) the device plays silence, and keeps running.
+    ProcessEventsFor(2500);
     device.Close();
     unsetenv("SDL_DISKAUDIODELAY");
 
