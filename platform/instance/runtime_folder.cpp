@@ -31,5 +31,8 @@ std::string PrivateRuntimeFolder()
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime && runtime[0] == '/' && IsPrivateFolder(runtime))
         return MadePrivate(std::string(runtime) + "/" + kFolderName);
-    return MadePrivate("/tmp/" + std::string(kFolderName) + "-" + std::to_string(::geteuid()));
+    // The temporary folder the user named, else the system's.
+    const char* temp = std::getenv("TMPDIR");
+    const std::string root = temp && temp[0] == '/' ? temp : "/tmp";
+    return MadePrivate(root + "/" + kFolderName + "-" + std::to_string(::geteuid()));
 }
