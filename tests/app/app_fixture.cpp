@@ -1,6 +1,9 @@
 #include "app_fixture.h"
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -71,6 +74,21 @@ void AppTest::WaitForImports()
 CMainFrame& AppTest::Frame() const
 {
     return *m_app->m_pMainWnd;
+}
+
+bool AppTest::Drop(const QList<QUrl>& urls)
+{
+    QMimeData data;
+    data.setUrls(urls);
+    const QPoint at = Frame().rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&Frame(), &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&Frame(), &drop);
+    Deliver();
+    return drop.isAccepted();
 }
 
 CModView& AppTest::View() const

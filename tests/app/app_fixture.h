@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QByteArrayList>
+#include <QList>
+#include <QUrl>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -41,6 +43,8 @@ protected:
 
     CMainFrame& Frame() const;
     CModView& View() const;
+    // Drops the files on the main window as a file manager would; true if the window took them.
+    bool Drop(const QList<QUrl>& urls);
     CModuleDoc& Doc() const;
 
     // The settings file of a program named zorbu, and its contents.

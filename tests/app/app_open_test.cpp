@@ -36,21 +36,6 @@ protected:
             entries.append(a->text());
         return entries;
     }
-    // Drops the files on the main window as a file manager would.
-    bool Drop(const QList<QUrl>& urls)
-    {
-        QMimeData data;
-        data.setUrls(urls);
-        const QPoint at = Frame().rect().center();
-        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&Frame(), &enter);
-        if (!enter.isAccepted())
-            return false;
-        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&Frame(), &drop);
-        Deliver();
-        return drop.isAccepted();
-    }
 };
 
 TEST_F(OpenTest, StartedWithoutArgumentsTheWindowShowsAnEmptyDocumentAndNothingPlays)

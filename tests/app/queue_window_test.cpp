@@ -81,18 +81,6 @@ protected:
             all.insert(all.end(), w.begin(), w.end());
         return all;
     }
-    bool Drop(const QList<QUrl>& urls)
-    {
-        QMimeData data;
-        data.setUrls(urls);
-        const QPoint at = Frame().rect().center();
-        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&Frame(), &enter);
-        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&Frame(), &drop);
-        Deliver();
-        return enter.isAccepted() && drop.isAccepted();
-    }
     QListView& List() const { return *Frame().QueueDock()->List(); }
 };
 
