@@ -1,0 +1,42 @@
+#include "format_table.h"
+
+#include <vector>
+
+namespace tracker {
+
+namespace {
+
+// Tried in this order; each probe looks for its format's signature.
+const std::vector<FormatEntry>& Table()
+{
+    static const std::vector<FormatEntry> formats = {
+    };
+    return formats;
+}
+
+}  // namespace
+
+std::span<const FormatEntry> Formats()
+{
+    return Table();
+}
+
+const FormatEntry* FormatOf(const std::uint8_t* data, std::size_t size)
+{
+    for (const FormatEntry& entry : Table()) {
+        if (entry.probe(data, size))
+            return &entry;
+    }
+    return nullptr;
+}
+
+const FormatEntry* EntryFor(Format format)
+{
+    for (const FormatEntry& entry : Table()) {
+        if (entry.format == format)
+            return &entry;
+    }
+    return nullptr;
+}
+
+}  // namespace tracker
