@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "file.h"
 #include "play_state.h"
@@ -20,6 +21,7 @@ namespace mix {
 struct ShapedMix;
 }
 class ProTrackerSamples;
+class LoadCursor;
 
 // An order index x 64 + row.
 using SongPosition = std::uint32_t;
@@ -38,6 +40,18 @@ public:
     // classic player's behaviour.
     CModuleFile(const char* fileName, std::uint32_t rate, bool b16Bit, bool bStereo, bool bLoop,
                 const PlaybackOptions& options = {});
+    // Loads a module from bytes already in memory (an archive's member, a decrunched file): the
+    // same load, without a file to open.
+    CModuleFile(const std::vector<std::uint8_t>& bytes, std::uint32_t rate, bool b16Bit, bool bStereo, bool bLoop,
+                const PlaybackOptions& options = {});
+    // The most of a file a load reads: the head, by which its format is told; for a MOD file what
+    // its largest layout holds (every pattern of 32 channels, every sample of the longest
+    // length); for the other formats a bound far above any real song.
+    static constexpr std::uint64_t kProbeBytes = 4096;
+    static constexpr std::uint64_t kMaxModBytes = modformat::FirstPatternOffset(modformat::kSamples31) +
+                                                  std::uint64_t(kFilePatterns) * 32 * modformat::kPatternBytesPerChannel +
+                                                  std::uint64_t(modformat::kSamples31) * 2 * 0xFFFF;
+    static constexpr std::uint64_t kMaxFileBytes = std::uint64_t(512) << 20;
     ~CModuleFile() override;
 
     // One sequencer tick; Render calls it whenever m_nTickFrames runs out.
@@ -121,10 +135,12 @@ public:
 private:
     // Render as the song plays by itself, whatever its end.
     std::uint32_t MixFrames(std::uint8_t* buffer, std::uint32_t size, ITickObserver* observer);
-    void Load(const char* fileName);
-    bool ReadPatterns();
-    bool ReadSamples();
-    void StopLoad(LoadStop why);
+    void ReadUpTo(std::vector<std::uint8_t>& bytes, std::uint64_t limit);
+    void LoadBytes(const std::vector<std::uint8_t>& bytes);
+    void Finish();
+    bool ReadPatterns(LoadCursor& file);
+    bool ReadSamples(LoadCursor& file);
+    void StopLoad(LoadStop why, const LoadCursor& file);
     void ReadSampleHeader(std::uint32_t sample, const std::uint8_t* header);
     void ApplyOrderRule(std::uint32_t songLengthByte);
 
