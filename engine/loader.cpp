@@ -10,6 +10,7 @@
 #include "protracker_samples.h"
 #include "protracker_sequencer.h"
 #include "tables.h"
+#include "tracker_module.h"
 
 using namespace modformat;
 
@@ -109,6 +110,9 @@ void CModuleFile::StopLoad(LoadStop why, const LoadCursor& file)
 
 void CModuleFile::LoadBytes(const std::vector<std::uint8_t>& bytes)
 {
+    // A file with another format's signature is that format's, and never read as a MOD.
+    if (const tracker::FormatEntry* entry = tracker::FormatOf(bytes.data(), bytes.size()))
+        return LoadTracker(*entry, bytes);
     LoadCursor file(bytes);
     file.SeekTo(kSignatureOffset);
     file.Read(m_Signature, kSignatureBytes);

@@ -7,7 +7,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "file.h"
@@ -19,6 +21,11 @@
 
 namespace mix {
 struct ShapedMix;
+}
+namespace tracker {
+class TrackerModule;
+struct FormatEntry;
+struct TraceChannel;
 }
 class ProTrackerSamples;
 class LoadCursor;
@@ -95,8 +102,24 @@ public:
     std::uint32_t GetRowTick() const;
 
     std::uint32_t BytesPerFrame() const { return (m_b16Bit ? 2u : 1u) * (m_bStereo ? 2u : 1u); }
-    bool HasEnded() const { return m_nPattern >= (IsProTracker() ? kFilePatterns : kEndMarker); }
-    bool IsProTracker() const { return m_Options.mode == PlaybackMode::kProTracker; }
+    bool HasEnded() const;
+    // ProTracker mode plays MOD files only; a song of another format plays by its own tracker's rules.
+    bool IsProTracker() const { return !m_pTracker && m_Options.mode == PlaybackMode::kProTracker; }
+
+    // A song of the PC trackers' formats (S3M, XM, IT): its module, which plays it, or null for a
+    // MOD file. The song's title, sample names and channel count are in SongData's fields as for a
+    // MOD file; the play state's speed, tempo, order, row and passes follow its player tick by tick.
+    const tracker::TrackerModule* Tracker() const { return m_pTracker.get(); }
+    tracker::TrackerModule* Tracker() { return m_pTracker.get(); }
+    // The format whose signature the file has, when its loader refused it (kFormatDamaged), and
+    // the step that failed, in words.
+    const tracker::FormatEntry* m_pDamagedFormat = nullptr;
+    std::string m_strFormatFailure;
+    // A tracker song's channel during the tick that ran last, as `trace` shows it.
+    tracker::TraceChannel GetTraceChannel(std::uint32_t channel) const;
+    // The rows of a tracker song's first pass, run on a copy of its player: each row's position
+    // with its start and length in nanoseconds, until visit returns false; returns the pass's length.
+    std::uint64_t WalkTrackerPass(const std::function<bool(SongPosition, std::uint64_t, std::uint64_t)>& visit) const;
     // What the mixer plays for a channel: the classic record's voice or ProTracker's.
     VoiceState& VoiceAt(std::uint32_t channel)
     {
@@ -136,6 +159,11 @@ private:
     // Render as the song plays by itself, whatever its end.
     std::uint32_t MixFrames(std::uint8_t* buffer, std::uint32_t size, ITickObserver* observer);
     void ReadUpTo(std::vector<std::uint8_t>& bytes, std::uint64_t limit);
+    void LoadTracker(const tracker::FormatEntry& entry, const std::vector<std::uint8_t>& bytes);
+    // Brings the play state's fields up to where the tracker song's player stands.
+    void MirrorTracker();
+    std::uint32_t MixTracker(std::uint8_t* buffer, std::uint32_t frames, ITickObserver* observer);
+    class TrackerTickRelay;
     void LoadBytes(const std::vector<std::uint8_t>& bytes);
     void Finish();
     bool ReadPatterns(LoadCursor& file);
@@ -149,4 +177,5 @@ private:
     SongEndState m_End;
     // ProTracker mode's sample block; null in classic mode.
     std::unique_ptr<ProTrackerSamples> m_pPtSamples;
+    std::unique_ptr<tracker::TrackerModule> m_pTracker;
 };
