@@ -118,6 +118,8 @@ const Loop* LoopInForce(const Voice& voice, std::uint32_t points)
 bool Wrap(Voice& voice, const Loop* loop, std::uint32_t points)
 {
     if (loop == nullptr) {
+        // A sustain loop let go of with no loop after it: on to the sample's end.
+        voice.backwards = false;
         if (voice.position >= std::uint64_t(points) << kFractionBits) {
             voice.active = false;
             return false;
@@ -133,17 +135,23 @@ bool Wrap(Voice& voice, const Loop* loop, std::uint32_t points)
             voice.position = start + (voice.position - end) % length;
         return true;
     }
-    // Ping-pong: the position is mirrored at the end (onto the last point's far side) and at the
-    // start, turning the direction each time.
+    // Ping-pong: the position is mirrored about the last point at the end and about the first at
+    // the start (each played twice at a whole step), turning the direction each time.
+    const auto mirrored = [&](std::uint64_t pivot, std::uint64_t distance, bool down) {
+        if (distance >= length)
+            return start;
+        return down ? (pivot >= start + distance ? pivot - distance : start)
+                    : std::min(pivot + distance, end - 1);
+    };
     for (int turns = 0; turns < kMostTurns; ++turns) {
         if (!voice.backwards && voice.position >= end) {
-            const std::uint64_t over = voice.position - end;
-            voice.position = over < length ? end - 1 - over : start;
+            voice.position = mirrored(end - kPointOne, voice.position - end, true);
             voice.backwards = true;
         } else if (voice.backwards && (voice.position < start || voice.position >= end)) {
-            // Moving back, the position has gone below the start (wrapping below 0 shows as huge).
-            const std::uint64_t under = voice.position < start ? start - voice.position : length;
-            voice.position = under < length ? start + under : start;
+            // Moving back, the position has gone below the start; below 0 it has wrapped round, and
+            // the unsigned difference is still the distance.
+            const std::uint64_t under = start - voice.position;
+            voice.position = under >= kPointOne ? mirrored(start, under - kPointOne, false) : start;
             voice.backwards = false;
         } else {
             return true;
