@@ -29,6 +29,7 @@ struct TraceChannel;
 }
 class ProTrackerSamples;
 class LoadCursor;
+struct ModuleSnapshot;
 
 // An order index x 64 + row.
 using SongPosition = std::uint32_t;
@@ -149,6 +150,13 @@ public:
     // part of its last tick that the buffer holds.
     const std::int32_t* RunningPeaks() const;
 
+    // A snapshot of everything the sound goes on from (see module_snapshot.h): sized for this
+    // module by Prepare (or the first Take), then taken and restored without allocating.
+    void PrepareSnapshot(ModuleSnapshot& snapshot) const;
+    void TakeSnapshot(ModuleSnapshot& snapshot) const;
+    // A snapshot of another module is ignored.
+    void RestoreSnapshot(const ModuleSnapshot& snapshot);
+
     std::uint32_t m_nLoadState = kLoadNotOpened;
     std::uint32_t m_nRate;
     std::int32_t m_b16Bit;
@@ -178,4 +186,7 @@ private:
     // ProTracker mode's sample block; null in classic mode.
     std::unique_ptr<ProTrackerSamples> m_pPtSamples;
     std::unique_ptr<tracker::TrackerModule> m_pTracker;
+    // Tells this module's snapshots from another's, even one made at the same address.
+    static std::uint64_t NextSnapshotId();
+    const std::uint64_t m_nSnapshotId = NextSnapshotId();
 };

@@ -46,6 +46,17 @@ TrackerModule::State& TrackerModule::State::operator=(const State& other)
     return *this;
 }
 
+void TrackerModule::State::CopyFrom(const State& other)
+{
+    if (player && other.player)
+        player->CopyFrom(*other.player);
+    else
+        player = other.player ? other.player->Clone() : nullptr;
+    voices = other.voices;
+    tickLength = other.tickLength;
+    tickFramesLeft = other.tickFramesLeft;
+}
+
 TrackerModule::TrackerModule(std::unique_ptr<const Song> song, const FormatEntry& entry, const OutputShape& output,
                              bool loop, VoiceRead read, std::uint32_t width)
     : m_song(std::move(song)), m_entry(entry), m_output(output), m_nOutputGain(OutputGainFor(m_song->channels)),

@@ -16,15 +16,13 @@
 
 namespace trackertest {
 
-class FixturePlayer final : public tracker::Player {
+class FixturePlayer final : public tracker::PlayerOf<FixturePlayer> {
 public:
     FixturePlayer(const tracker::Song& song, bool loop) : m_song(&song), m_loop(loop)
     {
         m_place.speed = song.initialSpeed;
         m_place.tempo = song.initialTempo;
     }
-
-    std::unique_ptr<tracker::Player> Clone() const override { return std::make_unique<FixturePlayer>(*this); }
 
     void Tick(tracker::VoicePool& voices) override
     {
