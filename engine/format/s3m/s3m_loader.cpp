@@ -163,19 +163,18 @@ std::string ReadPattern(const std::uint8_t* data, std::size_t size, std::size_t 
         return {};  // no pointer: an empty pattern, as Scream Tracker saves one
     ByteReader r(data, size);
     r.Seek(offset);
-    const std::uint16_t packed = r.U16();
+    r.U16();
     if (r.Failed())
         return Numbered("pattern", index, " lies past the end of the file");
-    // The length word counts itself; the rows end where it says or at the file's end, whichever
-    // comes first, as long as every row is there.
-    const std::size_t end = std::min(size, offset + std::max<std::size_t>(packed, 2));
-    ByteReader rows(data, end);
+    // The length word is not trusted: trackers other than Scream Tracker wrote it short of the
+    // rows (some without the word itself, some less still). The rows end at the 64th row's zero.
+    ByteReader rows(data, size);
     rows.Seek(offset + 2);
     for (std::uint32_t row = 0; row < kRows; ++row) {
         for (;;) {
             const std::uint8_t what = rows.U8();
             if (rows.Failed())
-                return Numbered("pattern", index, "'s rows run past its end");
+                return Numbered("pattern", index, "'s rows run past the end of the file");
             if (what == 0)
                 break;
             tracker::Cell& cell = pattern.cells[std::size_t(row) * kChannels + (what & kChannelMask)];
@@ -196,7 +195,7 @@ std::string ReadPattern(const std::uint8_t* data, std::size_t size, std::size_t 
                 cell.param = rows.U8();
             }
             if (rows.Failed())
-                return Numbered("pattern", index, "'s rows run past its end");
+                return Numbered("pattern", index, "'s rows run past the end of the file");
         }
     }
     return {};

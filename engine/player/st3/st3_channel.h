@@ -52,8 +52,8 @@ struct Channel {
     std::uint8_t vibratoDepth = 0;
     std::uint8_t vibratoPosition = 0;
     std::uint8_t tremoloPosition = 0;
-    Wave vibratoWave = Wave::kSine;
-    Wave tremoloWave = Wave::kSine;
+    std::uint8_t vibratoWave = 0;  // S3x/S4x's digit: the wave, and 4 = kept across notes
+    std::uint8_t tremoloWave = 0;
     std::uint32_t randomState = 1;
     std::uint8_t tremorCount = 0;
     bool tremorOff = false;

@@ -33,6 +33,10 @@ bool UsesSharedMemory(std::uint8_t effect)
     }
 }
 
+// Vibrato's depth in period units per wave step: H's 1/32, U's four times finer.
+constexpr std::int32_t kVibratoDivisor = 32;
+constexpr std::int32_t kFineVibratoDivisor = 128;
+
 std::int32_t ClampVolume(std::int32_t volume)
 {
     return std::clamp(volume, 0, 64);
@@ -111,6 +115,10 @@ void Player::PlayCell(Channel& ch, const tracker::Cell& cell)
             ch.tremorCount = 0;
             ch.tremorOff = true;
             ch.startOffset = 0;
+            if (!(ch.vibratoWave & kWaveKept))
+                ch.vibratoPosition = 0;
+            if (!(ch.tremoloWave & kWaveKept))
+                ch.tremoloPosition = 0;
             if (ch.effect == kOffset) {
                 // Past the end, a looped sample starts at its loop, another stays silent: our
                 // reading of Scream Tracker's offset check.
@@ -193,6 +201,12 @@ void Player::RowEffect(Channel& ch)
     ch.outVolume = ch.volume;
     if (ch.effect == kTremor && ch.tremorOff)
         ch.outVolume = 0;
+    if (ch.effect == kVibrato || ch.effect == kVibratoVolume)
+        Vibrato(ch, kVibratoDivisor, false);
+    else if (ch.effect == kFineVibrato)
+        Vibrato(ch, kFineVibratoDivisor, false);
+    else if (ch.effect == kTremolo)
+        Tremolo(ch, false);
 }
 
 void Player::SpecialEffect(Channel& ch, std::uint8_t x, std::uint8_t y)
@@ -207,10 +221,10 @@ void Player::SpecialEffect(Channel& ch, std::uint8_t x, std::uint8_t y)
             ch.period = NotePeriod(ch.note, ch.c2speed);
         break;
     case kSpecialVibratoWave:
-        ch.vibratoWave = Wave(y & 3);
+        ch.vibratoWave = y & 7;
         break;
     case kSpecialTremoloWave:
-        ch.tremoloWave = Wave(y & 3);
+        ch.tremoloWave = y & 7;
         break;
     case kSpecialPan:
         if (m_song->Has(tracker::kFlagStereo))
@@ -275,10 +289,10 @@ void Player::TickEffect(Channel& ch, std::uint32_t tick)
         TonePorta(ch);
         break;
     case kVibrato:
-        Vibrato(ch, 5);
+        Vibrato(ch, kVibratoDivisor, true);
         break;
     case kFineVibrato:
-        Vibrato(ch, 7);
+        Vibrato(ch, kFineVibratoDivisor, true);
         break;
     case kTremor:
         Tremor(ch);
@@ -287,7 +301,7 @@ void Player::TickEffect(Channel& ch, std::uint32_t tick)
         Arpeggio(ch, tick);
         break;
     case kVibratoVolume:
-        Vibrato(ch, 5);
+        Vibrato(ch, kVibratoDivisor, true);
         VolumeSlide(ch, p, false);
         break;
     case kPortaVolume:
@@ -298,7 +312,7 @@ void Player::TickEffect(Channel& ch, std::uint32_t tick)
         Retrigger(ch);
         break;
     case kTremolo:
-        Tremolo(ch);
+        Tremolo(ch, true);
         break;
     default:
         break;
@@ -346,20 +360,24 @@ void Player::TonePorta(Channel& ch)
     }
 }
 
-void Player::Vibrato(Channel& ch, std::int32_t shift)
+// Vibrato and tremolo sound on every tick of their row, the first too, where the wave stands;
+// the ticks after the first move it on. The step is divided toward zero.
+void Player::Vibrato(Channel& ch, std::int32_t divisor, bool advance)
 {
     if (!ch.period)
         return;
-    const std::int32_t wave = WaveValue(ch.vibratoWave, ch.vibratoPosition, ch.randomState);
-    ch.outPeriod = Clamp(ch.period + ((wave * ch.vibratoDepth) >> shift));
-    ch.vibratoPosition = std::uint8_t((ch.vibratoPosition + ch.vibratoSpeed) & 63);
+    const std::int32_t wave = WaveValue(Wave(ch.vibratoWave & 3), ch.vibratoPosition, ch.randomState);
+    ch.outPeriod = Clamp(ch.period + wave * ch.vibratoDepth / divisor);
+    if (advance)
+        ch.vibratoPosition = std::uint8_t((ch.vibratoPosition + ch.vibratoSpeed) & 63);
 }
 
-void Player::Tremolo(Channel& ch)
+void Player::Tremolo(Channel& ch, bool advance)
 {
-    const std::int32_t wave = WaveValue(ch.tremoloWave, ch.tremoloPosition, ch.randomState);
-    ch.outVolume = ClampVolume(ch.volume + ((wave * (ch.param & 15)) >> 6));
-    ch.tremoloPosition = std::uint8_t((ch.tremoloPosition + (ch.param >> 4)) & 63);
+    const std::int32_t wave = WaveValue(Wave(ch.tremoloWave & 3), ch.tremoloPosition, ch.randomState);
+    ch.outVolume = ClampVolume(ch.volume + wave * (ch.param & 15) / 64);
+    if (advance)
+        ch.tremoloPosition = std::uint8_t((ch.tremoloPosition + (ch.param >> 4)) & 63);
 }
 
 // Ixy: on for x+1 ticks, off for y+1, on and on across rows until a new note: Scream Tracker

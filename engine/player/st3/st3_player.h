@@ -51,10 +51,10 @@ private:
     void TickEffect(Channel& ch, std::uint32_t tick);
     void VolumeSlide(Channel& ch, std::uint8_t param, bool firstTick);
     void PitchSlide(Channel& ch, std::int32_t delta);
-    void Vibrato(Channel& ch, std::int32_t shift);
+    void Vibrato(Channel& ch, std::int32_t divisor, bool advance);
     void TonePorta(Channel& ch);
     void Retrigger(Channel& ch);
-    void Tremolo(Channel& ch);
+    void Tremolo(Channel& ch, bool advance);
     void Tremor(Channel& ch);
     void Arpeggio(Channel& ch, std::uint32_t tick);
     std::int32_t Clamp(std::int32_t period) const;

@@ -27,6 +27,7 @@ inline constexpr std::int32_t kAmigaMaxPeriod = 856 * 4;
 // Vibrato and tremolo: 64 steps a cycle, peak 255. S3x/S4x pick one: sine, ramp down, square,
 // random.
 enum class Wave : std::uint8_t { kSine, kRampDown, kSquare, kRandom };
+inline constexpr std::uint8_t kWaveKept = 4;  // the position is not reset by a new note
 std::int32_t WaveValue(Wave wave, std::uint8_t position, std::uint32_t& randomState);
 
 // Txx below this Scream Tracker 3.21 ignores; a song's initial tempo too.
