@@ -175,9 +175,7 @@ TEST(S3mLoader, UnpacksCellsIntoNotesInstrumentsVolumesAndEffects)
     m.SetCell(0, 0, 0, S3mNote(4, 0, 1, 33, 'H', 0x42));
     m.SetCell(0, 0, 2, S3mNote(7, 11));
     m.SetCell(0, 63, 31, S3mFx('T', 0x80));
-    modbuild::S3mCell cut;
-    cut.note = s3mformat::kNoteCut;
-    m.SetCell(0, 5, 1, cut);
+    m.SetCell(0, 5, 1, modbuild::S3mCut());
     m.SetOrders({0});
     const tracker::LoadOutcome out = Load(m.Bytes());
     ASSERT_TRUE(out.song) << out.failure;

@@ -41,6 +41,20 @@ inline S3mCell S3mFx(char effect, std::uint8_t param)
     return S3mCell{s3mformat::kNoteNone, 0, std::nullopt, std::uint8_t(effect - 'A' + 1), param};
 }
 
+inline S3mCell S3mCut()
+{
+    S3mCell cell;
+    cell.note = s3mformat::kNoteCut;
+    return cell;
+}
+
+inline S3mCell S3mInstrument(std::uint8_t instrument)
+{
+    S3mCell cell;
+    cell.instrument = instrument;
+    return cell;
+}
+
 struct S3mSample {
     std::string name;
     std::vector<std::int16_t> points;  // 8-bit samples keep the high byte
