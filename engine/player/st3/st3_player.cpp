@@ -49,6 +49,7 @@ std::unique_ptr<tracker::Player> Player::Clone() const
 
 void Player::Tick(tracker::VoicePool& voices)
 {
+    Advance();
     if (m_ended)
         return;
     // Ticks of the row count on through its pattern-delay repeats, which play as one long row:
@@ -64,6 +65,16 @@ void Player::Tick(tracker::VoicePool& voices)
     }
     WriteVoices(voices);
     m_place = {m_order, m_row, tick, m_speed, m_tempo};
+    m_advance = true;
+}
+
+// On to the next tick, at the start of the tick that plays it: a song that has run out ends on
+// a tick that plays nothing, and the last tick it played stays the one Place() tells.
+void Player::Advance()
+{
+    if (!m_advance)
+        return;
+    m_advance = false;
     if (++m_tick >= m_speed) {
         m_tick = 0;
         if (++m_rowRepeat > m_patternDelay) {
@@ -163,7 +174,10 @@ void Player::SetPosition(std::uint32_t order, std::uint32_t row)
     // tempo, global volume and the channels' memories are as they would be on getting there.
     Player walker(*m_song, tracker::PlayerConfig{false});
     tracker::VoicePool scratch;
-    while (!walker.Ended()) {
+    for (;;) {
+        walker.Advance();
+        if (walker.Ended())
+            break;
         const std::uint32_t tick = walker.m_rowRepeat * walker.m_speed + walker.m_tick;
         if (tick == 0 && walker.m_order == order && walker.m_row == row)
             break;

@@ -36,6 +36,7 @@ private:
     static constexpr std::uint32_t kChannels = 32;
 
     // The song's flow.
+    void Advance();
     void ReadRow();
     void NextRow();
     void EnterOrder(std::uint32_t order, std::uint32_t row);
@@ -79,6 +80,7 @@ private:
     std::uint32_t m_patternDelay = 0;  // repeats of the row still to come after this one
     std::uint32_t m_rowRepeat = 0;     // which repeat of the row is playing
     tracker::TickPlace m_place;
+    bool m_advance = false;  // the tick played last is behind us
 
     // What the row asked for, done when it ends.
     bool m_jump = false;
