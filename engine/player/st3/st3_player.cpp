@@ -47,6 +47,13 @@ std::unique_ptr<tracker::Player> Player::Clone() const
     return std::make_unique<Player>(*this);
 }
 
+// A song with AdLib channels copies its chip as a fresh emulator given the registers again (see
+// OplChip), which allocates; a song of samples alone copies without.
+void Player::CopyFrom(const tracker::Player& other)
+{
+    *this = static_cast<const Player&>(other);
+}
+
 void Player::Tick(tracker::VoicePool& voices)
 {
     Advance();

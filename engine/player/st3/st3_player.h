@@ -20,6 +20,7 @@ public:
     Player(const tracker::Song& song, const tracker::PlayerConfig& config);
 
     std::unique_ptr<tracker::Player> Clone() const override;
+    void CopyFrom(const tracker::Player& other) override;
     void Tick(tracker::VoicePool& voices) override;
     tracker::TickPlace Place() const override { return m_place; }
     bool Ended() const override { return m_ended; }
