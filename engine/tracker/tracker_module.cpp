@@ -13,18 +13,19 @@ constexpr std::int32_t kEightBitZero = 128;
 // fastest ticks).
 constexpr std::uint64_t kMostWalkTicks = std::uint64_t(1) << 23;
 
-// The output level for a count of channels, in 1/256: the sum of a few voices at full volume
-// fills 16 bits, more of them get headroom. Our choice, as no tracker's own mix level carries
-// over to a 16-bit output (each set its card's master volume its own way).
+// The output level for a count of channels, in 1/256: a voice at full volume in the middle
+// reaches half of 16 bits on each side, so a few voices fill it and more get headroom; measured
+// on real songs, this keeps their loudest passages clear of the clamp. Our choice: no tracker's
+// own mix level carries over to a 16-bit output (each set its sound card's volume its own way).
 std::int32_t OutputGainFor(std::uint32_t channels)
 {
     if (channels <= 4)
-        return 512;
-    if (channels <= 8)
-        return 384;
-    if (channels <= 16)
         return 256;
-    return 192;
+    if (channels <= 8)
+        return 160;
+    if (channels <= 16)
+        return 128;
+    return 96;
 }
 
 }  // namespace
