@@ -77,9 +77,10 @@ inline std::int32_t Scaled(std::int32_t v, std::int32_t gain)
 // `frames` frames from the voice's position in one direction, none crossing a boundary; the
 // gains move toward their targets by `ramp` steps first.
 template <class Read, bool kFilter>
-void AddRun(Voice& voice, const std::int16_t* data, std::int64_t step, std::int32_t* left, std::int32_t* right,
-            std::uint32_t frames, Gains target, std::uint32_t rampFrames, bool avx2)
+void AddRun(Voice& voice, const std::vector<std::int16_t>& block, std::int64_t step, std::int32_t* left,
+            std::int32_t* right, std::uint32_t frames, Gains target, std::uint32_t rampFrames, bool avx2)
 {
+    const std::int16_t* data = block.data();
     std::uint64_t pos = voice.position;
     std::uint32_t k = 0;
     if (rampFrames > 0 && (voice.gainLeft != target.left || voice.gainRight != target.right)) {
@@ -119,7 +120,7 @@ void AddRun(Voice& voice, const std::int16_t* data, std::int64_t step, std::int3
         }
     } else {
         if (avx2 && k < frames)
-            k += AddRunAvx2(data, pos, step, Read::kLinear, gl, gr, left + k, right + k, frames - k);
+            k += AddRunAvx2(data, block.size(), pos, step, Read::kLinear, gl, gr, left + k, right + k, frames - k);
         for (; k < frames; ++k) {
             const std::int32_t v = Read::Value(data, pos);
             left[k] += Scaled(v, gl);
@@ -214,7 +215,7 @@ void MixVoice(Voice& voice, std::int32_t* left, std::int32_t* right, std::uint32
         }
         const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(run, frames - k));
         const std::int64_t signedStep = voice.backwards ? -std::int64_t(step) : std::int64_t(step);
-        AddRun<Read, kFilter>(voice, s.data.data(), signedStep, left + k, right + k, n, target, rampFrames, avx2);
+        AddRun<Read, kFilter>(voice, s.data, signedStep, left + k, right + k, n, target, rampFrames, avx2);
         k += n;
     }
     Wrap(voice, LoopInForce(voice, points), points);
