@@ -12,13 +12,18 @@
 
 namespace {
 
-// A name into one of SongData's fixed fields: cut to fit, control bytes as spaces.
+// A name into one of SongData's fixed fields as the MOD loader keeps names: cut to fit, control
+// and high bytes (the DOS trackers' own code page) as spaces, trailing spaces dropped.
 void CopyName(char (&field)[32], const std::string& name)
 {
-    const std::size_t n = std::min(name.size(), sizeof field - 1);
+    std::size_t n = std::min(name.size(), sizeof field - 1);
     std::memset(field, 0, sizeof field);
-    for (std::size_t i = 0; i < n; ++i)
-        field[i] = static_cast<unsigned char>(name[i]) < 32 ? ' ' : name[i];
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        field[i] = c < 32 || c > 127 ? ' ' : name[i];
+    }
+    while (n > 0 && field[n - 1] == ' ')
+        field[--n] = 0;
 }
 
 }  // namespace
@@ -61,6 +66,7 @@ void CModuleFile::LoadTracker(const tracker::FormatEntry& entry, const std::vect
     m_pTracker = std::make_unique<tracker::TrackerModule>(
         std::move(outcome.song), entry, tracker::OutputShape{m_nRate, m_b16Bit != 0, m_bStereo != 0}, m_bLoop != 0,
         read, width);
+    m_pTracker->SetMutedChannels(m_Options.mutedChannels);
     m_nChannels = std::min<std::uint32_t>(m_pTracker->TraceChannels(), 32);
     // No MOD pattern stands behind the song: what reads MOD cells finds none.
     m_nPatternCount = 0;
