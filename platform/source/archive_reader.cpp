@@ -110,13 +110,13 @@ void CArchiveReader::SetDamage()
 
 bool CArchiveReader::Next(ArchiveMember& member)
 {
-    archive* a = m_pArchive.get();
     if (m_bBroken)
         return false;
     m_failure = {};
     for (;;) {
         archive_entry* entry = nullptr;
-        const int result = archive_read_next_header(a, &entry);
+        // Not held across the loop: a second reading as a single stream replaces the archive.
+        const int result = archive_read_next_header(m_pArchive.get(), &entry);
         if (result == ARCHIVE_EOF) {
             if (Reopen())
                 continue;
