@@ -61,6 +61,8 @@ namespace {
 template <typename Visit>
 std::uint64_t WalkFirstPass(const CModuleFile& module, Visit visit)
 {
+    if (module.Tracker() != nullptr)
+        return module.WalkTrackerPass(visit);
     if (module.IsProTracker()) {
         PlayState walk = ProTrackerSequencer::StartState(module);
         ProTrackerSequencer sequencer(module, nullptr, module.m_nRate, false, walk);
@@ -105,9 +107,9 @@ bool CModuleFile::SongEndsFrom(SongPosition position) const
 {
     if (m_nLoadState != kLoadComplete)
         return true;
-    // Without looping a ProTracker song ends where it comes back to a row it has played: every
-    // pass ends, whatever its jumps.
-    if (IsProTracker())
+    // Without looping a ProTracker song, and a song of the PC trackers' formats, ends where it
+    // comes back to a row it has played: every pass ends, whatever its jumps.
+    if (IsProTracker() || m_pTracker)
         return true;
     PlayState walk = PlayState::AtSongStart();
     ClassicSequencer::SetPosition(walk, *this, position);
