@@ -23,6 +23,7 @@
 #include "main_frame.h"
 #include "mod_view.h"
 #include "module_doc.h"
+#include "module_source.h"
 #include "profile.h"
 #include "queue_info_reader.h"
 #include "queue_settings.h"
@@ -65,10 +66,11 @@ std::string CurrentFolder()
     return std::filesystem::current_path(error).string();
 }
 
-bool IsFolder(const QByteArray& path)
+// A folder or an archive: what is looked into in the background before anything is queued.
+bool HoldsSeveral(const QByteArray& path)
 {
     std::error_code error;
-    return std::filesystem::is_directory(path.toStdString(), error);
+    return std::filesystem::is_directory(path.toStdString(), error) || IsPackedFile(path.toStdString());
 }
 
 // The engine's cause in the user's language, its values filled in.
@@ -251,9 +253,9 @@ bool CModApp::OpenFiles(const QByteArrayList& given)
     m_pMainWnd->activateWindow();
     m_pMainWnd->raise();
 
-    // Folders are looked through in the background; whatever comes after them waits its turn
-    // there too, so that everything joins the queue in the order it was given.
-    if (m_pImport->Pending() > 0 || std::any_of(paths.begin(), paths.end(), IsFolder)) {
+    // Folders and archives are looked through in the background; whatever comes after them waits
+    // its turn there too, so that everything joins the queue in the order it was given.
+    if (m_pImport->Pending() > 0 || std::any_of(paths.begin(), paths.end(), HoldsSeveral)) {
         m_nPlayRequest = m_pImport->Add(paths);
         m_imports.push_back({m_nPlayRequest, paths});
         return true;

@@ -16,6 +16,9 @@
 const char* const kInfoHelp =
     "Usage: zorbu-cli info FILE... [--json] [--mode M]\n"
     "\n"
+    "A FILE may be an archive (zip, 7z, LhA, RAR, tar, gzip'd and the like), whose modules\n"
+    "are described in name order, or a member of one: ARCHIVE/FOLDER/SONG.MOD.\n"
+    "\n"
     "Prints the module's title, kind (15 or 31 samples) and signature, channels, patterns,\n"
     "song length in orders, duration, and every sample: number, name, length, loop start\n"
     "and loop end (bytes), base rate (Hz) and volume (0-64).\n"
@@ -23,7 +26,8 @@ const char* const kInfoHelp =
     "  --json      one JSON object instead, with the keys title, kind, signature (null for\n"
     "              the 15-sample kind), channels, patterns, song_length, duration,\n"
     "              duration_seconds and samples (a list of objects with number, name,\n"
-    "              length, loop_start, loop_end, rate and volume)\n"
+    "              length, loop_start, loop_end, rate and volume), and crunched (true\n"
+    "              for a file crunched with PowerPacker)\n"
     "%s"
     "  -h, --help  this text\n"
     "\n"
@@ -49,6 +53,7 @@ struct ModuleInfo {
     std::uint32_t patterns = 0;
     std::uint32_t songLength = 0;
     std::uint32_t durationSeconds = 0;
+    bool crunched = false;  // the file was PowerPacker's, decrunched
     struct Sample {
         std::uint32_t number;
         std::string name;
@@ -93,6 +98,9 @@ std::string AsText(const ModuleInfo& info)
         out += "Kind:         15 samples (no signature)\n";
     else
         out += "Kind:         31 samples, signature \"" + info.signature + "\"\n";
+    // Only for a crunched file, so that the lines of a plain one stay as they were.
+    if (info.crunched)
+        out += "Crunched:     PowerPacker (PP20), decrunched\n";
     out += "Channels:     " + std::to_string(info.channels) + "\n";
     out += "Patterns:     " + std::to_string(info.patterns) + "\n";
     out += "Song length:  " + std::to_string(info.songLength) + " orders\n";
@@ -134,7 +142,10 @@ std::string AsJson(const ModuleInfo& info, const std::string* file)
                ", \"loop_end\": " + std::to_string(s.loopEnd) + ", \"rate\": " + std::to_string(s.rate) +
                ", \"volume\": " + std::to_string(s.volume) + "}";
     }
-    out += info.samples.empty() || file != nullptr ? "]}\n" : "\n]}\n";
+    out += info.samples.empty() || file != nullptr ? "]" : "\n]";
+    // Keys added later come last, so that the earlier ones keep their places.
+    out += ", \"crunched\": " + std::string(info.crunched ? "true" : "false");
+    out += "}\n";
     return out;
 }
 
@@ -154,6 +165,7 @@ int RunInfo(const CommandArgs& args)
         PrintUsageError("info", error);
         return kExitUsage;
     }
+    parsed->positional = ExpandArchives(parsed->positional);
     if (parsed->Has("help")) {
         std::printf(kInfoHelp, EngineOptionsHelp(14).c_str());
         return kExitOk;
@@ -174,12 +186,15 @@ int RunInfo(const CommandArgs& args)
     bool bFirstBlock = true;
     for (const std::string& path : parsed->positional) {
         // The format does not matter for the information; the player's default is as good as any.
-        std::unique_ptr<CModuleFile> module = LoadModuleOrReport(path, QualityFormat(kDefaultQuality), false, *options);
+        bool crunched = false;
+        std::unique_ptr<CModuleFile> module =
+            LoadModuleOrReport(path, QualityFormat(kDefaultQuality), false, *options, &crunched);
         if (!module) {
             bAnyFailed = true;
             continue;
         }
-        const ModuleInfo info = Gather(*module);
+        ModuleInfo info = Gather(*module);
+        info.crunched = crunched;
         std::string text;
         if (bJson) {
             text = AsJson(info, bBatch ? &path : nullptr);

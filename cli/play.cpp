@@ -25,6 +25,7 @@
 #include "exit_codes.h"
 #include "level_meter.h"
 #include "messages.h"
+#include "module_loading.h"
 #include "module_doc.h"
 #include "module_file.h"
 #include "module_view.h"
@@ -451,6 +452,7 @@ int RunPlay(const CommandArgs& args)
         PrintUsageError("play", error);
         return kExitUsage;
     }
+    parsed->positional = ExpandArchives(parsed->positional);
     if (parsed->Has("help")) {
         std::printf(kPlayHelp, QualityTableText().c_str(), SongEndOptionsHelp(15).c_str(),
                     (EngineOptionsHelp(15) + SoundOptionsHelp(15)).c_str());

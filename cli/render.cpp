@@ -12,6 +12,7 @@
 #include "engine_options.h"
 #include "exit_codes.h"
 #include "messages.h"
+#include "module_loading.h"
 #include "quality_arg.h"
 #include "render_batch.h"
 #include "render_file.h"
@@ -77,6 +78,7 @@ int RunRender(const CommandArgs& args)
         PrintUsageError("render", error);
         return kExitUsage;
     }
+    parsed->positional = ExpandArchives(parsed->positional);
     if (parsed->Has("help")) {
         std::printf(kRenderHelp, QualityTableText().c_str(), SongEndOptionsHelp(20).c_str(),
                     (EngineOptionsHelp(20) + SoundOptionsHelp(20)).c_str());

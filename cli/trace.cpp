@@ -64,6 +64,7 @@ int RunTrace(const CommandArgs& args)
         PrintUsageError("trace", error);
         return kExitUsage;
     }
+    parsed->positional = ExpandArchives(parsed->positional);
     if (parsed->Has("help")) {
         std::printf(kTraceHelp, EngineOptionsHelp(15).c_str());
         return kExitOk;

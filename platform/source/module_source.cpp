@@ -280,7 +280,11 @@ ModuleSource ReadModuleSource(const std::string& path)
         return source;
     }
     if (!reader.IsSingleStream()) {
-        source.refusal = IsAnArchive(path + "/" + member.name);
+        // Damage anywhere is what the user is told of, before the form of a member's name.
+        const std::string first = member.name;
+        while (reader.Next(member)) {
+        }
+        source.refusal = reader.Failure() ? reader.Failure() : IsAnArchive(path + "/" + first);
         return source;
     }
     if (!reader.ReadMember(member, kMemberBytesMost, source.bytes))
@@ -288,6 +292,12 @@ ModuleSource ReadModuleSource(const std::string& path)
     else if (!Unwrap(source.bytes, source.bCrunched, source.refusal))
         source.bytes.clear();
     return source;
+}
+
+bool IsPackedFile(const std::string& path)
+{
+    std::vector<std::uint8_t> head;
+    return ReadFileStart(path, kContainerHeadBytes, head) && ReadContainerHead(head) == ContainerHead::packed;
 }
 
 SourceListing ListModuleSources(const std::string& path, const ModuleProbe& probe)
@@ -303,23 +313,30 @@ SourceListing ListModuleSources(const std::string& path, const ModuleProbe& prob
             listing.paths.push_back(path);
         return listing;
     }
-    if (kind == ContainerHead::powerPacked) {
-        listing.paths.push_back(path);
+    // A crunched or compressed file is listed when what it holds is a module, or when it cannot
+    // be unpacked, so that its turn tells why.
+    const auto listUnpacked = [&] {
+        const ModuleSource source = ReadModuleSource(path);
+        if (source.refusal ||
+            probe.looksLikeModule(std::span(source.bytes).first(std::min(source.bytes.size(), probe.headBytes)),
+                                  source.bytes.size()))
+            listing.paths.push_back(path);
         return listing;
-    }
+    };
+    if (kind == ContainerHead::powerPacked)
+        return listUnpacked();
     CArchiveReader reader;
     ArchiveMember first;
-    if (reader.Open(file) && reader.Next(first) && reader.IsSingleStream()) {
-        listing.paths.push_back(path);
-        return listing;
-    }
+    if (reader.Open(file) && reader.Next(first) && reader.IsSingleStream())
+        return listUnpacked();
     listing.bArchive = true;
     CArchiveReader walk;
     if (!walk.Open(file)) {
         listing.refusals.emplace_back(path, walk.Failure());
         return listing;
     }
-    Lister(probe, listing).Collect(walk, path, 0);
+    // "archive.zip/" names the archive as "archive.zip" does.
+    Lister(probe, listing).Collect(walk, file, 0);
     std::sort(listing.paths.begin(), listing.paths.end());
     return listing;
 }

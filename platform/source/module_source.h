@@ -45,5 +45,9 @@ struct SourceListing {
 // as modules, archives inside it opened in turn.
 SourceListing ListModuleSources(const std::string& path, const ModuleProbe& probe);
 
+// Whether a file starts as an archive or a compressed file does, from its first bytes only: for
+// sending it where folders go, to be looked into away from the window.
+bool IsPackedFile(const std::string& path);
+
 // The archives inside archives that are opened, counting the outermost.
 inline constexpr int kNestingMost = 8;

@@ -95,7 +95,7 @@ TEST_F(InfoTest, JsonHasEveryKeyWithEscapedNames)
         expected += ",\n  {\"number\": " + std::to_string(k) +
                     ", \"name\": \"\", \"length\": 0, \"loop_start\": 0, \"loop_end\": 0, \"rate\": 8363, \"volume\": 64}";
     }
-    expected += "\n]}\n";
+    expected += "\n], \"crunched\": false}\n";
     EXPECT_EQ(r.out, expected);
 }
 
