@@ -117,6 +117,44 @@ bool CModuleFile::SongEndsFrom(SongPosition position) const
     return ReachesEnd(sequencer);
 }
 
+OrderPass CModuleFile::PassFrom(std::uint32_t order) const
+{
+    OrderPass pass;
+    if (m_nLoadState != kLoadComplete)
+        return pass;
+    pass.orders.assign(std::max<std::uint32_t>(GetSongLength(), order + 1), false);
+    const auto visit = [&pass](SongPosition position, std::uint64_t, std::uint64_t) {
+        const std::uint32_t played = position / kRowsPerPattern;
+        if (played < pass.orders.size())
+            pass.orders[played] = true;
+        return true;
+    };
+    if (order == 0) {
+        pass.nanoseconds = WalkFirstPass(*this, visit);
+    } else if (m_pTracker) {
+        // Its player starts at order 0 only; the integration of its own subsongs comes later.
+    } else if (IsProTracker()) {
+        PlayState walk = ProTrackerSequencer::StartState(*this);
+        ProTrackerSequencer::SetPosition(walk, *this, m_nRate, order * kRowsPerPattern);
+        ProTrackerSequencer sequencer(*this, nullptr, m_nRate, false, walk);
+        pass.nanoseconds = WalkPass(sequencer, walk, visit);
+    } else {
+        PlayState walk = PlayState::AtSongStart();
+        ClassicSequencer::SetPosition(walk, *this, order * kRowsPerPattern);
+        ClassicSequencer sequencer(*this, m_nRate, false, walk);
+        pass.nanoseconds = WalkPass(sequencer, walk, visit);
+    }
+    return pass;
+}
+
+std::vector<Subsong> CModuleFile::GetSubsongs() const
+{
+    if (m_nLoadState != kLoadComplete)
+        return {Subsong{}};
+    return FindSubsongs(std::max<std::uint32_t>(GetSongLength(), 1),
+                        [this](std::uint32_t order) { return PassFrom(order); });
+}
+
 SongPosition CModuleFile::PositionAtTimeMs(std::uint64_t ms) const
 {
     if (m_nLoadState != kLoadComplete)

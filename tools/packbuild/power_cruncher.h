@@ -102,7 +102,8 @@ inline std::vector<std::uint8_t> PowerCrunch(const std::vector<std::uint8_t>& da
     }
 
     std::vector<std::uint8_t> file{'P', 'P', '2', '0', widths[0], widths[1], widths[2], widths[3]};
-    file.insert(file.end(), stream.begin(), stream.end());
+    for (std::uint8_t byte : stream)
+        file.push_back(byte);
     file.push_back(static_cast<std::uint8_t>(length >> 16));
     file.push_back(static_cast<std::uint8_t>(length >> 8));
     file.push_back(static_cast<std::uint8_t>(length));
