@@ -12,9 +12,10 @@
 #include "messages.h"
 #include "module_facts.h"
 #include "module_loading.h"
+#include "subsong_arg.h"
 
 const char* const kInfoHelp =
-    "Usage: zorbu-cli info FILE... [--json] [--mode M]\n"
+    "Usage: zorbu-cli info FILE... [--json] [--mode M] [--subsong N]\n"
     "\n"
     "A FILE may be an archive (zip, 7z, LhA, RAR, tar, gzip'd and the like), whose modules\n"
     "are described in name order, or a member of one: ARCHIVE/FOLDER/SONG.MOD.\n"
@@ -26,12 +27,17 @@ const char* const kInfoHelp =
     "  --json      one JSON object instead, with the keys title, kind, signature (null for\n"
     "              the 15-sample kind), channels, patterns, song_length, duration,\n"
     "              duration_seconds and samples (a list of objects with number, name,\n"
-    "              length, loop_start, loop_end, rate and volume), and crunched (true\n"
-    "              for a file crunched with PowerPacker)\n"
+    "              length, loop_start, loop_end, rate and volume), crunched (true for\n"
+    "              a file crunched with PowerPacker), subsong (the song described)\n"
+    "              and subsongs (a list of objects with number, start_order,\n"
+    "              duration and duration_ms)\n"
     "%s"
     "  -h, --help  this text\n"
     "\n"
-    "The duration is that of one pass through the song, played as --mode says.\n"
+    "The duration is that of one pass through the song, played as --mode says. A module\n"
+    "may hold several songs (game music often does): each order the first song never\n"
+    "reaches that starts a flow of its own starts a further one. Their start orders and\n"
+    "durations are listed when there are several; --subsong gives one's duration.\n"
     "\n"
     "Several files are described in turn: as text, each starting with a line 'File:' that\n"
     "names it, with an empty line between them; with --json, one object per line, whose\n"
@@ -40,10 +46,11 @@ const char* const kInfoHelp =
 
 namespace {
 
-constexpr auto kOptions = WithEngineOptions(std::array<OptionSpec, 2>{{
-    {"json", 0, false},
-    {"help", 'h', false},
-}});
+constexpr auto kOptions = Joined(WithEngineOptions(std::array<OptionSpec, 2>{{
+                                     {"json", 0, false},
+                                     {"help", 'h', false},
+                                 }}),
+                                 kSubsongOptionSpecs);
 
 struct ModuleInfo {
     std::string title;
@@ -54,6 +61,8 @@ struct ModuleInfo {
     std::uint32_t songLength = 0;
     std::uint32_t durationSeconds = 0;
     bool crunched = false;  // the file was PowerPacker's, decrunched
+    std::vector<Subsong> subsongs;
+    std::uint32_t subsong = 1;  // the one described, from 1
     struct Sample {
         std::uint32_t number;
         std::string name;
@@ -81,6 +90,12 @@ ModuleInfo Gather(const CModuleFile& module)
     return info;
 }
 
+// Whole seconds as the engine rounds a song's duration: half a second up.
+std::uint32_t RoundedSeconds(std::uint64_t ms)
+{
+    return static_cast<std::uint32_t>((ms + 500) / 1000);
+}
+
 std::string MinutesSeconds(std::uint32_t seconds)
 {
     char text[32];
@@ -106,6 +121,17 @@ std::string AsText(const ModuleInfo& info)
     out += "Song length:  " + std::to_string(info.songLength) + " orders\n";
     out += "Duration:     " + MinutesSeconds(info.durationSeconds) + " (" + std::to_string(info.durationSeconds) +
            " s)\n";
+    // Only for a module of several songs, so that the lines of the others stay as they were.
+    if (info.subsongs.size() > 1) {
+        out += "Songs:        " + std::to_string(info.subsongs.size()) + ", this one " + std::to_string(info.subsong) +
+               "\n";
+        for (std::size_t i = 0; i < info.subsongs.size(); ++i) {
+            const std::uint32_t seconds = RoundedSeconds(info.subsongs[i].nDurationMs);
+            std::snprintf(line, sizeof line, "  %2zu  from order %3u  %s\n", i + 1, info.subsongs[i].nStartOrder,
+                          MinutesSeconds(seconds).c_str());
+            out += line;
+        }
+    }
     out += "Samples:\n";
     std::snprintf(line, sizeof line, "  %2s  %-22s %6s %10s %8s %6s %6s\n", "#", "Name", "Length", "Loop start",
                   "Loop end", "Rate", "Volume");
@@ -145,7 +171,15 @@ std::string AsJson(const ModuleInfo& info, const std::string* file)
     out += info.samples.empty() || file != nullptr ? "]" : "\n]";
     // Keys added later come last, so that the earlier ones keep their places.
     out += ", \"crunched\": " + std::string(info.crunched ? "true" : "false");
-    out += "}\n";
+    out += ", \"subsong\": " + std::to_string(info.subsong) + ", \"subsongs\": [";
+    for (std::size_t i = 0; i < info.subsongs.size(); ++i) {
+        const Subsong& song = info.subsongs[i];
+        out += (i == 0 ? "" : ", ") + std::string("{\"number\": ") + std::to_string(i + 1) +
+               ", \"start_order\": " + std::to_string(song.nStartOrder) + ", \"duration\": " +
+               JsonString(MinutesSeconds(RoundedSeconds(song.nDurationMs))) +
+               ", \"duration_ms\": " + std::to_string(song.nDurationMs) + "}";
+    }
+    out += "]}\n";
     return out;
 }
 
@@ -167,7 +201,7 @@ int RunInfo(const CommandArgs& args)
     }
     parsed->positional = ExpandArchives(parsed->positional);
     if (parsed->Has("help")) {
-        std::printf(kInfoHelp, EngineOptionsHelp(14).c_str());
+        std::printf(kInfoHelp, (EngineOptionsHelp(14) + SubsongOptionHelp(14)).c_str());
         return kExitOk;
     }
     if (parsed->positional.empty()) {
@@ -176,6 +210,11 @@ int RunInfo(const CommandArgs& args)
     }
     const std::optional<PlaybackOptions> options = ReadEngineOptions(*parsed, error);
     if (!options) {
+        PrintUsageError("info", error);
+        return kExitUsage;
+    }
+    const std::optional<std::uint32_t> subsong = ReadSubsongOption(*parsed, error);
+    if (!subsong) {
         PrintUsageError("info", error);
         return kExitUsage;
     }
@@ -195,6 +234,16 @@ int RunInfo(const CommandArgs& args)
         }
         ModuleInfo info = Gather(*module);
         info.crunched = crunched;
+        info.subsongs = module->GetSubsongs();
+        info.subsong = *subsong;
+        if (*subsong > 1) {
+            const std::optional<Subsong> chosen = FindSubsongOrReport(*module, path, *subsong);
+            if (!chosen) {
+                bAnyFailed = true;
+                continue;
+            }
+            info.durationSeconds = RoundedSeconds(chosen->nDurationMs);
+        }
         std::string text;
         if (bJson) {
             text = AsJson(info, bBatch ? &path : nullptr);

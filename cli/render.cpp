@@ -20,7 +20,7 @@
 
 const char* const kRenderHelp =
     "Usage: zorbu-cli render FILE... [-o OUT] [--quality N] [--loop] [--seconds S] [--start POS]\n"
-    "                        [--loops N] [--fade S] [--format F | --raw] [-j N] [--mode M]\n"
+    "                        [--subsong N] [--loops N] [--fade S] [--format F | --raw] [-j N] [--mode M]\n"
     "                        [--separation P] [--interpolation I | --amiga A] [--mute LIST] [--solo LIST]\n"
     "\n"
     "Renders the song as the player streams it: positions it at POS, then renders buffers\n"
@@ -40,6 +40,8 @@ const char* const kRenderHelp =
     "                    --loops or --fade ends it\n"
     "%s"
     "  --start POS       start position: order x 64 + row, or ORDER:ROW (default 0)\n"
+    "  --subsong N       which song of the module, from 1 (default 1, the one from\n"
+    "                    order 0); a module may hold several, as games' do\n"
     "  --format F        wav, flac or raw. Default: flac when OUT ends in '.flac', else wav\n"
     "  --raw             the same as --format raw: only the PCM bytes, without a header\n"
     "  -j, --jobs N      how many modules to render at once (default: one per processor)\n"

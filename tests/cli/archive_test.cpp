@@ -73,8 +73,8 @@ TEST_F(ArchiveCli, InfoDescribesAnArchivesModulesInNameOrderAndSaysWhatWasCrunch
     EXPECT_EQ(r.out.find("readme"), std::string::npos);
 
     const CliResult json = RunCli({"info", "--json", zip + "/b.mod"});
-    EXPECT_NE(json.out.find("\"crunched\": true}"), std::string::npos) << json.out;
-    EXPECT_NE(RunCli({"info", "--json", plain}).out.find("\"crunched\": false}"), std::string::npos);
+    EXPECT_NE(json.out.find("\"crunched\": true,"), std::string::npos) << json.out;
+    EXPECT_NE(RunCli({"info", "--json", plain}).out.find("\"crunched\": false,"), std::string::npos);
 }
 
 TEST_F(ArchiveCli, RefusalsNameTheMemberAndTheRestStillPlays)
