@@ -36,6 +36,9 @@ namespace {
 constexpr char kIconName[] = "zorbu";  // the icon the desktop entries name
 // File > Open's two filters, the modules first.
 constexpr const char* kOpenFilterModules = QT_TRANSLATE_NOOP("CModApp", "Amiga Modules (*.mod)");
+// Archives and compressed files open as folders do: the modules inside them are queued.
+constexpr const char* kOpenFilterArchives = QT_TRANSLATE_NOOP(
+    "CModApp", "Module Archives (*.zip *.7z *.lha *.lzh *.rar *.tar *.tgz *.gz *.bz2 *.xz *.zst *.pp)");
 constexpr const char* kOpenFilterAll = QT_TRANSLATE_NOOP("CModApp", "All Files (*.*)");
 // Files that do not open, tried in one go before the rest waits for the next pass of the loop.
 constexpr int kSkipsPerPass = 32;
@@ -453,7 +456,7 @@ void CModApp::PrepareFileOpenDialog(QFileDialog& dialog) const
 {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setNameFilters({tr(kOpenFilterModules), tr(kOpenFilterAll)});
+    dialog.setNameFilters({tr(kOpenFilterModules), tr(kOpenFilterArchives), tr(kOpenFilterAll)});
     dialog.selectNameFilter(tr(kOpenFilterModules));
     const QString audioPath = m_pMainWnd ? m_pMainWnd->m_szAudioPath.left(CMainFrame::kMaxPathChars) : QString();
     if (audioPath.isEmpty())

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "archive_reader.h"
 #include "container_head.h"
@@ -257,7 +258,7 @@ ModuleSource ReadModuleSource(const std::string& path)
                 return source;
             }
             if (!ReadFileStart(file, kMemberBytesMost, source.bytes))
-                source.refusal = {QT_TRANSLATE_NOOP("LoadFailure", "cannot read: %1"), {"read error"}};
+                source.refusal = {QT_TRANSLATE_NOOP("LoadFailure", "cannot open: %1"), {std::strerror(errno)}};
             else if (!Unwrap(source.bytes, source.bCrunched, source.refusal))
                 source.bytes.clear();
             return source;
