@@ -199,7 +199,13 @@ int RunInfo(const CommandArgs& args)
         PrintUsageError("info", error);
         return kExitUsage;
     }
-    parsed->positional = ExpandArchives(parsed->positional);
+    // What an archive named holds comes in its place; what it cannot give is said, and counts as
+    // a file that did not load.
+    bool refused = false;
+    const bool named = !parsed->positional.empty();
+    parsed->positional = ExpandArchives(parsed->positional, refused);
+    if (named && parsed->positional.empty())
+        return kExitLoadFailure;
     if (parsed->Has("help")) {
         std::printf(kInfoHelp, (EngineOptionsHelp(14) + SubsongOptionHelp(14)).c_str());
         return kExitOk;
@@ -221,7 +227,7 @@ int RunInfo(const CommandArgs& args)
     const bool bBatch = parsed->positional.size() > 1;
     const bool bJson = parsed->Has("json");
 
-    bool bAnyFailed = false;
+    bool bAnyFailed = refused;
     bool bFirstBlock = true;
     for (const std::string& path : parsed->positional) {
         // The format does not matter for the information; the player's default is as good as any.

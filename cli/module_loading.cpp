@@ -14,17 +14,24 @@ std::unique_ptr<CModuleFile> LoadModuleOrReport(const std::string& path, const O
     return std::move(load.outcome.module);
 }
 
-std::vector<std::string> ExpandArchives(const std::vector<std::string>& paths)
+std::vector<std::string> ExpandArchives(const std::vector<std::string>& paths, bool& refused)
 {
     std::vector<std::string> out;
     for (const std::string& path : paths) {
-        SourceListing listing = ListModulesIn(path);
-        for (const auto& [where, refusal] : listing.refusals)
-            PrintError(where, FillPlaceholders(refusal.text, refusal.args));
-        if (listing.bArchive && !listing.paths.empty())
-            out.insert(out.end(), listing.paths.begin(), listing.paths.end());
-        else
+        const SourceListing listing = ListModulesIn(path);
+        if (!listing.bArchive) {
             out.push_back(path);
+            continue;
+        }
+        for (const auto& [where, refusal] : listing.refusals) {
+            PrintError(where, FillPlaceholders(refusal.text, refusal.args));
+            refused = true;
+        }
+        if (listing.paths.empty() && listing.refusals.empty()) {
+            PrintError(path, "an archive that holds no module");
+            refused = true;
+        }
+        out.insert(out.end(), listing.paths.begin(), listing.paths.end());
     }
     return out;
 }

@@ -14,7 +14,7 @@
 std::unique_ptr<CModuleFile> LoadModuleOrReport(const std::string& path, const OutputFormat& format, bool bLoop,
                                                 const PlaybackOptions& options = {}, bool* crunched = nullptr);
 
-// The paths with every archive among them replaced by the modules inside it, in name order; what
-// inside could not be looked into is printed, a line each. An archive that holds no module
-// stays as it is, for its load to say so.
-std::vector<std::string> ExpandArchives(const std::vector<std::string>& paths);
+// The paths with every archive among them replaced by the modules inside it, in name order. What
+// inside could not be looked into, and an archive that holds no module, is printed, a line each,
+// and sets refused (the command then ends with kExitLoadFailure, as for a file that does not load).
+std::vector<std::string> ExpandArchives(const std::vector<std::string>& paths, bool& refused);

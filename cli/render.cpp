@@ -80,7 +80,13 @@ int RunRender(const CommandArgs& args)
         PrintUsageError("render", error);
         return kExitUsage;
     }
-    parsed->positional = ExpandArchives(parsed->positional);
+    // What an archive named holds comes in its place; what it cannot give is said, and counts as
+    // a file that did not load.
+    bool refused = false;
+    const bool named = !parsed->positional.empty();
+    parsed->positional = ExpandArchives(parsed->positional, refused);
+    if (named && parsed->positional.empty())
+        return kExitLoadFailure;
     if (parsed->Has("help")) {
         std::printf(kRenderHelp, QualityTableText().c_str(), SongEndOptionsHelp(20).c_str(),
                     (EngineOptionsHelp(20) + SoundOptionsHelp(20)).c_str());
@@ -91,7 +97,7 @@ int RunRender(const CommandArgs& args)
         return kExitUsage;
     if (!request->folder.empty() && !MakeFolder(request->folder))
         return kExitWriteFailure;
-    if (request->bBatch)
-        return RenderBatch(*request);
-    return RenderFile(request->settings, request->jobs.front(), RenderProgressTarget{});
+    const int status = request->bBatch ? RenderBatch(*request)
+                                       : RenderFile(request->settings, request->jobs.front(), RenderProgressTarget{});
+    return status == kExitOk && refused ? kExitLoadFailure : status;
 }

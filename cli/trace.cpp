@@ -66,7 +66,13 @@ int RunTrace(const CommandArgs& args)
         PrintUsageError("trace", error);
         return kExitUsage;
     }
-    parsed->positional = ExpandArchives(parsed->positional);
+    // What an archive named holds comes in its place; what it cannot give is said, and counts as
+    // a file that did not load.
+    bool refused = false;
+    const bool named = !parsed->positional.empty();
+    parsed->positional = ExpandArchives(parsed->positional, refused);
+    if (named && parsed->positional.empty())
+        return kExitLoadFailure;
     if (parsed->Has("help")) {
         std::printf(kTraceHelp, (SubsongOptionHelp(15) + EngineOptionsHelp(15)).c_str());
         return kExitOk;
@@ -133,5 +139,5 @@ int RunTrace(const CommandArgs& args)
         PrintError("standard output", "write failed: " + OsErrorText(errno));
         return kExitWriteFailure;
     }
-    return kExitOk;
+    return refused ? kExitLoadFailure : kExitOk;
 }

@@ -248,23 +248,24 @@ ModuleSource ReadModuleSource(const std::string& path)
     ModuleSource source;
     const auto [file, inside] = SplitAtFile(path);
     std::vector<std::uint8_t> head;
-    if (inside.empty()) {
-        if (!ReadFileStart(file, kContainerHeadBytes, head) || ReadContainerHead(head) == ContainerHead::none)
-            return source;
-        source.bUnpacked = true;
-        if (ReadContainerHead(head) == ContainerHead::powerPacked) {
-            if (FileSize(file) > kMemberBytesMost) {
-                source.refusal = {QT_TRANSLATE_NOOP("LoadFailure", "too large for a crunched module"), {}};
-                return source;
-            }
-            if (!ReadFileStart(file, kMemberBytesMost, source.bytes))
-                source.refusal = {QT_TRANSLATE_NOOP("LoadFailure", "cannot open: %1"), {std::strerror(errno)}};
-            else if (!Unwrap(source.bytes, source.bCrunched, source.refusal))
-                source.bytes.clear();
+    const ContainerHead kind =
+        ReadFileStart(file, kContainerHeadBytes, head) ? ReadContainerHead(head) : ContainerHead::none;
+    // A file as it stands is loaded by its name as ever; so is a path into a file that is no
+    // archive, which names nothing, so that the system's words say so.
+    if (kind == ContainerHead::none || (!inside.empty() && kind != ContainerHead::packed))
+        return source;
+    source.bUnpacked = true;
+    if (kind == ContainerHead::powerPacked) {
+        if (FileSize(file) > kMemberBytesMost) {
+            source.refusal = {QT_TRANSLATE_NOOP("LoadFailure", "too large for a crunched module"), {}};
             return source;
         }
+        if (!ReadFileStart(file, kMemberBytesMost, source.bytes))
+            source.refusal = {QT_TRANSLATE_NOOP("LoadFailure", "cannot open: %1"), {std::strerror(errno)}};
+        else if (!Unwrap(source.bytes, source.bCrunched, source.refusal))
+            source.bytes.clear();
+        return source;
     }
-    source.bUnpacked = true;
     CArchiveReader reader;
     if (!reader.Open(file)) {
         source.refusal = reader.Failure();
