@@ -2,6 +2,9 @@
 
 #include <vector>
 
+#include "format/s3m/s3m_loader.h"
+#include "player/st3/st3_player.h"
+
 namespace tracker {
 
 namespace {
@@ -10,6 +13,7 @@ namespace {
 const std::vector<FormatEntry>& Table()
 {
     static const std::vector<FormatEntry> formats = {
+        {Format::kS3m, "S3M", "Scream Tracker 3 module", "an S3M file", s3mformat::Probe, s3mformat::Load, st3::MakePlayer},
     };
     return formats;
 }

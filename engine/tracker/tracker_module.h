@@ -55,6 +55,8 @@ public:
         State& operator=(const State& other);
         State(State&&) = default;
         State& operator=(State&&) = default;
+        // A copy into a state that already holds a player of the same song: allocates nothing.
+        void CopyFrom(const State& other);
     };
 
     TrackerModule(std::unique_ptr<const Song> song, const FormatEntry& entry, const OutputShape& output, bool loop,
@@ -84,7 +86,7 @@ public:
     std::uint64_t MutedChannels() const { return m_mix.mutedChannels; }
 
     const State& Snapshot() const { return m_state; }
-    void Restore(const State& state) { m_state = state; }
+    void Restore(const State& state) { m_state.CopyFrom(state); }
 
     // The first pass from the start, row by row until visit returns false; returns its whole
     // length. Runs the player on a copy.
@@ -100,7 +102,7 @@ private:
     VoiceMixSettings m_mix;
     std::int32_t m_nOutputGain;  // 1/256 from the voices' sums to output values
     State m_state;
-    // The sums of the block being mixed: made once, so that mixing allocates nothing.
+    // The left and right sums of the block being mixed: made once, so that mixing allocates nothing.
     static constexpr std::uint32_t kBlockFrames = 512;
     std::unique_ptr<std::int32_t[]> m_sums;
 };
