@@ -23,6 +23,7 @@
 #include "main_frame.h"
 #include "mod_view.h"
 #include "module_doc.h"
+#include "module_source.h"
 #include "profile.h"
 #include "queue_info_reader.h"
 #include "queue_settings.h"
@@ -35,6 +36,9 @@ namespace {
 constexpr char kIconName[] = "zorbu";  // the icon the desktop entries name
 // File > Open's two filters, the modules first.
 constexpr const char* kOpenFilterModules = QT_TRANSLATE_NOOP("CModApp", "Amiga Modules (*.mod)");
+// Archives and compressed files open as folders do: the modules inside them are queued.
+constexpr const char* kOpenFilterArchives = QT_TRANSLATE_NOOP(
+    "CModApp", "Module Archives (*.zip *.7z *.lha *.lzh *.rar *.tar *.tgz *.gz *.bz2 *.xz *.zst *.pp)");
 constexpr const char* kOpenFilterAll = QT_TRANSLATE_NOOP("CModApp", "All Files (*.*)");
 // Files that do not open, tried in one go before the rest waits for the next pass of the loop.
 constexpr int kSkipsPerPass = 32;
@@ -65,10 +69,11 @@ std::string CurrentFolder()
     return std::filesystem::current_path(error).string();
 }
 
-bool IsFolder(const QByteArray& path)
+// A folder or an archive: what is looked into in the background before anything is queued.
+bool HoldsSeveral(const QByteArray& path)
 {
     std::error_code error;
-    return std::filesystem::is_directory(path.toStdString(), error);
+    return std::filesystem::is_directory(path.toStdString(), error) || IsPackedFile(path.toStdString());
 }
 
 // The engine's cause in the user's language, its values filled in.
@@ -251,9 +256,9 @@ bool CModApp::OpenFiles(const QByteArrayList& given)
     m_pMainWnd->activateWindow();
     m_pMainWnd->raise();
 
-    // Folders are looked through in the background; whatever comes after them waits its turn
-    // there too, so that everything joins the queue in the order it was given.
-    if (m_pImport->Pending() > 0 || std::any_of(paths.begin(), paths.end(), IsFolder)) {
+    // Folders and archives are looked through in the background; whatever comes after them waits
+    // its turn there too, so that everything joins the queue in the order it was given.
+    if (m_pImport->Pending() > 0 || std::any_of(paths.begin(), paths.end(), HoldsSeveral)) {
         m_nPlayRequest = m_pImport->Add(paths);
         m_imports.push_back({m_nPlayRequest, paths});
         return true;
@@ -451,7 +456,7 @@ void CModApp::PrepareFileOpenDialog(QFileDialog& dialog) const
 {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setNameFilters({tr(kOpenFilterModules), tr(kOpenFilterAll)});
+    dialog.setNameFilters({tr(kOpenFilterModules), tr(kOpenFilterArchives), tr(kOpenFilterAll)});
     dialog.selectNameFilter(tr(kOpenFilterModules));
     const QString audioPath = m_pMainWnd ? m_pMainWnd->m_szAudioPath.left(CMainFrame::kMaxPathChars) : QString();
     if (audioPath.isEmpty())

@@ -25,6 +25,7 @@
 #include "exit_codes.h"
 #include "level_meter.h"
 #include "messages.h"
+#include "module_loading.h"
 #include "module_doc.h"
 #include "module_file.h"
 #include "module_view.h"
@@ -451,6 +452,13 @@ int RunPlay(const CommandArgs& args)
         PrintUsageError("play", error);
         return kExitUsage;
     }
+    // What an archive named holds comes in its place; what it cannot give is said, and counts as
+    // a file that did not load.
+    bool refused = false;
+    const bool named = !parsed->positional.empty();
+    parsed->positional = ExpandArchives(parsed->positional, refused);
+    if (named && parsed->positional.empty())
+        return kExitLoadFailure;
     if (parsed->Has("help")) {
         std::printf(kPlayHelp, QualityTableText().c_str(), SongEndOptionsHelp(15).c_str(),
                     (EngineOptionsHelp(15) + SoundOptionsHelp(15)).c_str());
@@ -524,7 +532,7 @@ int RunPlay(const CommandArgs& args)
         player.Draw();
         player.EndLine();
         exitCode = player.ExitCode();
-        if (exitCode == kExitOk && player.AnyFailed())
+        if (exitCode == kExitOk && (player.AnyFailed() || refused))
             exitCode = kExitLoadFailure;
         if (stats)
             player.PrintStats();

@@ -11,6 +11,7 @@
 #include "flac_writer.h"
 #include "messages.h"
 #include "module_loading.h"
+#include "subsong_arg.h"
 #include "output_sink.h"
 #include "progress.h"
 #include "wav_writer.h"
@@ -201,12 +202,20 @@ int WriteFlac(const RenderSettings& settings, CModuleFile& module, OutputSink& s
 
 }  // namespace
 
-int RenderFile(const RenderSettings& settings, const RenderJob& job, const RenderProgressTarget& progress)
+int RenderFile(const RenderSettings& given, const RenderJob& job, const RenderProgressTarget& progress)
 {
     // Loaded before the output is created, so that a module that does not load leaves no file.
-    std::unique_ptr<CModuleFile> module = LoadModuleOrReport(job.input, settings.format, settings.bLoop, settings.playback);
+    std::unique_ptr<CModuleFile> module = LoadModuleOrReport(job.input, given.format, given.bLoop, given.playback);
     if (!module)
         return kExitLoadFailure;
+    // A song past the first starts at its own order, which each file of a batch has its own of.
+    RenderSettings settings = given;
+    if (given.subsong > 1) {
+        const std::optional<Subsong> song = FindSubsongOrReport(*module, job.input, given.subsong);
+        if (!song)
+            return kExitLoadFailure;
+        settings.start = song->nStartOrder * CModuleFile::kRowsPerPattern;
+    }
     // Without a limit, a song that jumps back on itself would fill the disk.
     if (!settings.limitMilliseconds && settings.playback.end.passes == 0 && !module->SongEndsFrom(settings.start)) {
         PrintError(job.input, "the song jumps back and never ends; give --seconds to say how long to render");

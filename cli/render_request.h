@@ -21,6 +21,7 @@ struct RenderSettings {
     PlaybackOptions playback;
     std::optional<std::uint64_t> limitMilliseconds;
     SongPosition start = 0;
+    std::uint32_t subsong = 1;  // which of a module's songs, from 1; past 1 it sets start per file
 };
 
 struct RenderJob {

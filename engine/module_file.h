@@ -19,6 +19,7 @@
 #include "song.h"
 #include "song_end.h"
 #include "song_rules.h"
+#include "subsongs.h"
 #include "tick_observer.h"
 
 namespace mix {
@@ -89,6 +90,13 @@ public:
     // Whether a song played from this position, without looping, reaches its end; false when
     // its jumps lead back to a row it has played, so that it would play for ever.
     bool SongEndsFrom(SongPosition position) const;
+    // One pass played from the start of an order, as a fresh start there would play it: the
+    // orders it plays and its length, by the song's rules (SongRules::WalkPassFrom). Order 0
+    // gives the first pass.
+    OrderPass PassFrom(std::uint32_t order) const;
+    // The songs the module holds (see subsongs.h); always at least the first, from order 0. Play
+    // one by SetSongPosition at its start order on a module as loaded.
+    std::vector<Subsong> GetSubsongs() const;
 
     // Fills the buffer with whole frames in the module's output format and returns how many it
     // wrote; 0 once the song has ended (or for an unusable object, a null buffer, or less than

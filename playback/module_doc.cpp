@@ -7,6 +7,7 @@
 
 #include "audio_settings.h"
 #include "module_file.h"
+#include "module_load.h"
 #include "module_view.h"
 #include "play_command_event.h"
 #include "quality.h"
@@ -160,7 +161,8 @@ bool CModuleDoc::OnNewDocument()
 std::unique_ptr<CModuleFile> CModuleDoc::Load(const QByteArray& path)
 {
     const OutputFormat out = QualityFormat(m_pMainFrame->Quality());
-    LoadOutcome outcome = LoadModule(path.toStdString(), out, m_pMainFrame->Loop(), m_pMainFrame->Playback());
+    LoadOutcome outcome =
+        LoadModuleFrom(path.toStdString(), out, m_pMainFrame->Loop(), m_pMainFrame->Playback()).outcome;
     m_lastLoadFailure = std::move(outcome.failure);
     return std::move(outcome.module);
 }

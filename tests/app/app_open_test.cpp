@@ -194,7 +194,8 @@ TEST_F(OpenTest, FileOpenStartsInTheAudioPathWithTheModuleFilterSelected)
     Start();
     QFileDialog dialog;
     m_app->PrepareFileOpenDialog(dialog);
-    EXPECT_EQ(dialog.nameFilters(), (QStringList{"Amiga Modules (*.mod)", "All Files (*.*)"}));
+    EXPECT_EQ(dialog.nameFilters(), (QStringList{"Amiga Modules (*.mod)", "Module Archives (*.zip *.7z *.lha *.lzh *.rar *.tar *.tgz *.gz *.bz2 *.xz *.zst *.pp)",
+                                                 "All Files (*.*)"}));
     EXPECT_EQ(dialog.selectedNameFilter().toStdString(), "Amiga Modules (*.mod)");
     EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFiles);
     EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptOpen);
