@@ -241,8 +241,20 @@ bool CModuleDoc::ApplySettings()
     const bool wasPlaying = m_bPlaying;
     const std::int32_t at = RestartPosition();
     const std::uint32_t muted = m_pModule->ChannelMask();
+    // The classic sequencer's positioning keeps the speed and tempo it finds, and a fresh load
+    // has the start's: without the pace heard, a song that set its own would go on at 6/125.
+    std::uint32_t speed = m_pModule->m_nSpeed;
+    std::uint32_t tempo = m_pModule->m_nTempo;
+    if (const TickMoment* heard = HeardMoment()) {
+        speed = heard->nSpeed;
+        tempo = heard->nTempo;
+    }
     Install(std::move(module));
     m_pModule->SetChannelMask(muted);
+    if (!m_pModule->IsProTracker()) {
+        m_pModule->m_nSpeed = speed;
+        m_pModule->m_nTempo = tempo;
+    }
     SetPlayPosition(at);
     if (wasPlaying)
         OnModulePlay();

@@ -520,6 +520,31 @@ TEST_F(ApplyNowTest, ANewQualityWhilePlayingGoesOnFromTheSameRowInTheNewFormat)
     EXPECT_EQ(m_script->written[writesBefore], buffer);
 }
 
+TEST_F(ApplyNowTest, TheSongsOwnSpeedAndTempoCarryOverToTheReloadedSong)
+{
+    modbuild::ModuleBuilder song = Song(10);
+    song.SetCell(0, 0, 1, modbuild::Fx(0xF, 7));
+    song.SetCell(0, 0, 2, modbuild::Fx(0xF, 150));
+    const QString path = WriteModule("pace.mod", song);
+    Start(QFile::encodeName(path).toStdString());
+    Doc().SetPlayPosition(3 * 64 + 5);
+    const std::int32_t restart = Doc().RestartPosition();
+    const std::size_t writesBefore = m_script->written.size();
+
+    RunSetup(ChooseQuality11);
+    EXPECT_EQ(Doc().m_pModule->m_nSpeed, 7u);
+    EXPECT_EQ(Doc().m_pModule->m_nTempo, 150u);
+    CModuleFile expected(path.toLocal8Bit().constData(), 44100, true, true, false);
+    ASSERT_EQ(expected.m_nLoadState, kLoadComplete);
+    expected.SetSongPosition(static_cast<SongPosition>(restart));
+    expected.m_nSpeed = 7;
+    expected.m_nTempo = 150;
+    std::vector<std::uint8_t> buffer(4410 * 4);
+    buffer.resize(expected.Render(buffer.data(), static_cast<std::uint32_t>(buffer.size())) * 4);
+    ASSERT_GT(m_script->written.size(), writesBefore);
+    EXPECT_EQ(m_script->written[writesBefore], buffer);
+}
+
 TEST_F(ApplyNowTest, LoopingSwitchedOnWhilePlayingReloadsTheSong)
 {
     Start(QFile::encodeName(WriteModule("loop.mod", Song(2))).toStdString());
