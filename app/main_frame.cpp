@@ -162,6 +162,8 @@ bool CMainFrame::OnCreate(CProfile& profile)
     setCentralWidget(central);
     auto* dismiss = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(dismiss, &QShortcut::activated, m_pNotice, &CNoticeBar::Dismiss);
+    // The status bar says the problem as long as the notice does, not through the songs after.
+    connect(m_pNotice, &CNoticeBar::dismissed, statusBar(), &QStatusBar::clearMessage);
     m_pView->m_wndInfo->installEventFilter(new AcceleratorFirst(this));
 
     CreateQueueDock();

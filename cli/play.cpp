@@ -217,10 +217,12 @@ public:
         if (m_nAnnounced == m_doc.SongToken())
             return;
         m_nAnnounced = m_doc.SongToken();
-        EndLine();
+        // The old song's line goes: the new one's name takes its place, and its own line follows.
+        ClearLine();
         const CModuleFile& module = *m_doc.m_pModule;
         const std::string title(module.m_szNames[0], strnlen(module.m_szNames[0], sizeof module.m_szNames[0]));
-        m_status.nDurationS = module.GetSongDuration();
+        m_nPlayingMs = module.GetPlayingTimeMs();
+        m_status.nDurationS = static_cast<std::uint32_t>((m_nPlayingMs + 500) / 1000);
         std::printf("Playing %s%s%s (%s, %s)%s\n", m_doc.GetPathName().constData(), title.empty() ? "" : ": ",
                     title.c_str(), FormatClock(m_status.nDurationS).c_str(),
                     FormatText(QualityFormat(m_nQuality)).c_str(),
@@ -268,10 +270,13 @@ public:
 
     void Draw()
     {
+        // A song heard but not named yet would mix its rows with the last one's length.
+        if (m_doc.m_pModule && m_doc.SongToken() != m_nAnnounced)
+            return;
         m_status.bPlaying = m_doc.m_bPlaying;
         m_status.nPositionEnd = m_doc.m_nPosMax;
         m_nBuffers = std::max(m_nBuffers, m_doc.m_nBuffers);
-        m_status.nPlayedMs = m_doc.HeardTimeMs();
+        m_status.nPlayedMs = m_doc.m_pModule ? m_doc.m_pModule->ShownTimeMs(m_doc.HeardTimeMs(), m_nPlayingMs) : 0;
         m_status.nPosition = static_cast<std::int32_t>(m_doc.HeardPosition());
         TakeLevels();
         if (!m_bStatusLine)
@@ -283,6 +288,14 @@ public:
         // Back to the start of the line, the new text, and the rest of the old one cleared.
         std::fprintf(stdout, "\r%s\x1b[K", line.c_str());
         std::fflush(stdout);
+    }
+
+    // Takes the status line off the terminal, the cursor left at its start.
+    void ClearLine()
+    {
+        if (m_bStatusLine && !m_strLastLine.empty())
+            std::fputs("\r\x1b[K", stdout);
+        m_strLastLine.clear();
     }
 
     // Ends the status line so that what follows starts on a line of its own.
@@ -439,6 +452,7 @@ private:
     const std::vector<std::string> m_paths;
     bool m_bAnyFailed = false;
     std::uint64_t m_nAnnounced = 0;  // the token of the song last named
+    std::uint64_t m_nPlayingMs = 0;  // what its end plays, as its length on the status line
 };
 
 }  // namespace

@@ -9,7 +9,7 @@
 struct PlayStatus {
     bool bPlaying = false;
     std::uint64_t nPlayedMs = 0;      // the song's playing time heard
-    std::uint32_t nDurationS = 0;     // one pass through the song
+    std::uint32_t nDurationS = 0;     // what the song's end plays: a pass, or the passes and the fade
     std::int32_t nPosition = 0;       // SongPosition heard
     std::int32_t nPositionEnd = 0;    // song length x 64; 0 for an empty song
     // Each channel's meter, 0 to 1; no bars for 0 channels.
