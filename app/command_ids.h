@@ -12,6 +12,7 @@ enum CommandId : int {
     ID_TRACK_NEXT = 32791,
     ID_VIEW_QUEUE = 32792,
     ID_VIEW_PATTERN = 32800,
+    ID_FILE_OPEN_FOLDER = 32801,
 
     ID_FILE_NEW = 57600,
     ID_FILE_OPEN = 57601,

@@ -186,6 +186,7 @@ void CMainFrame::CreateMenus()
     QMenu* file = menuBar()->addMenu(tr("&File"));
     m_pFileMenu = file;
     file->addAction(AddCommand(ID_FILE_OPEN, tr("&Open...\tCtrl+O")));
+    file->addAction(AddCommand(ID_FILE_OPEN_FOLDER, tr("Open &Folder...")));
     file->addSeparator();
     m_pRecentPlaceholder = file->addAction(tr("Recent File"));
     m_pRecentPlaceholder->setEnabled(false);
@@ -222,6 +223,7 @@ void CMainFrame::CreateMenus()
         connect(menu, &QMenu::aboutToShow, this, &CMainFrame::OnUpdateCmdUI);
 
     connect(Action(ID_FILE_OPEN), &QAction::triggered, &m_app, &CModApp::OnFileOpen);
+    connect(Action(ID_FILE_OPEN_FOLDER), &QAction::triggered, &m_app, &CModApp::OnFileOpenFolder);
     connect(Action(ID_APP_EXIT), &QAction::triggered, this, &QWidget::close);
     connect(Action(ID_APP_ABOUT), &QAction::triggered, &m_app, &CModApp::OnAppAbout);
     connect(Action(ID_MODULE_SETUP), &QAction::triggered, this, &CMainFrame::OnAudioSetup);

@@ -27,14 +27,15 @@
 #include "queue_info_reader.h"
 #include "queue_settings.h"
 #include "resources.h"
+#include "module_patterns.h"
 #include "string_table.h"
 #include "thread_priority.h"
 
 namespace {
 
 constexpr char kIconName[] = "zorbu";  // the icon the desktop entries name
-// File > Open's two filters, the modules first.
-constexpr const char* kOpenFilterModules = QT_TRANSLATE_NOOP("CModApp", "Amiga Modules (*.mod)");
+// File > Open's two filters, the modules first, by the names the desktop knows them by.
+constexpr const char* kOpenFilterModules = QT_TRANSLATE_NOOP("CModApp", "Modules (%1)");
 constexpr const char* kOpenFilterAll = QT_TRANSLATE_NOOP("CModApp", "All Files (*.*)");
 // Files that do not open, tried in one go before the rest waits for the next pass of the loop.
 constexpr int kSkipsPerPass = 32;
@@ -451,8 +452,22 @@ void CModApp::PrepareFileOpenDialog(QFileDialog& dialog) const
 {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setNameFilters({tr(kOpenFilterModules), tr(kOpenFilterAll)});
-    dialog.selectNameFilter(tr(kOpenFilterModules));
+    const QString modules = tr(kOpenFilterModules).arg(QString::fromLatin1(kModuleNamePatterns));
+    dialog.setNameFilters({modules, tr(kOpenFilterAll)});
+    dialog.selectNameFilter(modules);
+    StartInAudioPath(dialog);
+}
+
+void CModApp::PrepareFolderDialog(QFileDialog& dialog) const
+{
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    StartInAudioPath(dialog);
+}
+
+void CModApp::StartInAudioPath(QFileDialog& dialog) const
+{
     const QString audioPath = m_pMainWnd ? m_pMainWnd->m_szAudioPath.left(CMainFrame::kMaxPathChars) : QString();
     if (audioPath.isEmpty())
         return;
@@ -470,6 +485,18 @@ void CModApp::OnFileOpen()
 {
     QFileDialog dialog(m_pMainWnd);
     PrepareFileOpenDialog(dialog);
+    OpenChosen(dialog);
+}
+
+void CModApp::OnFileOpenFolder()
+{
+    QFileDialog dialog(m_pMainWnd, tr("Open Folder"));
+    PrepareFolderDialog(dialog);
+    OpenChosen(dialog);
+}
+
+void CModApp::OpenChosen(QFileDialog& dialog)
+{
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     QByteArrayList paths;

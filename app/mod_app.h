@@ -87,6 +87,8 @@ public:
     QString DocumentTitle() const;
 
     void OnFileOpen();
+    // The modules of a folder chosen, as a folder given on the command line.
+    void OnFileOpenFolder();
     void OnFileNew();
     void OnAppAbout();
     void OnOpenRecentFile(int index);
@@ -100,8 +102,9 @@ public:
     // The document's device could not play: the user is told which device, why, and what still works.
     void OnDeviceFailed(const QString& device, const QString& cause);
 
-    // File > Open's dialog, as it is set up before it runs.
+    // File > Open's and File > Open Folder's dialogs, as they are set up before they run.
     void PrepareFileOpenDialog(QFileDialog& dialog) const;
+    void PrepareFolderDialog(QFileDialog& dialog) const;
 
     CMainFrame* m_pMainWnd = nullptr;
     int m_nCmdShow = SW_SHOWNORMAL;  // how the main window is first shown
@@ -117,6 +120,10 @@ public:
 
 private:
     void WireDocument();
+    // A file dialog starts in the Audio Path, or as near to it as there is a folder.
+    void StartInAudioPath(QFileDialog& dialog) const;
+    // Runs the dialog and opens what it gives.
+    void OpenChosen(QFileDialog& dialog);
     void InitialUpdate(const QString& documentTitle);
     // The open itself; a failure is told to the user when tellFailure.
     CModuleDoc* LoadDocumentFile(const QByteArray& fullPath, bool tellFailure);

@@ -25,6 +25,7 @@ constexpr CommandString kCommandStrings[] = {
     {ID_VIEW_QUEUE, QT_TRANSLATE_NOOP("CommandStrings", "Show or hide the play queue\nQueue")},
     {ID_FILE_NEW, QT_TRANSLATE_NOOP("CommandStrings", "Create a new document\nNew")},
     {ID_FILE_OPEN, QT_TRANSLATE_NOOP("CommandStrings", "Open an existing document\nOpen")},
+    {ID_FILE_OPEN_FOLDER, QT_TRANSLATE_NOOP("CommandStrings", "Play the modules of a folder\nOpen Folder")},
     {ID_FILE_MRU_FILE1, QT_TRANSLATE_NOOP("CommandStrings", "Open this document")},
     {ID_APP_ABOUT, QT_TRANSLATE_NOOP("CommandStrings", "Display program information, version number and copyright\nAbout")},
     {ID_APP_EXIT, QT_TRANSLATE_NOOP("CommandStrings", "Quit the application; prompts to save documents\nExit")},

@@ -16,12 +16,12 @@ Copyright (C) 2026 les auteurs de ZORBU.</translation>
         <translation>À propos de ZORBU</translation>
     </message>
     <message>
-        <source>ZORBU Version 1.0</source>
-        <translation>ZORBU version 1.0</translation>
-    </message>
-    <message>
         <source>OK</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>ZORBU Version %1</source>
+        <translation>ZORBU version %1</translation>
     </message>
 </context>
 <context>
@@ -316,13 +316,13 @@ Copyright (C) 2026 les auteurs de ZORBU.</translation>
         <source>&amp;Pattern View</source>
         <translation>Vue des &amp;motifs</translation>
     </message>
+    <message>
+        <source>Open &amp;Folder...</source>
+        <translation>Ouvrir un &amp;dossier...</translation>
+    </message>
 </context>
 <context>
     <name>CModApp</name>
-    <message>
-        <source>Amiga Modules (*.mod)</source>
-        <translation>Modules Amiga (*.mod)</translation>
-    </message>
     <message>
         <source>All Files (*.*)</source>
         <translation>Tous les fichiers (*.*)</translation>
@@ -354,6 +354,14 @@ Copyright (C) 2026 les auteurs de ZORBU.</translation>
     <message>
         <source>Nothing to play: the folders given hold no modules</source>
         <translation>Rien à jouer : les dossiers donnés ne contiennent aucun module</translation>
+    </message>
+    <message>
+        <source>Modules (%1)</source>
+        <translation>Modules (%1)</translation>
+    </message>
+    <message>
+        <source>Open Folder</source>
+        <translation>Ouvrir un dossier</translation>
     </message>
 </context>
 <context>
@@ -565,6 +573,12 @@ File d&apos;attente</translation>
 Pattern View</source>
         <translation>Afficher ou masquer le motif en cours d’écoute
 Vue des motifs</translation>
+    </message>
+    <message>
+        <source>Play the modules of a folder
+Open Folder</source>
+        <translation>Jouer les modules d’un dossier
+Ouvrir un dossier</translation>
     </message>
 </context>
 <context>

@@ -20,6 +20,7 @@
 #include "command_ids.h"
 #include "dialog_units.h"
 #include "main_frame.h"
+#include "zorbu_version.h"
 #include "module_doc.h"
 #include "module_file.h"
 #include "notice_bar.h"
@@ -445,7 +446,8 @@ TEST(AboutDlg, ShowsTheNameVersionIconAndCredits)
         texts.append(label->text());
         icon = icon || !label->pixmap().isNull();
     }
-    EXPECT_TRUE(texts.contains(QStringLiteral("ZORBU Version 1.0")));
+    // The version the build names, as --version says it.
+    EXPECT_TRUE(texts.contains(QStringLiteral("ZORBU Version ") + QString::fromLatin1(kZorbuVersion))) << texts.join('|').toStdString();
     EXPECT_TRUE(texts.contains(QString::fromUtf8(kAboutCredits)));
     EXPECT_EQ(QString::fromUtf8(kAboutCredits).split(QLatin1Char('\n')).size(), 3);
     EXPECT_TRUE(QString::fromUtf8(kAboutCredits).split(QLatin1Char('\n'))[1].isEmpty());
