@@ -18,7 +18,9 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <filesystem>
 #include <iterator>
+#include <system_error>
 
 #include "audio_setup_dlg.h"
 #include "channel_mask.h"
@@ -320,6 +322,9 @@ void CMainFrame::OnViewQueue()
 
 void CMainFrame::ReadSettings(CProfile& profile)
 {
+    std::error_code error;
+    if (!std::filesystem::exists(profile.GetPath(), error) && !error)
+        m_nQuality = kNewInstallQuality;
     m_nQuality = profile.GetInt(kAudioSection, "Quality", m_nQuality);
     m_bLoop = profile.GetInt(kAudioSection, "Loop", m_bLoop);
     m_szAudioPath = QString::fromStdString(profile.GetString(kAudioSection, "Path", "")).left(kMaxPathChars);

@@ -28,7 +28,10 @@ class QToolBar;
 class CMainFrame : public QMainWindow, public IAudioSettings {
     Q_OBJECT
 public:
-    static constexpr int kDefaultQuality = 4;  // 22050 Hz, 8 bit, mono
+    static constexpr int kDefaultQuality = 4;  // 22050 Hz, 8 bit, mono: a settings file without the key
+    // A new install, with no settings file yet, plays in CD quality, 44100 Hz, 16 bit, stereo:
+    // our choice, as the default above suited the machines of its time.
+    static constexpr int kNewInstallQuality = 11;
     static constexpr int kMaxPathChars = 259;
     static constexpr int kDefaultWidth = 640;  // pixels
     static constexpr int kDefaultHeight = 480;

@@ -344,7 +344,15 @@ TEST(AudioSetupDlg, TheKeyboardStartsOnOkAndGoesThroughTheControlsInOrder)
     EXPECT_TRUE(dlg.OkButton()->isDefault());
 }
 
-class SetupCommandTest : public AppTest {};
+// An install whose settings file chose the design's default quality, 22050 Hz, 8 bit, mono.
+class SetupCommandTest : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        WriteSettings("[Audio]\nQuality=4\n");
+    }
+};
 
 // The widget with the keyboard focus and its window, for a failure message.
 std::string FocusName()
@@ -412,7 +420,7 @@ TEST_F(SetupCommandTest, OkChangesTheFrameSettingsAndTheFileGetsThemAtClose)
     EXPECT_EQ(Frame().m_nQuality, 11);
     EXPECT_EQ(Frame().m_bLoop, 1);
     EXPECT_EQ(Frame().m_szAudioPath.toStdString(), "/mods");
-    EXPECT_EQ(Setting("Audio", "Quality"), "<absent>");  // not before the window closes
+    EXPECT_EQ(Setting("Audio", "Quality"), "4");  // not before the window closes
     Quit();
     EXPECT_EQ(Setting("Audio", "Quality"), "11");
     EXPECT_EQ(Setting("Audio", "Loop"), "1");
@@ -481,6 +489,11 @@ namespace {
 // Setup changed while a song is loaded: the song takes the new settings at once.
 class ApplyNowTest : public AppTest {
 protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        WriteSettings("[Audio]\nQuality=4\n");
+    }
     void RunSetup(const std::function<void(CAudioSetupDlg&)>& change)
     {
         WithModal([&] { Frame().Action(ID_MODULE_SETUP)->trigger(); },

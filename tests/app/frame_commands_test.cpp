@@ -42,7 +42,8 @@ TEST_F(FrameCommandsTest, TheMenuBarHasTheFourMenusWithTheirItemsAndSeparators)
     for (const QAction* a : Frame().menuBar()->actions())
         titles.append(a->text());
     EXPECT_EQ(titles, (QStringList{"&File", "&Module", "&View", "&Help"}));
-    EXPECT_EQ(Items(Menu(0)), (QStringList{"&Open...\tCtrl+O", "-", "Recent File (disabled)", "-", "E&xit"}));
+    EXPECT_EQ(Items(Menu(0)),
+              (QStringList{"&Open...\tCtrl+O", "Open &Folder...", "-", "Recent File (disabled)", "-", "E&xit"}));
     EXPECT_EQ(Items(Menu(1)), (QStringList{"&Play", "&Stop (disabled)", "-", "Pre&vious Pattern (disabled)",
                                            "&Next Pattern (disabled)", "-", "P&revious Track (disabled)",
                                            "N&ext Track (disabled)", "-", "Se&tup"}));
@@ -250,7 +251,7 @@ TEST_F(FrameCommandsTest, ExitClosesTheWindowAndStopsPlayback)
     EXPECT_FALSE(Doc().m_bPlaying);
     EXPECT_EQ(Doc().m_pModule, nullptr);
     EXPECT_FALSE(m_script->bOpen);
-    EXPECT_EQ(Setting("Audio", "Quality"), "4");
+    EXPECT_EQ(Setting("Audio", "Quality"), "11");
 }
 
 }  // namespace

@@ -18,6 +18,12 @@ namespace {
 
 class HeardStatusTest : public AppTest {
 protected:
+    // The frames counted below are of 22050 Hz, 8 bit, mono, as this settings file chose.
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        WriteSettings("[Audio]\nQuality=4\n");
+    }
     CHeardStatus& Fields() const { return *Frame().m_pHeardStatus; }
     QStringList Texts() const
     {

@@ -153,10 +153,10 @@ TEST_F(QueueWindowTest, SongsPlayedTimesThenFadedFollowOneAnotherWithoutAGap)
 TEST_F(QueueWindowTest, ASongInAnotherFormatOpensTheDeviceAgain)
 {
     Start(Songs({"a.mod", "b.mod"}));
-    Frame().m_nQuality = 11;  // Setup changed while a plays, for the songs to come
+    Frame().m_nQuality = 4;  // Setup changed while a plays, for the songs to come
     PlayUntil([this] { return Playing() == InFolder("b.mod") && Doc().m_bPlaying; });
     EXPECT_EQ(m_script->Count("open"), 2u);
-    EXPECT_EQ(Doc().m_nSampleRate, 44100);
+    EXPECT_EQ(Doc().m_nSampleRate, 22050);
 }
 
 TEST_F(QueueWindowTest, StopDoesNotMoveOnAndALoopingSongNeverEnds)
