@@ -23,6 +23,7 @@
 #include <system_error>
 
 #include "audio_setup_dlg.h"
+#include "desktop_registration.h"
 #include "channel_mask.h"
 #include "command_ids.h"
 #include "heard_status.h"
@@ -45,6 +46,7 @@ namespace {
 
 constexpr char kAudioSection[] = "Audio";
 constexpr char kWindowSection[] = "Window";
+constexpr char kDesktopSection[] = "Desktop";
 
 struct Accelerator {
     QKeyCombination key;
@@ -328,6 +330,7 @@ void CMainFrame::ReadSettings(CProfile& profile)
     m_nQuality = profile.GetInt(kAudioSection, "Quality", m_nQuality);
     m_bLoop = profile.GetInt(kAudioSection, "Loop", m_bLoop);
     m_szAudioPath = QString::fromStdString(profile.GetString(kAudioSection, "Path", "")).left(kMaxPathChars);
+    m_bDefaultPlayer = profile.GetInt(kDesktopSection, "DefaultPlayer", RunsFromInstall(m_app.ExePath()) ? 0 : 1) != 0;
     ReadSoundSettings(profile, m_Playback);
     m_End = ReadSongEndSetting(profile, m_bLoop != 0);
     if (profile.GetInt(kWindowSection, "RunMaximized", 0) != 0)
@@ -381,6 +384,7 @@ void CMainFrame::WriteSettings(CProfile& profile) const
     profile.WriteInt(kAudioSection, "Quality", m_nQuality);
     profile.WriteInt(kAudioSection, "Loop", m_bLoop);
     profile.WriteString(kAudioSection, "Path", m_szAudioPath.toStdString());
+    profile.WriteInt(kDesktopSection, "DefaultPlayer", m_bDefaultPlayer ? 1 : 0);
     WriteSoundSettings(profile, m_Playback);
     WriteSongEndSetting(profile, m_End.WithLoop(m_bLoop != 0));
 }
@@ -463,7 +467,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
 void CMainFrame::OnAudioSetup()
 {
     CAudioSetupDlg dlg(m_szAudioPath, m_nQuality, m_bLoop, this, CAudioSetupDlg::IDD, m_Playback,
-                       m_End.WithLoop(m_bLoop != 0));
+                       m_End.WithLoop(m_bLoop != 0), m_bDefaultPlayer);
     if (dlg.DoModal() != QDialog::Accepted)
         return;
     m_nQuality = dlg.m_nQuality;
@@ -471,6 +475,10 @@ void CMainFrame::OnAudioSetup()
     m_szAudioPath = dlg.m_szAudioPath.left(kMaxPathChars);
     m_Playback = dlg.m_Playback;
     m_End = dlg.m_End;
+    const bool becameDefault = dlg.m_bDefaultPlayer && !m_bDefaultPlayer;
+    m_bDefaultPlayer = dlg.m_bDefaultPlayer;
+    if (becameDefault)
+        m_app.OnDefaultPlayerChosen();
     m_app.OnSettingsChanged();
 }
 

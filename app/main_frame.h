@@ -87,6 +87,10 @@ public:
     // How a song ends, beside m_bLoop (which wins where the two disagree: see SongEndSetting).
     SongEndSetting m_End;
     QString m_szAudioPath;
+    // The player is to be the desktop's default for module files (when the user has no other):
+    // by default from a build tree, as it always was, and never from an install without the
+    // user's choice.
+    bool m_bDefaultPlayer = false;
 
 protected:
     void closeEvent(QCloseEvent* event) override;  // OnClose

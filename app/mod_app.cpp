@@ -17,7 +17,7 @@
 #include "about_dlg.h"
 #include "audio_path.h"
 #include "command_line.h"
-#include "desktop_association.h"
+#include "desktop_registration.h"
 #include "load_failure.h"
 #include "heard_status.h"
 #include "main_frame.h"
@@ -125,10 +125,9 @@ bool CModApp::InitInstance(const std::vector<std::string>& args)
     m_pDocument->SetSongSequence(this);
     connect(m_pDocument.get(), &CModuleDoc::songFollowed, this, &CModApp::OnSongFollowed, Qt::QueuedConnection);
 
-    // Written at every start; a failure is not the user's concern.
-    RegisterDocumentType(QFileInfo(m_options.exePath).absoluteFilePath().toStdString(), kIconName);
-
     OnFileNew();
+    if (m_pMainWnd)
+        RegisterWithDesktop(m_options.exePath, kIconName, m_pMainWnd->m_bDefaultPlayer);
     QByteArrayList paths;
     for (const std::string& path : CommandLinePaths(args, CurrentFolder()))
         paths.append(QByteArray::fromStdString(path));
@@ -479,6 +478,11 @@ void CModApp::StartInAudioPath(QFileDialog& dialog) const
                                                  .arg(audioPath, start.isEmpty() ? QDir::currentPath() : start));
     if (!start.isEmpty())
         dialog.setDirectory(start);
+}
+
+void CModApp::OnDefaultPlayerChosen()
+{
+    RegisterWithDesktop(m_options.exePath, kIconName, true);
 }
 
 void CModApp::OnFileOpen()

@@ -110,6 +110,9 @@ public:
     int m_nCmdShow = SW_SHOWNORMAL;  // how the main window is first shown
 
     CModuleDoc* GetDocument() const { return m_pDocument.get(); }
+    const QString& ExePath() const { return m_options.exePath; }
+    // Setup's choice to make the player the default application of module files, taken at once.
+    void OnDefaultPlayerChosen();
     CRecentFileList& RecentFiles() { return m_recentFileList; }
     CPlayQueue& Queue() { return *m_pQueue; }
     CQueueImport& Import() { return *m_pImport; }

@@ -214,6 +214,18 @@ Copyright (C) 2026 les auteurs de ZORBU.</translation>
         <source>The song plays that many times, going on across its end as looping does, then fades out; the next song in the queue follows.</source>
         <translation>Le morceau est joué autant de fois, en continuant après sa fin comme en boucle, puis s&apos;éteint en fondu ; le morceau suivant de la file prend la suite.</translation>
     </message>
+    <message>
+        <source>The folder File &gt; Open and Open Folder start in.</source>
+        <translation>Le dossier où commencent Fichier &gt; Ouvrir et Ouvrir un dossier.</translation>
+    </message>
+    <message>
+        <source>Play module files opened from the &amp;desktop</source>
+        <translation>Jouer les modules ouverts depuis le &amp;bureau</translation>
+    </message>
+    <message>
+        <source>Makes ZORBU the default application for module files, unless another one is chosen already.</source>
+        <translation>Fait de ZORBU l’application par défaut des fichiers de modules, sauf si une autre est déjà choisie.</translation>
+    </message>
 </context>
 <context>
     <name>CHeardStatus</name>

@@ -56,6 +56,8 @@ protected:
     QString WriteModule(const std::string& name, const modbuild::ModuleBuilder& module) const;
     QString Folder() const { return m_dir.path(); }
 
+    // Where the program lives: its name gives the settings file's, its folder tells an install.
+    QString m_exePath;
     std::shared_ptr<FakeWaveOutScript> m_script;
     // The sound device the program gets; the scripted one unless a test sets another before Start.
     WaveOutFactory m_waveOut;
