@@ -24,6 +24,7 @@
 
 #include "audio_setup_dlg.h"
 #include "desktop_registration.h"
+#include "volume_control.h"
 #include "channel_mask.h"
 #include "command_ids.h"
 #include "heard_status.h"
@@ -79,9 +80,12 @@ const Accelerator kAccelerators[] = {
 // The view has no panes to switch between.
 constexpr int kDisabledAcceleratorCommands[] = {ID_NEXT_PANE, ID_PREV_PANE};
 
-// Keys of the queue's commands: Alt and an arrow as music players on this desktop have them, and
-// the keyboard's media keys.
-const Accelerator kQueueKeys[] = {
+// Keys that work wherever the focus is in the window: the queue's, Alt and an arrow as music
+// players on this desktop have them, and the keyboard's media keys; the volume's, Ctrl and an
+// arrow up or down.
+const Accelerator kWindowKeys[] = {
+    {Qt::CTRL | Qt::Key_Up, ID_VOLUME_UP},
+    {Qt::CTRL | Qt::Key_Down, ID_VOLUME_DOWN},
     {Qt::ALT | Qt::Key_Left, ID_TRACK_PREV},
     {QKeyCombination(Qt::Key_MediaPrevious), ID_TRACK_PREV},
     {Qt::ALT | Qt::Key_Right, ID_TRACK_NEXT},
@@ -207,6 +211,9 @@ void CMainFrame::CreateMenus()
     module->addAction(AddCommand(ID_TRACK_PREV, tr("P&revious Track")));
     module->addAction(AddCommand(ID_TRACK_NEXT, tr("N&ext Track")));
     module->addSeparator();
+    module->addAction(AddCommand(ID_VOLUME_UP, tr("Volume &Up")));
+    module->addAction(AddCommand(ID_VOLUME_DOWN, tr("Volume &Down")));
+    module->addSeparator();
     module->addAction(AddCommand(ID_MODULE_SETUP, tr("Se&tup")));
 
     QMenu* view = menuBar()->addMenu(tr("&View"));
@@ -264,7 +271,7 @@ void CMainFrame::CreateAccelerators()
     for (int command : kDisabledAcceleratorCommands)
         Action(command)->setEnabled(false);
     QMap<int, QList<QKeySequence>> queueKeys;
-    for (const Accelerator& a : kQueueKeys)
+    for (const Accelerator& a : kWindowKeys)
         queueKeys[a.command].append(QKeySequence(a.key));
     for (auto it = queueKeys.cbegin(); it != queueKeys.cend(); ++it) {
         Action(it.key())->setShortcuts(it.value());
@@ -298,6 +305,15 @@ bool CMainFrame::CreateToolBar()
         action->setIconVisibleInMenu(false);  // the pictures belong to the toolbar
         m_wndToolBar->addAction(action);
     }
+    m_wndToolBar->addSeparator();
+    m_pVolume = new CVolumeControl(m_wndToolBar);
+    m_wndToolBar->addWidget(m_pVolume->Slider());
+    connect(m_pVolume, &CVolumeControl::changed, this, [this](int percent) {
+        if (CModuleDoc* doc = Document())
+            doc->SetVolume(percent);
+    });
+    connect(Action(ID_VOLUME_UP), &QAction::triggered, m_pVolume, &CVolumeControl::Up);
+    connect(Action(ID_VOLUME_DOWN), &QAction::triggered, m_pVolume, &CVolumeControl::Down);
     // Every start docks it at the top; where the user drags it is not kept.
     addToolBar(Qt::TopToolBarArea, m_wndToolBar);
     return true;
@@ -333,6 +349,7 @@ void CMainFrame::ReadSettings(CProfile& profile)
     m_bDefaultPlayer = profile.GetInt(kDesktopSection, "DefaultPlayer", RunsFromInstall(m_app.ExePath()) ? 0 : 1) != 0;
     ReadSoundSettings(profile, m_Playback);
     m_End = ReadSongEndSetting(profile, m_bLoop != 0);
+    m_pVolume->Read(profile);
     if (profile.GetInt(kWindowSection, "RunMaximized", 0) != 0)
         m_app.m_nCmdShow = CModApp::SW_SHOWMAXIMIZED;
 
@@ -385,6 +402,7 @@ void CMainFrame::WriteSettings(CProfile& profile) const
     profile.WriteInt(kAudioSection, "Loop", m_bLoop);
     profile.WriteString(kAudioSection, "Path", m_szAudioPath.toStdString());
     profile.WriteInt(kDesktopSection, "DefaultPlayer", m_bDefaultPlayer ? 1 : 0);
+    m_pVolume->Write(profile);
     WriteSoundSettings(profile, m_Playback);
     WriteSongEndSetting(profile, m_End.WithLoop(m_bLoop != 0));
 }

@@ -21,6 +21,7 @@ class CNoticeBar;
 class CQueueDock;
 class CProfile;
 class CRecentFileList;
+class CVolumeControl;
 class QAction;
 class QMenu;
 class QToolBar;
@@ -81,6 +82,7 @@ public:
     QToolBar* m_wndToolBar = nullptr;
     CHeardStatus* m_pHeardStatus = nullptr;  // the status bar's fields for the song heard
     CPatternDock* m_pPatternDock = nullptr;  // the pattern view, in a panel of its own
+    CVolumeControl* m_pVolume = nullptr;     // the listener's volume, at the toolbar's end
     int m_nQuality = kDefaultQuality;
     int m_bLoop = 0;
     PlaybackOptions m_Playback;  // the sound options of the settings file

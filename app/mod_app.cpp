@@ -18,6 +18,7 @@
 #include "audio_path.h"
 #include "command_line.h"
 #include "desktop_registration.h"
+#include "volume_control.h"
 #include "load_failure.h"
 #include "heard_status.h"
 #include "main_frame.h"
@@ -126,8 +127,10 @@ bool CModApp::InitInstance(const std::vector<std::string>& args)
     connect(m_pDocument.get(), &CModuleDoc::songFollowed, this, &CModApp::OnSongFollowed, Qt::QueuedConnection);
 
     OnFileNew();
-    if (m_pMainWnd)
+    if (m_pMainWnd) {
         RegisterWithDesktop(m_options.exePath, kIconName, m_pMainWnd->m_bDefaultPlayer);
+        m_pDocument->SetVolume(m_pMainWnd->m_pVolume->Percent());
+    }
     QByteArrayList paths;
     for (const std::string& path : CommandLinePaths(args, CurrentFolder()))
         paths.append(QByteArray::fromStdString(path));

@@ -22,6 +22,8 @@ constexpr CommandString kCommandStrings[] = {
     {ID_PATTERN_NEXT, QT_TRANSLATE_NOOP("CommandStrings", "Next Pattern\nNext pattern")},
     {ID_TRACK_PREV, QT_TRANSLATE_NOOP("CommandStrings", "Play the previous file of the queue\nPrevious track")},
     {ID_TRACK_NEXT, QT_TRANSLATE_NOOP("CommandStrings", "Play the next file of the queue\nNext track")},
+    {ID_VOLUME_UP, QT_TRANSLATE_NOOP("CommandStrings", "Play louder\nVolume up")},
+    {ID_VOLUME_DOWN, QT_TRANSLATE_NOOP("CommandStrings", "Play softer\nVolume down")},
     {ID_VIEW_QUEUE, QT_TRANSLATE_NOOP("CommandStrings", "Show or hide the play queue\nQueue")},
     {ID_FILE_NEW, QT_TRANSLATE_NOOP("CommandStrings", "Create a new document\nNew")},
     {ID_FILE_OPEN, QT_TRANSLATE_NOOP("CommandStrings", "Open an existing document\nOpen")},

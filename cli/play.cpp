@@ -39,6 +39,7 @@
 const char* const kPlayHelp =
     "Usage: zorbu-cli play FILE... [--quality N] [--loop] [--loops N] [--fade S] [--mode M] [--stats]\n"
     "                      [--separation P] [--interpolation I | --amiga A] [--mute LIST] [--solo LIST]\n"
+    "                      [--volume P]\n"
     "\n"
     "Plays the songs on the default sound device one after another, each from the start to its\n"
     "end, with a status line: the time, order and row being heard, the song's length, and the\n"
@@ -56,7 +57,8 @@ const char* const kPlayHelp =
     "  -h, --help   this text\n"
     "\n"
     "Keys, when standard input is a terminal: space stops and plays again, ',' and '.' jump a\n"
-    "pattern back and forward, 'p' and 'n' go to the previous and the next file, 'q' quits.\n"
+    "pattern back and forward, 'p' and 'n' go to the previous and the next file, '+' and '-'\n"
+    "play louder and softer by 5 %%, 'q' quits.\n"
     "Ctrl+C also stops and quits.\n"
     "\n"
     "The sound device is SDL's default output (SDL_AUDIODRIVER chooses the driver). Without\n"
@@ -76,6 +78,7 @@ constexpr auto kOptions = WithSoundOptions(WithEngineOptions(WithSongEndOptions(
 constexpr int kExitBySignal = 128;  // + the signal's number, as shells report it
 constexpr int kDefaultWidth = 80;
 constexpr int kRedrawMs = 40;  // 25 times a second
+constexpr int kVolumeStep = 5;  // percent, per key
 
 // Standard error sent to /dev/null while it lives.
 class QuietStandardError {
@@ -278,6 +281,7 @@ public:
         m_nBuffers = std::max(m_nBuffers, m_doc.m_nBuffers);
         m_status.nPlayedMs = m_doc.m_pModule ? m_doc.m_pModule->ShownTimeMs(m_doc.HeardTimeMs(), m_nPlayingMs) : 0;
         m_status.nPosition = static_cast<std::int32_t>(m_doc.HeardPosition());
+        m_status.nVolume = m_doc.Volume();
         TakeLevels();
         if (!m_bStatusLine)
             return;
@@ -365,6 +369,11 @@ private:
             case 'n':
             case 'p':
                 GoToFile(key == 'n' ? 1 : -1);
+                break;
+            case '+':
+            case '=':  // the same key, unshifted, on most layouts
+            case '-':
+                m_doc.SetVolume(m_doc.Volume() + (key == '-' ? -kVolumeStep : kVolumeStep));
                 break;
             case 'q':
             case 'Q':
@@ -491,6 +500,11 @@ int RunPlay(const CommandArgs& args)
         PrintUsageError("play", error);
         return kExitUsage;
     }
+    const std::optional<int> volume = ReadVolumeOption(*parsed, error);
+    if (!volume) {
+        PrintUsageError("play", error);
+        return kExitUsage;
+    }
     const bool stats = parsed->Has("stats");
     const std::vector<std::string>& paths = parsed->positional;
 
@@ -501,6 +515,7 @@ int RunPlay(const CommandArgs& args)
 
     std::string deviceError;
     CModuleDoc doc;
+    doc.SetVolume(*volume);
     TerminalPlayer player(doc, quality, loop, *playback, paths);
     doc.SetMainFrame(&player);
     doc.SetFirstView(&player);

@@ -21,6 +21,7 @@ struct RenderSettings {
     PlaybackOptions playback;
     std::optional<std::uint64_t> limitMilliseconds;
     SongPosition start = 0;
+    int volume = 100;  // percent of the song's own level, after the engine (CVolumeRamp)
 };
 
 struct RenderJob {

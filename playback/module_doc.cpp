@@ -478,6 +478,17 @@ void CModuleDoc::SetChannelMask(std::uint32_t muted)
         RenderAgainFromHeard();
 }
 
+void CModuleDoc::SetVolume(int percent)
+{
+    if (percent == m_volume.Percent())
+        return;
+    m_volume.SetPercent(percent);
+    if (!m_bPlaying || !m_hWaveOut || !m_pModule)
+        m_volume.Settle();
+    else if (!RenderAgainFromHeard())
+        m_volume.Settle();
+}
+
 bool CModuleDoc::RenderAgainFromHeard()
 {
     TakeOverHeardSongs();
@@ -668,6 +679,7 @@ bool CModuleDoc::FillBuffers()
         const std::uint32_t frames =
             module->Render(header->lpData, static_cast<std::uint32_t>(m_nBufferBytes), &m_timeline);
         header->dwBufferLength = frames * static_cast<std::uint32_t>(m_nBytesPerFrame);
+        m_volume.Apply(header->lpData, frames, module->m_b16Bit != 0, module->m_bStereo ? 2u : 1u);
         if (frames == 0) {
             m_timeline.EndBuffer(*module, 0);
             // The next song renders on into this very buffer, right behind the last frame of

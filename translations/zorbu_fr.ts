@@ -332,6 +332,14 @@ Copyright (C) 2026 les auteurs de ZORBU.</translation>
         <source>Open &amp;Folder...</source>
         <translation>Ouvrir un &amp;dossier...</translation>
     </message>
+    <message>
+        <source>Volume &amp;Up</source>
+        <translation>&amp;Monter le volume</translation>
+    </message>
+    <message>
+        <source>Volume &amp;Down</source>
+        <translation>&amp;Baisser le volume</translation>
+    </message>
 </context>
 <context>
     <name>CModApp</name>
@@ -452,6 +460,17 @@ Copyright (C) 2026 les auteurs de ZORBU.</translation>
     <message>
         <source>Remove from Queue</source>
         <translation>Retirer de la file d&apos;attente</translation>
+    </message>
+</context>
+<context>
+    <name>CVolumeControl</name>
+    <message>
+        <source>Volume</source>
+        <translation>Volume</translation>
+    </message>
+    <message>
+        <source>Volume %1 %</source>
+        <translation>Volume %1 %</translation>
     </message>
 </context>
 <context>
@@ -591,6 +610,18 @@ Vue des motifs</translation>
 Open Folder</source>
         <translation>Jouer les modules d’un dossier
 Ouvrir un dossier</translation>
+    </message>
+    <message>
+        <source>Play louder
+Volume up</source>
+        <translation>Jouer plus fort
+Monter le volume</translation>
+    </message>
+    <message>
+        <source>Play softer
+Volume down</source>
+        <translation>Jouer moins fort
+Baisser le volume</translation>
     </message>
 </context>
 <context>

@@ -444,6 +444,30 @@ TEST(Play, SpaceStopsAndPlaysAgainAndTheJumpsMoveTheSong)
     EXPECT_TRUE(play.TerminalRestored());
 }
 
+TEST(Play, PlusAndMinusChangeTheVolumeAndTheStatusLineSaysIt)
+{
+    ScratchDir dir;
+    const std::string song = dir.File("song.mod");
+    ASSERT_TRUE(BusySong().WriteTo(song));
+    PlaySession play(dir, {song, "--loop", "--volume", "80"}, {{"SDL_AUDIODRIVER", "dummy"}}, true);
+    ASSERT_TRUE(play.WaitForTerminal("row ")) << play.Terminal();
+    ASSERT_TRUE(play.WaitForTerminal("vol 80 %")) << play.Terminal();
+    play.Type("-");
+    ASSERT_TRUE(play.WaitForTerminal("vol 75 %")) << play.Terminal();
+    for (int i = 0; i < 6; ++i)
+        play.Type("+");  // the last one past 100 changes nothing
+    play.Type("q");
+    EXPECT_EQ(play.Wait(), 0) << play.Err();
+    const std::string& seen = play.Terminal();
+    // Back at the song's own level, the line no longer names the volume.
+    const std::size_t end = seen.rfind("\x1b[K");
+    ASSERT_NE(end, std::string::npos);
+    const std::size_t start = seen.rfind("\x1b[K", end - 1);
+    ASSERT_NE(start, std::string::npos);
+    const std::string last = seen.substr(start, end - start);
+    EXPECT_EQ(last.find("vol "), std::string::npos) << last;
+}
+
 TEST(Play, NAndPGoToTheNextAndThePreviousFile)
 {
     ScratchDir dir;
@@ -630,6 +654,7 @@ INSTANTIATE_TEST_SUITE_P(Arguments, PlayUsageTest,
                          testing::Values(UsageCase{"NoFile", {}, 2}, UsageCase{"EveryFileMissing", {"{missing}", "{missing}"}, 3},
                                          UsageCase{"QualityNotANumber", {"{in}", "--quality", "high"}, 2},
                                          UsageCase{"UnknownOption", {"{in}", "--seconds", "3"}, 2},
+                                         UsageCase{"VolumeOutOfRange", {"{in}", "--volume", "-5"}, 2},
                                          UsageCase{"MissingFile", {"{missing}"}, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
 
