@@ -195,6 +195,8 @@ void CMainFrame::CreateMenus()
     m_pFileMenu = file;
     file->addAction(AddCommand(ID_FILE_OPEN, tr("&Open...\tCtrl+O")));
     file->addAction(AddCommand(ID_FILE_OPEN_FOLDER, tr("Open &Folder...")));
+    file->addAction(AddCommand(ID_QUEUE_ADD_FILES, tr("&Add Files...")));
+    file->addAction(AddCommand(ID_QUEUE_ADD_FOLDER, tr("A&dd Folder...")));
     file->addSeparator();
     m_pRecentPlaceholder = file->addAction(tr("Recent File"));
     m_pRecentPlaceholder->setEnabled(false);
@@ -210,6 +212,7 @@ void CMainFrame::CreateMenus()
     module->addSeparator();
     module->addAction(AddCommand(ID_TRACK_PREV, tr("P&revious Track")));
     module->addAction(AddCommand(ID_TRACK_NEXT, tr("N&ext Track")));
+    module->addAction(AddCommand(ID_QUEUE_CLEAR, tr("&Clear Queue")));
     module->addSeparator();
     module->addAction(AddCommand(ID_VOLUME_UP, tr("Volume &Up")));
     module->addAction(AddCommand(ID_VOLUME_DOWN, tr("Volume &Down")));
@@ -235,6 +238,9 @@ void CMainFrame::CreateMenus()
 
     connect(Action(ID_FILE_OPEN), &QAction::triggered, &m_app, &CModApp::OnFileOpen);
     connect(Action(ID_FILE_OPEN_FOLDER), &QAction::triggered, &m_app, &CModApp::OnFileOpenFolder);
+    connect(Action(ID_QUEUE_ADD_FILES), &QAction::triggered, &m_app, &CModApp::OnAddFiles);
+    connect(Action(ID_QUEUE_ADD_FOLDER), &QAction::triggered, &m_app, &CModApp::OnAddFolder);
+    connect(Action(ID_QUEUE_CLEAR), &QAction::triggered, &m_app, &CModApp::OnClearQueue);
     connect(Action(ID_APP_EXIT), &QAction::triggered, this, &QWidget::close);
     connect(Action(ID_APP_ABOUT), &QAction::triggered, &m_app, &CModApp::OnAppAbout);
     connect(Action(ID_MODULE_SETUP), &QAction::triggered, this, &CMainFrame::OnAudioSetup);
@@ -517,6 +523,7 @@ void CMainFrame::OnUpdateCmdUI()
     Action(ID_PATTERN_NEXT)->setEnabled(canStop);
     Action(ID_TRACK_PREV)->setEnabled(m_app.OnUpdateTrackPrev());
     Action(ID_TRACK_NEXT)->setEnabled(m_app.OnUpdateTrackNext());
+    Action(ID_QUEUE_CLEAR)->setEnabled(m_app.Queue().Count() > 0);
     if (m_wndToolBar)
         Action(ID_VIEW_TOOLBAR)->setChecked(!m_wndToolBar->isHidden());
     if (m_pQueueDock)
@@ -664,11 +671,16 @@ void CMainFrame::dropEvent(QDropEvent* event)
     if (files.isEmpty())
         return;
     event->acceptProposedAction();
+    // With Shift the files take the queue's place, as Open does; without, they join its end.
+    const bool replace = (event->modifiers() & Qt::ShiftModifier) != 0;
     // Opened once the drop has finished, so that the program the files came from is not held up
     // by the loading (or by a message about a file that cannot be read).
-    QTimer::singleShot(0, this, [this, files] {
+    QTimer::singleShot(0, this, [this, files, replace] {
         activateWindow();
         raise();
-        m_app.OpenFiles(files);
+        if (replace)
+            m_app.ReplaceQueue(files);
+        else
+            m_app.OpenFiles(files);
     });
 }

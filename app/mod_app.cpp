@@ -269,8 +269,14 @@ bool CModApp::OpenFiles(const QByteArrayList& given)
     const QByteArray& path = paths.constFirst();
     const int queued = m_pQueue->Find(path);
     if (m_pDocument->m_pModule && path == m_pDocument->GetPathName()) {
-        if (queued != CPlayQueue::kNone && m_pQueue->Current() == CPlayQueue::kNone)
+        if (queued == CPlayQueue::kNone) {
+            // Open after the queue was emptied: the song stays and is all the queue holds.
+            const int row = m_pQueue->Append({path});
+            m_pDocument->SetSongToken(m_pQueue->At(row).nId);
+            m_pQueue->SetCurrent(row);
+        } else if (m_pQueue->Current() == CPlayQueue::kNone) {
             m_pQueue->SetCurrent(queued);
+        }
         return true;
     }
     if (queued != CPlayQueue::kNone)
@@ -492,24 +498,76 @@ void CModApp::OnFileOpen()
 {
     QFileDialog dialog(m_pMainWnd);
     PrepareFileOpenDialog(dialog);
-    OpenChosen(dialog);
+    if (const QByteArrayList paths = Chosen(dialog); !paths.isEmpty())
+        ReplaceQueue(paths);
 }
 
 void CModApp::OnFileOpenFolder()
 {
     QFileDialog dialog(m_pMainWnd, tr("Open Folder"));
     PrepareFolderDialog(dialog);
-    OpenChosen(dialog);
+    if (const QByteArrayList paths = Chosen(dialog); !paths.isEmpty())
+        ReplaceQueue(paths);
 }
 
-void CModApp::OpenChosen(QFileDialog& dialog)
+void CModApp::OnAddFiles()
 {
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
+    QFileDialog dialog(m_pMainWnd, tr("Add Files"));
+    PrepareFileOpenDialog(dialog);
+    if (const QByteArrayList paths = Chosen(dialog); !paths.isEmpty())
+        AddToQueue(paths);
+}
+
+void CModApp::OnAddFolder()
+{
+    QFileDialog dialog(m_pMainWnd, tr("Add Folder"));
+    PrepareFolderDialog(dialog);
+    if (const QByteArrayList paths = Chosen(dialog); !paths.isEmpty())
+        AddToQueue(paths);
+}
+
+QByteArrayList CModApp::Chosen(QFileDialog& dialog)
+{
     QByteArrayList paths;
+    if (dialog.exec() != QDialog::Accepted)
+        return paths;
     for (const QString& file : dialog.selectedFiles())
         paths.append(QFile::encodeName(file));
-    OpenFiles(paths);
+    return paths;
+}
+
+bool CModApp::ReplaceQueue(const QByteArrayList& paths)
+{
+    m_pQueue->Clear();
+    return OpenFiles(paths);
+}
+
+void CModApp::AddToQueue(const QByteArrayList& given)
+{
+    if (!m_pDocument || !m_pDocument->m_bPlaying) {
+        OpenFiles(given);
+        return;
+    }
+    QByteArrayList paths;
+    for (const QByteArray& path : given) {
+        const QByteArray full = QByteArray::fromStdString(FullPath(path.toStdString(), CurrentFolder()));
+        if (!full.isEmpty())
+            paths.append(full);
+    }
+    if (paths.isEmpty())
+        return;
+    // In the background behind what is being looked through, as OpenFiles queues them, but none
+    // of them is to play.
+    if (m_pImport->Pending() > 0 || std::any_of(paths.begin(), paths.end(), IsFolder)) {
+        m_imports.push_back({m_pImport->Add(paths), paths});
+        return;
+    }
+    m_pQueue->Append(paths);
+}
+
+void CModApp::OnClearQueue()
+{
+    m_pQueue->Clear();
 }
 
 void CModApp::OnOpenRecentFile(int index)

@@ -66,6 +66,14 @@ public:
     // brought forward), and one file that is queued already plays where it stands. False when
     // the one file asked for did not open.
     bool OpenFiles(const QByteArrayList& paths);
+    // File > Open, Open Folder and a drop with Shift: the queue is emptied first, and what is
+    // given is all it holds.
+    bool ReplaceQueue(const QByteArrayList& paths);
+    // Add Files and Add Folder: to the end of the queue. A song that plays goes on; with none
+    // playing, the first of them that opens plays, as OpenFiles does.
+    void AddToQueue(const QByteArrayList& paths);
+    // Empties the queue; what plays goes on to its end.
+    void OnClearQueue();
     // Another start of the program handed these files over: they are opened as the command line's
     // would be, and the window comes to the front.
     void OnFilesHandedOver(const QByteArrayList& paths);
@@ -89,6 +97,8 @@ public:
     void OnFileOpen();
     // The modules of a folder chosen, as a folder given on the command line.
     void OnFileOpenFolder();
+    void OnAddFiles();
+    void OnAddFolder();
     void OnFileNew();
     void OnAppAbout();
     void OnOpenRecentFile(int index);
@@ -125,8 +135,8 @@ private:
     void WireDocument();
     // A file dialog starts in the Audio Path, or as near to it as there is a folder.
     void StartInAudioPath(QFileDialog& dialog) const;
-    // Runs the dialog and opens what it gives.
-    void OpenChosen(QFileDialog& dialog);
+    // Runs the dialog; the paths it gives, none when it was cancelled.
+    QByteArrayList Chosen(QFileDialog& dialog);
     void InitialUpdate(const QString& documentTitle);
     // The open itself; a failure is told to the user when tellFailure.
     CModuleDoc* LoadDocumentFile(const QByteArray& fullPath, bool tellFailure);

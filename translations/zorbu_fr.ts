@@ -340,6 +340,18 @@ Copyright (C) 2026 les auteurs de ZORBU.</translation>
         <source>Volume &amp;Down</source>
         <translation>&amp;Baisser le volume</translation>
     </message>
+    <message>
+        <source>&amp;Add Files...</source>
+        <translation>&amp;Ajouter des fichiers...</translation>
+    </message>
+    <message>
+        <source>A&amp;dd Folder...</source>
+        <translation>Ajouter un d&amp;ossier...</translation>
+    </message>
+    <message>
+        <source>&amp;Clear Queue</source>
+        <translation>&amp;Vider la file d&apos;attente</translation>
+    </message>
 </context>
 <context>
     <name>CModApp</name>
@@ -382,6 +394,14 @@ Copyright (C) 2026 les auteurs de ZORBU.</translation>
     <message>
         <source>Open Folder</source>
         <translation>Ouvrir un dossier</translation>
+    </message>
+    <message>
+        <source>Add Files</source>
+        <translation>Ajouter des fichiers</translation>
+    </message>
+    <message>
+        <source>Add Folder</source>
+        <translation>Ajouter un dossier</translation>
     </message>
 </context>
 <context>
@@ -622,6 +642,24 @@ Monter le volume</translation>
 Volume down</source>
         <translation>Jouer moins fort
 Baisser le volume</translation>
+    </message>
+    <message>
+        <source>Add files to the end of the queue
+Add Files</source>
+        <translation>Ajouter des fichiers à la fin de la file d&apos;attente
+Ajouter des fichiers</translation>
+    </message>
+    <message>
+        <source>Add the modules of a folder to the end of the queue
+Add Folder</source>
+        <translation>Ajouter les modules d’un dossier à la fin de la file d&apos;attente
+Ajouter un dossier</translation>
+    </message>
+    <message>
+        <source>Empty the queue; the song playing plays on
+Clear Queue</source>
+        <translation>Vider la file d&apos;attente ; le morceau en cours continue
+Vider la file d&apos;attente</translation>
     </message>
 </context>
 <context>

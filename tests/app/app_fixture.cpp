@@ -77,7 +77,7 @@ CMainFrame& AppTest::Frame() const
     return *m_app->m_pMainWnd;
 }
 
-bool AppTest::Drop(const QList<QUrl>& urls)
+bool AppTest::Drop(const QList<QUrl>& urls, Qt::KeyboardModifiers modifiers)
 {
     QMimeData data;
     data.setUrls(urls);
@@ -86,7 +86,7 @@ bool AppTest::Drop(const QList<QUrl>& urls)
     QApplication::sendEvent(&Frame(), &enter);
     if (!enter.isAccepted())
         return false;
-    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, modifiers);
     QApplication::sendEvent(&Frame(), &drop);
     Deliver();
     return drop.isAccepted();

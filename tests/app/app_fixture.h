@@ -44,7 +44,7 @@ protected:
     CMainFrame& Frame() const;
     CModView& View() const;
     // Drops the files on the main window as a file manager would; true if the window took them.
-    bool Drop(const QList<QUrl>& urls);
+    bool Drop(const QList<QUrl>& urls, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     CModuleDoc& Doc() const;
 
     // The settings file of a program named zorbu, and its contents.

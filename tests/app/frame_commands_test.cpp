@@ -45,10 +45,11 @@ TEST_F(FrameCommandsTest, TheMenuBarHasTheFourMenusWithTheirItemsAndSeparators)
         titles.append(a->text());
     EXPECT_EQ(titles, (QStringList{"&File", "&Module", "&View", "&Help"}));
     EXPECT_EQ(Items(Menu(0)),
-              (QStringList{"&Open...\tCtrl+O", "Open &Folder...", "-", "Recent File (disabled)", "-", "E&xit"}));
+              (QStringList{"&Open...\tCtrl+O", "Open &Folder...", "&Add Files...", "A&dd Folder...", "-",
+                           "Recent File (disabled)", "-", "E&xit"}));
     EXPECT_EQ(Items(Menu(1)), (QStringList{"&Play", "&Stop (disabled)", "-", "Pre&vious Pattern (disabled)",
                                            "&Next Pattern (disabled)", "-", "P&revious Track (disabled)",
-                                           "N&ext Track (disabled)", "-", "Volume &Up", "Volume &Down", "-",
+                                           "N&ext Track (disabled)", "&Clear Queue (disabled)", "-", "Volume &Up", "Volume &Down", "-",
                                            "Se&tup"}));
     EXPECT_EQ(Items(Menu(2)), (QStringList{"&Toolbar", "&Queue", "&Pattern View"}));
     EXPECT_TRUE(Menu(2)->actions().at(0)->isCheckable());
