@@ -8,8 +8,8 @@
 
 bool RunsFromInstall(const QString& exePath)
 {
-    const QString entry = QFileInfo(exePath).absolutePath() + QStringLiteral("/../share/applications/") +
-                          QString::fromLatin1(kInstalledFileId.data(), static_cast<qsizetype>(kInstalledFileId.size()));
+    const QString entry = QFileInfo(exePath).absolutePath() + QStringLiteral("/../share/applications/")
+        + QString::fromLatin1(kInstalledFileId.data(), static_cast<qsizetype>(kInstalledFileId.size()));
     return QFileInfo(entry).isFile();
 }
 

@@ -24,6 +24,7 @@
 
 #include "audio_setup_dlg.h"
 #include "desktop_registration.h"
+#include "keyboard_shortcuts_dlg.h"
 #include "volume_control.h"
 #include "channel_mask.h"
 #include "command_ids.h"
@@ -86,6 +87,7 @@ constexpr int kDisabledAcceleratorCommands[] = {ID_NEXT_PANE, ID_PREV_PANE};
 const Accelerator kWindowKeys[] = {
     {Qt::CTRL | Qt::Key_Up, ID_VOLUME_UP},
     {Qt::CTRL | Qt::Key_Down, ID_VOLUME_DOWN},
+    {QKeyCombination(Qt::Key_F1), ID_HELP_KEYS},
     {Qt::ALT | Qt::Key_Left, ID_TRACK_PREV},
     {QKeyCombination(Qt::Key_MediaPrevious), ID_TRACK_PREV},
     {Qt::ALT | Qt::Key_Right, ID_TRACK_NEXT},
@@ -231,6 +233,7 @@ void CMainFrame::CreateMenus()
     view->addAction(pattern);
 
     QMenu* help = menuBar()->addMenu(tr("&Help"));
+    help->addAction(AddCommand(ID_HELP_KEYS, tr("&Keyboard Shortcuts")));
     help->addAction(AddCommand(ID_APP_ABOUT, tr("&About ZORBU...")));
 
     for (QMenu* menu : {file, module, view, help})
@@ -243,6 +246,7 @@ void CMainFrame::CreateMenus()
     connect(Action(ID_QUEUE_CLEAR), &QAction::triggered, &m_app, &CModApp::OnClearQueue);
     connect(Action(ID_APP_EXIT), &QAction::triggered, this, &QWidget::close);
     connect(Action(ID_APP_ABOUT), &QAction::triggered, &m_app, &CModApp::OnAppAbout);
+    connect(Action(ID_HELP_KEYS), &QAction::triggered, this, [this] { CKeyboardShortcutsDlg(this).exec(); });
     connect(Action(ID_MODULE_SETUP), &QAction::triggered, this, &CMainFrame::OnAudioSetup);
     connect(Action(ID_VIEW_TOOLBAR), &QAction::triggered, this, &CMainFrame::OnViewToolBar);
     connect(Action(ID_VIEW_QUEUE), &QAction::triggered, this, &CMainFrame::OnViewQueue);

@@ -25,6 +25,7 @@ constexpr CommandString kCommandStrings[] = {
     {ID_QUEUE_ADD_FILES, QT_TRANSLATE_NOOP("CommandStrings", "Add files to the end of the queue\nAdd Files")},
     {ID_QUEUE_ADD_FOLDER, QT_TRANSLATE_NOOP("CommandStrings", "Add the modules of a folder to the end of the queue\nAdd Folder")},
     {ID_QUEUE_CLEAR, QT_TRANSLATE_NOOP("CommandStrings", "Empty the queue; the song playing plays on\nClear Queue")},
+    {ID_HELP_KEYS, QT_TRANSLATE_NOOP("CommandStrings", "List every key the window answers to\nKeyboard Shortcuts")},
     {ID_VOLUME_UP, QT_TRANSLATE_NOOP("CommandStrings", "Play louder\nVolume up")},
     {ID_VOLUME_DOWN, QT_TRANSLATE_NOOP("CommandStrings", "Play softer\nVolume down")},
     {ID_VIEW_QUEUE, QT_TRANSLATE_NOOP("CommandStrings", "Show or hide the play queue\nQueue")},

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "jump_click_style.h"
 #include "profile.h"
 #include "volume_ramp.h"
 
@@ -11,11 +12,13 @@ namespace {
 
 constexpr char kSection[] = "Audio";
 constexpr char kKey[] = "Volume";
-constexpr int kSliderWidth = 96;  // pixels: room for a fine grip without crowding the buttons
+constexpr int kSliderWidth = 96; // pixels: room for a fine grip without crowding the buttons
 
-}  // namespace
+} // namespace
 
-CVolumeControl::CVolumeControl(QWidget* parent) : QObject(parent), m_pSlider(new QSlider(Qt::Horizontal, parent))
+CVolumeControl::CVolumeControl(QWidget* parent)
+    : QObject(parent)
+    , m_pSlider(new QSlider(Qt::Horizontal, parent))
 {
     m_pSlider->setObjectName(QStringLiteral("VolumeSlider"));
     m_pSlider->setRange(0, CVolumeRamp::kMaxPercent);
@@ -23,6 +26,7 @@ CVolumeControl::CVolumeControl(QWidget* parent) : QObject(parent), m_pSlider(new
     m_pSlider->setPageStep(2 * kStep);
     m_pSlider->setValue(CVolumeRamp::kMaxPercent);
     m_pSlider->setFixedWidth(kSliderWidth);
+    CJumpClickStyle::Apply(*m_pSlider);
     // The window's keys stay the window's: the slider is for the mouse (and Ctrl+Up/Down).
     m_pSlider->setFocusPolicy(Qt::NoFocus);
     m_pSlider->setAccessibleName(tr("Volume"));

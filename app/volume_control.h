@@ -12,7 +12,7 @@ class QWidget;
 class CVolumeControl : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kStep = 5;  // percent, per Volume Up or Down
+    static constexpr int kStep = 5; // percent, per Volume Up or Down
 
     explicit CVolumeControl(QWidget* parent);
 

@@ -16,14 +16,13 @@ std::int16_t Scale16(std::int16_t sample, int gain)
     return static_cast<std::int16_t>((std::int32_t(sample) * gain) >> 16);
 }
 
-}  // namespace
+} // namespace
 
 CVolumeRamp::CVolumeRamp(int percent)
-    : m_nPercent(std::clamp(percent, 0, kMaxPercent)),
-      m_nTarget(m_nPercent * kUnity / kMaxPercent),
-      m_nCurrent(m_nTarget)
-{
-}
+    : m_nPercent(std::clamp(percent, 0, kMaxPercent))
+    , m_nTarget(m_nPercent * kUnity / kMaxPercent)
+    , m_nCurrent(m_nTarget)
+{ }
 
 void CVolumeRamp::SetPercent(int percent)
 {
@@ -44,7 +43,7 @@ void CVolumeRamp::Settle()
 void CVolumeRamp::Apply(std::uint8_t* frames, std::uint32_t count, bool b16Bit, std::uint32_t channels)
 {
     if (m_nStep == 0 && m_nCurrent == kUnity)
-        return;  // the song's own level: the frames stay as rendered, byte for byte
+        return; // the song's own level: the frames stay as rendered, byte for byte
     for (std::uint32_t f = 0; f < count; ++f) {
         if (m_nStep != 0) {
             m_nCurrent += m_nStep;

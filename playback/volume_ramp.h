@@ -10,7 +10,7 @@
 class CVolumeRamp {
 public:
     static constexpr int kMaxPercent = 100;
-    static constexpr std::uint32_t kRampFrames = 512;  // about 12 ms at 44100 Hz
+    static constexpr std::uint32_t kRampFrames = 512; // about 12 ms at 44100 Hz
 
     explicit CVolumeRamp(int percent = kMaxPercent);
 
@@ -24,10 +24,10 @@ public:
     void Apply(std::uint8_t* frames, std::uint32_t count, bool b16Bit, std::uint32_t channels);
 
 private:
-    static constexpr int kUnity = 1 << 16;  // the gain of 100 %, in 16.16 fixed point
+    static constexpr int kUnity = 1 << 16; // the gain of 100 %, in 16.16 fixed point
 
     int m_nPercent;
-    int m_nTarget;   // the gain asked for
-    int m_nCurrent;  // the gain of the next frame
+    int m_nTarget; // the gain asked for
+    int m_nCurrent; // the gain of the next frame
     int m_nStep = 0; // added per frame while ramping
 };

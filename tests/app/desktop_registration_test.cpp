@@ -57,13 +57,13 @@ TEST_F(DesktopRegistrationTest, FromAnInstallNothingIsWrittenUntilTheUserChooses
     EXPECT_FALSE(QFile::exists(Mimeapps()));
 
     WithModal([&] { Frame().Action(ID_MODULE_SETUP)->trigger(); },
-              [](QWidget* modal) {
-                  auto* dlg = qobject_cast<CAudioSetupDlg*>(modal);
-                  ASSERT_NE(dlg, nullptr);
-                  EXPECT_FALSE(dlg->DefaultPlayerBox()->isChecked());
-                  dlg->DefaultPlayerBox()->setChecked(true);
-                  QTest::mouseClick(dlg->OkButton(), Qt::LeftButton);
-              });
+        [](QWidget* modal) {
+            auto* dlg = qobject_cast<CAudioSetupDlg*>(modal);
+            ASSERT_NE(dlg, nullptr);
+            EXPECT_FALSE(dlg->DefaultPlayerBox()->isChecked());
+            dlg->DefaultPlayerBox()->setChecked(true);
+            QTest::mouseClick(dlg->OkButton(), Qt::LeftButton);
+        });
     EXPECT_EQ(MimeappsText(), QStringLiteral("[Default Applications]\naudio/x-mod=zorbu.desktop;\n"))
         << "the entry the install brought";
     EXPECT_FALSE(QFile::exists(DataApplications()));
@@ -80,4 +80,4 @@ TEST_F(DesktopRegistrationTest, FromAnInstallTheChoiceNotMadeIsKept)
     EXPECT_FALSE(QFile::exists(Mimeapps()));
 }
 
-}  // namespace
+} // namespace

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QTableWidget>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
@@ -19,6 +20,7 @@
 #include "audio_setup_dlg.h"
 #include "command_ids.h"
 #include "dialog_units.h"
+#include "keyboard_shortcuts_dlg.h"
 #include "main_frame.h"
 #include "zorbu_version.h"
 #include "module_doc.h"
@@ -649,6 +651,48 @@ TEST_F(ApplyNowTest, AFileGoneSinceItOpenedKeepsPlayingInTheOldSettingsAndSaysSo
     ASSERT_EQ(Frame().Notice()->Lines().size(), 1);
     EXPECT_TRUE(Frame().Notice()->Lines().constFirst().contains(path));
     EXPECT_EQ(Frame().m_nQuality, 11) << "the next file takes it";
+}
+
+}  // namespace
+
+namespace {
+
+// Keys with no effect in this program, as the classic accelerator table has them.
+bool WithoutEffect(const CMainFrame& frame, const QAction* action)
+{
+    for (int command : {ID_EDIT_PASTE, ID_EDIT_CUT, ID_EDIT_UNDO, ID_NEXT_PANE, ID_PREV_PANE}) {
+        if (action == frame.Action(command))
+            return true;
+    }
+    return false;
+}
+
+TEST_F(SetupCommandTest, KeyboardShortcutsListsEveryKeyOfTheWindow)
+{
+    Start();
+    QStringList listed;
+    WithModal([&] { Frame().Action(ID_HELP_KEYS)->trigger(); },
+              [&](QWidget* modal) {
+                  auto* dlg = qobject_cast<CKeyboardShortcutsDlg*>(modal);
+                  ASSERT_NE(dlg, nullptr);
+                  for (int row = 0; row < dlg->Table()->rowCount(); ++row) {
+                      for (const QString& key : dlg->Table()->item(row, 0)->text().split(QStringLiteral(", ")))
+                          listed.append(key);
+                      EXPECT_FALSE(dlg->Table()->item(row, 1)->text().isEmpty());
+                  }
+                  dlg->reject();
+              });
+    int checked = 0;
+    for (const QAction* action : Frame().findChildren<QAction*>()) {
+        if (WithoutEffect(Frame(), action))
+            continue;
+        for (const QKeySequence& key : action->shortcuts()) {
+            ++checked;
+            EXPECT_TRUE(listed.contains(key.toString(QKeySequence::PortableText)))
+                << key.toString().toStdString() << " (" << action->text().toStdString() << ") is not listed";
+        }
+    }
+    EXPECT_GT(checked, 10);
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ TEST_F(FrameCommandsTest, TheMenuBarHasTheFourMenusWithTheirItemsAndSeparators)
     EXPECT_EQ(Items(Menu(2)), (QStringList{"&Toolbar", "&Queue", "&Pattern View"}));
     EXPECT_TRUE(Menu(2)->actions().at(0)->isCheckable());
     EXPECT_TRUE(Menu(2)->actions().at(1)->isCheckable());
-    EXPECT_EQ(Items(Menu(3)), (QStringList{"&About ZORBU..."}));
+    EXPECT_EQ(Items(Menu(3)), (QStringList{"&Keyboard Shortcuts", "&About ZORBU..."}));
 }
 
 TEST_F(FrameCommandsTest, TheToolbarHasItsEntriesInOrderWithTheirToolTips)

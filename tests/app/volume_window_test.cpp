@@ -41,7 +41,7 @@ TEST_F(VolumeWindowTest, TheSliderEndsTheToolbarAndTheKeysStepItAndTheSong)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up, Qt::ControlModifier);
     EXPECT_EQ(Slider().value(), 100) << "no louder than the song";
 
-    Slider().setValue(35);  // dragged
+    Slider().setValue(35); // dragged
     EXPECT_EQ(Doc().Volume(), 35);
     Quit();
     EXPECT_EQ(Setting("Audio", "Volume"), "35");
@@ -52,7 +52,7 @@ struct StoredCase {
     int expected;
 };
 
-class VolumeStoredTest : public VolumeWindowTest, public testing::WithParamInterface<StoredCase> {};
+class VolumeStoredTest : public VolumeWindowTest, public testing::WithParamInterface<StoredCase> { };
 
 TEST_P(VolumeStoredTest, TheStoredVolumeIsTheStartsWithinItsRange)
 {
@@ -63,7 +63,7 @@ TEST_P(VolumeStoredTest, TheStoredVolumeIsTheStartsWithinItsRange)
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, VolumeStoredTest,
-                         testing::Values(StoredCase{"30", 30}, StoredCase{"0", 0}, StoredCase{"250", 100},
-                                         StoredCase{"-4", 0}, StoredCase{"loud", 0}));
+    testing::Values(
+        StoredCase{"30", 30}, StoredCase{"0", 0}, StoredCase{"250", 100}, StoredCase{"-4", 0}, StoredCase{"loud", 0}));
 
-}  // namespace
+} // namespace

@@ -30,11 +30,11 @@ struct LevelCase {
     const char* name;
     int percent;
     bool b16Bit;
-    int in;        // a sample in: signed 16-bit, or unsigned 8-bit
-    int expected;  // once the ramp is over
+    int in; // a sample in: signed 16-bit, or unsigned 8-bit
+    int expected; // once the ramp is over
 };
 
-class VolumeLevelTest : public testing::TestWithParam<LevelCase> {};
+class VolumeLevelTest : public testing::TestWithParam<LevelCase> { };
 
 TEST_P(VolumeLevelTest, ScalesAboutSilenceOnceTheRampIsOver)
 {
@@ -50,15 +50,11 @@ TEST_P(VolumeLevelTest, ScalesAboutSilenceOnceTheRampIsOver)
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, VolumeLevelTest,
-                         testing::Values(LevelCase{"full_16", 100, true, -12345, -12345},
-                                         LevelCase{"half_16", 50, true, 20000, 10000},
-                                         LevelCase{"half_negative_16", 50, true, -20000, -10000},
-                                         LevelCase{"silent_16", 0, true, 32767, 0},
-                                         LevelCase{"above_full_is_full", 150, true, 30000, 30000},
-                                         LevelCase{"half_8", 50, false, 228, 178},
-                                         LevelCase{"silent_8", 0, false, 255, 128},
-                                         LevelCase{"below_silent_is_silent", -20, false, 0, 128}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    testing::Values(LevelCase{"full_16", 100, true, -12345, -12345}, LevelCase{"half_16", 50, true, 20000, 10000},
+        LevelCase{"half_negative_16", 50, true, -20000, -10000}, LevelCase{"silent_16", 0, true, 32767, 0},
+        LevelCase{"above_full_is_full", 150, true, 30000, 30000}, LevelCase{"half_8", 50, false, 228, 178},
+        LevelCase{"silent_8", 0, false, 255, 128}, LevelCase{"below_silent_is_silent", -20, false, 0, 128}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(VolumeRamp, AtFullVolumeTheFramesAreLeftAsTheyAre)
 {
@@ -77,8 +73,8 @@ TEST(VolumeRamp, AtFullVolumeTheFramesAreLeftAsTheyAre)
     ramp.Apply(ramped.data(), 1024, true, 2);
     EXPECT_NE(std::memcmp(ramped.data(), before.data(), 4 * CVolumeRamp::kRampFrames / 2), 0);
     EXPECT_EQ(std::memcmp(ramped.data() + 4 * CVolumeRamp::kRampFrames, before.data() + 4 * CVolumeRamp::kRampFrames,
-                          before.size() - 4 * CVolumeRamp::kRampFrames),
-              0);
+                  before.size() - 4 * CVolumeRamp::kRampFrames),
+        0);
 }
 
 TEST(VolumeRamp, AChangeIsAGlideNotAStep)
@@ -101,7 +97,7 @@ TEST(VolumeRamp, AChangeIsAGlideNotAStep)
 
 class VolumeDocTest : public DocTest {
 protected:
-    static constexpr int kQuality = 3;  // 11025 Hz, 16 bit, stereo
+    static constexpr int kQuality = 3; // 11025 Hz, 16 bit, stereo
     static constexpr std::uint32_t kBufferFrames = 1102;
     void SetUp() override
     {
@@ -149,4 +145,4 @@ TEST_F(VolumeDocTest, AVolumeSetWhileStoppedStartsThereWithoutARamp)
         ASSERT_EQ(Sample16(written, s), (Sample16(direct, s) * 16384) >> 16) << "sample " << s;
 }
 
-}  // namespace
+} // namespace
