@@ -95,6 +95,6 @@ case "$action" in
     # gets an override, with its reason, in a file the package installs as
     # /usr/share/lintian/overrides/zorbu (there is none today).
     lintian --fail-on error,warning --display-info "$deb"
-    appstreamcli validate --no-net --pedantic build/packaging/*.metainfo.xml
+    appstreamcli validate --pedantic build/packaging/*.metainfo.xml
     ;;
 esac

@@ -22,6 +22,7 @@ const char* const kRenderHelp =
     "Usage: zorbu-cli render FILE... [-o OUT] [--quality N] [--loop] [--seconds S] [--start POS]\n"
     "                        [--subsong N] [--loops N] [--fade S] [--format F | --raw] [-j N] [--mode M]\n"
     "                        [--separation P] [--interpolation I | --amiga A] [--mute LIST] [--solo LIST]\n"
+    "                        [--volume P]\n"
     "\n"
     "Renders the song as the player streams it: positions it at POS, then renders buffers\n"
     "of a tenth of a second until the song ends (with --loops or --fade, as they say) or S\n"

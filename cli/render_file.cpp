@@ -14,6 +14,7 @@
 #include "subsong_arg.h"
 #include "output_sink.h"
 #include "progress.h"
+#include "volume_ramp.h"
 #include "wav_writer.h"
 
 namespace {
@@ -28,11 +29,13 @@ std::uint64_t StreamSong(CModuleFile& module, const RenderSettings& settings, Co
     const std::uint64_t limitFrames = LimitFrames(settings);
     std::vector<std::uint8_t> buffer(std::size_t(BufferFrames(settings.format)) * bytesPerFrame);
     std::uint64_t written = 0;
+    CVolumeRamp volume(settings.volume);
     module.SetSongPosition(settings.start);
     while (written < limitFrames) {
         const std::uint32_t frames = module.Render(buffer.data(), static_cast<std::uint32_t>(buffer.size()));
         if (frames == 0)
             break;
+        volume.Apply(buffer.data(), frames, settings.format.b16Bit, settings.format.bStereo ? 2u : 1u);
         const std::uint64_t keep = std::min<std::uint64_t>(frames, limitFrames - written);
         if (!consume(buffer.data(), static_cast<std::size_t>(keep * bytesPerFrame), written + keep))
             break;

@@ -134,6 +134,10 @@ std::optional<RenderRequest> ReadRenderRequest(const ParsedArgs& parsed)
     settings.playback = *playback;
     if (!ReadSongEndOptions(parsed, settings.bLoop, settings.playback, error))
         return refuse(error);
+    const std::optional<int> volume = ReadVolumeOption(parsed, error);
+    if (!volume)
+        return refuse(error);
+    settings.volume = *volume;
     settings.format = QualityFormat(kDefaultQuality);
     if (const std::string* q = parsed.Value("quality")) {
         std::optional<OutputFormat> format = ParseQualityOption(*q);

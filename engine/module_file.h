@@ -77,6 +77,13 @@ public:
     std::uint32_t GetSongDuration() const;
     // The same in milliseconds, rounded down.
     std::uint64_t GetSongDurationMs() const;
+    // What the song's end plays, in milliseconds: one pass, or with a number of passes
+    // (PlaybackOptions::end) those passes and the fade; looping for ever, one pass.
+    std::uint64_t GetPlayingTimeMs() const;
+    // A time played from the song's top as it is shown against the playing time (which the
+    // caller keeps, as working it out walks the song): within the pass for a song looping for
+    // ever, else never past the playing time (the last buffer runs on past the song's end).
+    std::uint64_t ShownTimeMs(std::uint64_t playedMs, std::uint64_t playingMs) const;
     // Time and place along the first pass of the song, for seeking by time: the row playing at a
     // time from the start (the last row of the pass for a time beyond it), and the time at which
     // the pass first plays a row (or the first row after it that it plays; its end when none),

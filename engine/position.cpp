@@ -42,6 +42,20 @@ std::uint64_t CModuleFile::GetSongDurationMs() const
     return FirstPassNanoseconds(*this) / kNanosecondsPerMs;
 }
 
+std::uint64_t CModuleFile::GetPlayingTimeMs() const
+{
+    const SongEnd& end = m_Options.end;
+    const std::uint64_t pass = GetSongDurationMs();
+    return end.passes == 0 ? pass : pass * end.passes + end.fadeMilliseconds;
+}
+
+std::uint64_t CModuleFile::ShownTimeMs(std::uint64_t playedMs, std::uint64_t playingMs) const
+{
+    if (m_bLoop && m_Options.end.passes == 0)
+        return playingMs > 0 ? playedMs % playingMs : 0;
+    return std::min(playedMs, playingMs);
+}
+
 std::uint32_t CModuleFile::GetSongDuration() const
 {
     const std::uint64_t total = FirstPassNanoseconds(*this);
