@@ -17,6 +17,9 @@ constexpr std::uint32_t kBlockFrames = 1024;
 constexpr std::int32_t kNearWeight = 13;
 constexpr std::int32_t kFarWeight = 3;
 constexpr std::int32_t kCrossMixDivisor = 8;
+// A separation's weights are in percent: a group's own side takes 100 + P, the other 100 - P,
+// over 2 x 100 per channel: the same loudness per channel as the classic cross-mix.
+constexpr std::int32_t kSeparationDivisor = 100;
 
 // One channel's part of a block, as the cache of Render sees it.
 struct Voice {
@@ -59,5 +62,15 @@ using FrameWriter = void (*)(std::uint8_t* out, const std::int32_t* a, const std
 
 // The writer for a format and channel count.
 FrameWriter WriterFor(bool b16Bit, bool bStereo, std::uint32_t channels);
+
+// The same for the optional paths, with the weights of a group on its own side and on the other
+// given: over 8 x channels in stereo (100 x channels with a separation), over the channel count
+// in mono, where `a` and `b` are added. Every value is clamped to 16 bits.
+using MixdownWriter = void (*)(std::uint8_t* out, const std::int32_t* a, const std::int32_t* b, std::int32_t heldA,
+                               std::int32_t heldB, std::uint32_t frames, std::int32_t nearWeight,
+                               std::int32_t farWeight);
+
+// channels: 1..16, as many as a module has.
+MixdownWriter MixdownWriterFor(bool b16Bit, bool bStereo, bool separation, std::uint32_t channels);
 
 }  // namespace mix

@@ -8,30 +8,9 @@ namespace mix {
 
 namespace {
 
-// Separation weights are in percent: a group's own side takes 100 + P, the other 100 - P, over
-// 2 x 100 per channel: the same loudness per channel as the classic cross-mix.
-constexpr std::int32_t kPercent = 100;
-
 // Past this a group sum's weighted forms would overflow 32 bits; the band-limited steps can
 // overshoot the sum of full-scale channels a little, never by this much.
 constexpr std::int64_t kSumLimit = std::int64_t(1) << 22;
-
-std::int32_t Clamp16(std::int32_t v)
-{
-    return v < -32768 ? -32768 : v > 32767 ? 32767 : v;
-}
-
-void Put(std::uint8_t*& out, std::int32_t v, bool b16Bit)
-{
-    if (b16Bit) {
-        const auto u = static_cast<std::uint16_t>(v);
-        out[0] = static_cast<std::uint8_t>(u & 0xFF);
-        out[1] = static_cast<std::uint8_t>(u >> 8);
-        out += 2;
-    } else {
-        *out++ = static_cast<std::uint8_t>(((v >> 8) + 128) & 0xFF);
-    }
-}
 
 std::int32_t Magnitude(std::int32_t v)
 {
@@ -58,11 +37,10 @@ void FinishSteps(StepAccumulator& acc, std::int32_t* sums, std::int32_t held, st
 
 Mixdown MixdownFor(std::optional<std::uint32_t> separation, std::uint32_t channels)
 {
-    const auto n = std::int32_t(channels);
     if (!separation)
-        return {kNearWeight, kFarWeight, kCrossMixDivisor * n, n};
+        return {kNearWeight, kFarWeight, false, channels};
     const auto p = std::int32_t(*separation > kMaxSeparation ? kMaxSeparation : *separation);
-    return {kPercent + p, kPercent - p, kPercent * n, n};
+    return {kSeparationDivisor + p, kSeparationDivisor - p, true, channels};
 }
 
 bool InFirstGroup(std::optional<std::uint32_t> separation, std::uint32_t channel, std::uint32_t channels)
@@ -78,15 +56,8 @@ bool InFirstGroup(std::optional<std::uint32_t> separation, std::uint32_t channel
 void WriteMixdown(std::uint8_t* out, const std::int32_t* a, const std::int32_t* b, std::int32_t heldA,
                   std::int32_t heldB, std::uint32_t frames, bool b16Bit, bool bStereo, const Mixdown& m)
 {
-    for (std::uint32_t k = 0; k < frames; ++k) {
-        const std::int32_t A = a[k] + heldA, B = b[k] + heldB;
-        if (bStereo) {
-            Put(out, Clamp16((m.nearWeight * A + m.farWeight * B) / m.stereoDivisor), b16Bit);
-            Put(out, Clamp16((m.nearWeight * B + m.farWeight * A) / m.stereoDivisor), b16Bit);
-        } else {
-            Put(out, Clamp16((A + B) / m.monoDivisor), b16Bit);
-        }
-    }
+    MixdownWriterFor(b16Bit, bStereo, m.separation, m.channels)(out, a, b, heldA, heldB, frames, m.nearWeight,
+                                                               m.farWeight);
 }
 
 ShapedMix::ShapedMix(std::uint32_t rate, std::uint32_t channels_, const PlaybackOptions& options)
