@@ -34,7 +34,7 @@ struct Voice {
 void AddVoice(Voice& voice, std::int32_t* sums, std::uint32_t frames, std::int32_t& held, bool avx2);
 
 // The same with each frame the point its position is in: no interpolation.
-void AddVoiceNearest(Voice& voice, std::int32_t* sums, std::uint32_t frames, std::int32_t& held);
+void AddVoiceNearest(Voice& voice, std::int32_t* sums, std::uint32_t frames, std::int32_t& held, bool avx2);
 
 // What the mixer keeps of a channel from one block to the next, for the reads that need more
 // than the voice.

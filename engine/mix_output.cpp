@@ -10,6 +10,10 @@
 #include "mix_kernels.h"
 #include "mod_format.h"
 
+#if ZORBU_MIX_X86
+#include <emmintrin.h>
+#endif
+
 namespace mix {
 
 namespace {
@@ -42,6 +46,41 @@ ZORBU_MIX_INLINE void Store16(std::uint8_t* out, const std::int16_t* values, std
     }
 }
 
+// Both samples of every frame, clamped to 16 bits and interleaved. On x86 the saturating pack
+// does the clamp as it narrows, four frames at a time: the compilers do not find it themselves.
+ZORBU_MIX_INLINE void ClampInterleave(std::int16_t* values, const std::int32_t* first, const std::int32_t* second,
+                                      std::uint32_t frames)
+{
+    std::uint32_t k = 0;
+#if ZORBU_MIX_X86
+    for (; k + 4 <= frames; k += 4) {
+        const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + k));
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(second + k));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(values + 2 * k),
+                         _mm_packs_epi32(_mm_unpacklo_epi32(f, s), _mm_unpackhi_epi32(f, s)));
+    }
+#endif
+    for (; k < frames; ++k) {
+        values[2 * k] = static_cast<std::int16_t>(Clamp16(first[k]));
+        values[2 * k + 1] = static_cast<std::int16_t>(Clamp16(second[k]));
+    }
+}
+
+// One sample per frame, clamped to 16 bits, in the same way.
+ZORBU_MIX_INLINE void ClampNarrow(std::int16_t* values, const std::int32_t* wide, std::uint32_t frames)
+{
+    std::uint32_t k = 0;
+#if ZORBU_MIX_X86
+    for (; k + 8 <= frames; k += 8) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(wide + k));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(wide + k + 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(values + k), _mm_packs_epi32(low, high));
+    }
+#endif
+    for (; k < frames; ++k)
+        values[k] = static_cast<std::int16_t>(Clamp16(wide[k]));
+}
+
 // kChannels 0 = a count outside the table, divided at run time.
 template <std::uint32_t kChannels>
 ZORBU_MIX_INLINE std::int32_t Divisor(std::uint32_t channels)
@@ -56,16 +95,13 @@ ZORBU_MIX_INLINE void StereoValues(std::int16_t* values, const std::int32_t* a, 
                                    std::int32_t heldA, std::int32_t heldB, std::uint32_t frames, std::uint32_t channels)
 {
     const std::int32_t d = kCrossMixDivisor * Divisor<kChannels>(channels);
-    std::int16_t first[kBlockFrames], second[kBlockFrames];
+    std::int32_t first[kBlockFrames], second[kBlockFrames];
     for (std::uint32_t k = 0; k < frames; ++k) {
         const std::int32_t A = a[k] + heldA, B = b[k] + heldB;
-        first[k] = static_cast<std::int16_t>(Clamp16((kNearWeight * A + kFarWeight * B) / d));
-        second[k] = static_cast<std::int16_t>(Clamp16((kNearWeight * B + kFarWeight * A) / d));
+        first[k] = (kNearWeight * A + kFarWeight * B) / d;
+        second[k] = (kNearWeight * B + kFarWeight * A) / d;
     }
-    for (std::uint32_t k = 0; k < frames; ++k) {
-        values[2 * k] = first[k];
-        values[2 * k + 1] = second[k];
-    }
+    ClampInterleave(values, first, second, frames);
 }
 
 template <std::uint32_t kChannels>
@@ -118,16 +154,13 @@ ZORBU_MIX_INLINE void WeightedStereoValues(std::int16_t* values, const std::int3
                                            std::int32_t heldA, std::int32_t heldB, std::uint32_t frames,
                                            std::int32_t nearWeight, std::int32_t farWeight)
 {
-    std::int16_t first[kBlockFrames], second[kBlockFrames];
+    std::int32_t first[kBlockFrames], second[kBlockFrames];
     for (std::uint32_t k = 0; k < frames; ++k) {
         const std::int32_t A = a[k] + heldA, B = b[k] + heldB;
-        first[k] = static_cast<std::int16_t>(Clamp16((nearWeight * A + farWeight * B) / kDivisor));
-        second[k] = static_cast<std::int16_t>(Clamp16((nearWeight * B + farWeight * A) / kDivisor));
+        first[k] = (nearWeight * A + farWeight * B) / kDivisor;
+        second[k] = (nearWeight * B + farWeight * A) / kDivisor;
     }
-    for (std::uint32_t k = 0; k < frames; ++k) {
-        values[2 * k] = first[k];
-        values[2 * k + 1] = second[k];
-    }
+    ClampInterleave(values, first, second, frames);
 }
 
 template <std::int32_t kDivisor>
@@ -135,8 +168,10 @@ ZORBU_MIX_INLINE void WeightedMonoValues(std::int16_t* values, const std::int32_
                                          std::int32_t heldA, std::int32_t heldB, std::uint32_t frames)
 {
     const std::int32_t held = heldA + heldB;
+    std::int32_t wide[kBlockFrames];
     for (std::uint32_t k = 0; k < frames; ++k)
-        values[k] = static_cast<std::int16_t>(Clamp16((a[k] + b[k] + held) / kDivisor));
+        wide[k] = (a[k] + b[k] + held) / kDivisor;
+    ClampNarrow(values, wide, frames);
 }
 
 template <std::int32_t kDivisor, bool kStereo, bool k16Bit>

@@ -112,7 +112,7 @@ void MixShapedBlock(ShapedMix& mix, Voice* voices, bool b16Bit, bool bStereo, bo
         } else if (mix.interpolation == Interpolation::kSinc) {
             AddVoiceSinc(voices[c], mix.memory[c], target, frames, targetHeld);
         } else if (mix.interpolation == Interpolation::kNone) {
-            AddVoiceNearest(voices[c], target, frames, targetHeld);
+            AddVoiceNearest(voices[c], target, frames, targetHeld, avx2);
         } else {
             AddVoice(voices[c], target, frames, targetHeld, avx2);
         }
