@@ -50,10 +50,12 @@ void AddVoiceSinc(Voice& voice, VoiceMemory& memory, std::int32_t* sums, std::ui
 struct StepTable;
 // As Paula plays it: the level of the point the position is in, into `sums` as in
 // AddVoiceNearest, and each change of level as a band-limited step into `steps` (the group's
-// accumulator, index 0 = the block's first frame). audible false: the voice moves on, adding
-// nothing to either.
-void AddVoicePaula(Voice& voice, VoiceMemory& memory, const StepTable& table, std::int32_t* sums, std::int64_t* steps,
-                   std::uint32_t frames, std::int32_t& held, bool audible, bool avx2);
+// accumulator, index 0 = the block's first frame). The position moves by the voice's step, up to
+// maxStep a frame: the fastest the chip's DMA brings points (see amiga_output_stage.h). audible
+// false: the voice moves on, adding nothing to either.
+void AddVoicePaula(Voice& voice, VoiceMemory& memory, const StepTable& table, std::uint32_t maxStep,
+                   std::int32_t* sums, std::int64_t* steps, std::uint32_t frames, std::int32_t& held, bool audible,
+                   bool avx2);
 
 // Writes `frames` frames in the module's output format. In stereo `a` and `b` are the group
 // sums; in mono `a` holds both groups and `b` is unused. heldA/heldB are added to every frame.

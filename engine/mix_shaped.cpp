@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "amiga_output_stage.h"
 #include "sinc_kernel.h"
 
 namespace mix {
@@ -70,6 +71,7 @@ ShapedMix::ShapedMix(std::uint32_t rate, std::uint32_t channels_, const Playback
     if (interpolation == Interpolation::kSinc)
         SincKernelFor(0);
     if (amiga != AmigaOutput::kOff) {
+        maxDmaStep = amiga::MaxDmaStep(rate);
         steps[0] = SharedStepTable(rate, amiga, false);
         steps[1] = SharedStepTable(rate, amiga, true);
         accumulators[0] = std::make_unique<StepAccumulator>();
@@ -107,8 +109,8 @@ void MixShapedBlock(ShapedMix& mix, Voice* voices, bool b16Bit, bool bStereo, bo
             std::memset(own, 0, frames * sizeof own[0]);
         if (paula) {
             // A muted channel's steps stay out of the output as well as its levels.
-            AddVoicePaula(voices[c], mix.memory[c], *table, target, mix.accumulators[g]->values.data(), frames,
-                          targetHeld, !muted, avx2);
+            AddVoicePaula(voices[c], mix.memory[c], *table, mix.maxDmaStep, target,
+                          mix.accumulators[g]->values.data(), frames, targetHeld, !muted, avx2);
         } else if (mix.interpolation == Interpolation::kSinc) {
             AddVoiceSinc(voices[c], mix.memory[c], target, frames, targetHeld);
         } else if (mix.interpolation == Interpolation::kNone) {

@@ -60,6 +60,7 @@ struct ShapedMix {
     std::int32_t tickPeak[32] = {};
     // Amiga output: the step tables with the LED filter off and on, and each group's steps.
     std::shared_ptr<const StepTable> steps[2];
+    std::uint32_t maxDmaStep = 0;
     std::unique_ptr<StepAccumulator> accumulators[2];
 
     ShapedMix(std::uint32_t rate, std::uint32_t channels, const PlaybackOptions& options);

@@ -185,9 +185,10 @@ TEST(Interpolation, EveryReadMovesTheVoicesAlike)
     ModuleBuilder m(4);
     m.AddSample(Sample::Ramp("ramp", 3000).Loop(1000, 1000));
     m.AddSample(Sample::Square("short", 300, 20));
+    // Every period stays above the shortest the Amiga's DMA sustains (see the next test).
     for (unsigned row = 0; row < 64; row += 4) {
-        m.SetCell(0, row, row / 4 % 4, Note(std::uint16_t(120 + 30 * (row % 7)), std::uint8_t(1 + row / 4 % 2)));
-        m.SetCell(0, row + 1, 0, modbuild::Fx(0x1, 0x20));
+        m.SetCell(0, row, row / 4 % 4, Note(std::uint16_t(300 + 30 * (row % 7)), std::uint8_t(1 + row / 4 % 2)));
+        m.SetCell(0, row + 1, 0, modbuild::Fx(0x1, 0x04));
     }
     m.SetOrders({0});
     auto linear = Load(m, kStereo16);
@@ -207,6 +208,33 @@ TEST(Interpolation, EveryReadMovesTheVoicesAlike)
             const std::regex last(" nLastOut=[^ ]*");
             EXPECT_EQ(std::regex_replace(a, last, ""), std::regex_replace(b, last, "")) << "channel " << c;
         }
+    }
+}
+
+// The Amiga output takes the sample no faster than the chip's DMA brings it, two points a raster
+// line: a period below 113.75 moves the voice at that rate, one above it at its own.
+TEST(AmigaOutput, MovesNoFasterThanTheDmaFetches)
+{
+    struct Case {
+        std::uint16_t period;
+        bool held;  // faster than the DMA: held to its rate
+    } cases[] = {{1, true}, {50, true}, {113, true}, {124, false}, {428, false}};
+    constexpr std::uint32_t kFrames = 20000;  // within the first row, and short of the sample's end
+    for (const Case& c : cases) {
+        ModuleBuilder m(4);
+        m.AddSample(Sample::Ramp("ramp", 60000).Loop(0, 60000));
+        m.SetCell(0, 0, 0, Note(c.period, 1));
+        m.SetOrders({0});
+        auto linear = Load(m, kStereo16);
+        auto paula = Load(m, kStereo16, Amiga(AmigaOutput::kA500));
+        for (CModuleFile* module : {linear.get(), paula.get()}) {
+            module->SetSongPosition(0);
+            RenderFrames(*module, kFrames);
+        }
+        const std::uint32_t step = linear->m_Channels[0].nStep;
+        const std::uint32_t fastest = amiga::MaxDmaStep(44100);
+        EXPECT_EQ(step > fastest, c.held) << "period " << c.period;
+        EXPECT_EQ(paula->m_Channels[0].nPos, kFrames * (c.held ? fastest : step)) << "period " << c.period;
     }
 }
 
@@ -249,14 +277,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, InterpolationTone, testing::Values(ToneCase{"Low
 
 // ---- Amiga output ------------------------------------------------------------------------------
 
-// A tone near `hz` at ProTracker's highest note, and its level against the level Paula's held
-// output has at its exact frequency (the hold's own droop is the chip's, not the filters').
+// A tone near `hz` at the shortest period the Hardware Reference Manual allows for DMA (124; the
+// chip's DMA holds shorter ones near 113.75), and its level against the level Paula's held output
+// has at its exact frequency (the hold's own droop is the chip's, not the filters').
 tone::ToneMeasurement ModelTone(AmigaOutput model, std::optional<std::uint8_t> filter, double hz,
                                 PlaybackMode mode = PlaybackMode::kClassic)
 {
     tone::ToneSongSpec spec;
     spec.points = 2048;
-    spec.period = 113;
+    spec.period = 124;
     PlaybackOptions options = Amiga(model);
     options.mode = mode;
     // The cycles in the sample that put the tone nearest `hz` at the voice's rate.
@@ -303,7 +332,7 @@ TEST(AmigaOutputLed, IsOffUnlessTheSongLightsIt)
 // images that a plain hold folds back from around the Paula rate.
 TEST(AmigaOutputSteps, LeaveNoImagesOfTheHeldOutput)
 {
-    const tone::ToneSongSpec spec = SixteenPointTone(113);
+    const tone::ToneSongSpec spec = SixteenPointTone(124);
     EXPECT_LT(ThdPlusNoise(spec, Amiga(AmigaOutput::kA1200)), ThdPlusNoise(spec, Reading(Interpolation::kNone)) - 20.0);
 }
 
