@@ -11,6 +11,7 @@
 
 #include "amiga_output_stage.h"
 #include "engine_fixture.h"
+#include "mix_cpu.h"
 #include "mix_kernels.h"
 #include "output_stage_cases.h"
 #include "tone_measure.h"
@@ -337,6 +338,49 @@ TEST(AmigaOutputSteps, LeaveNoImagesOfTheHeldOutput)
 }
 
 // ---- All options ------------------------------------------------------------------------------
+
+// Every read gives the same bytes through its AVX2 loops and through the baseline's (SSE2 on
+// x86-64): on a song of short loops, one-shot samples, notes far above the output rate, volume
+// changes and slides, where the loops' runs start and end at every kind of edge.
+TEST(AllOptions, VectorAndBaselineLoopsGiveTheSameBytes)
+{
+    ModuleBuilder m(8);
+    m.AddSample(Sample::Ramp("ramp", 3000).Loop(1000, 1000));
+    m.AddSample(Sample::Square("tiny loop", 400, 6).Loop(392, 8));
+    m.AddSample(Sample::Square("shot", 300, 20));
+    m.AddSample(Sample::Ramp("two", 2).Loop(0, 2));
+    for (unsigned row = 0; row < 64; ++row) {
+        const unsigned c = row % 8;
+        const auto period = std::uint16_t(row % 3 == 0 ? 40 + 7 * row : 120 + 23 * (row % 29));
+        m.SetCell(0, row, c, Note(period, std::uint8_t(1 + row % 4), row % 5 == 0 ? 0xC : 0x1, std::uint8_t(row * 5)));
+        m.SetCell(0, row, (c + 3) % 8, modbuild::Fx(0x2, 0x03));
+    }
+    m.SetOrders({0});
+    PlaybackOptions separated = Reading(Interpolation::kNone);
+    separated.separation = 60;
+    separated.mutedChannels = 0b100;
+    struct Case {
+        const char* name;
+        PlaybackOptions options;
+    } cases[] = {{"linear", {}},
+                 {"none", Reading(Interpolation::kNone)},
+                 {"sinc", Reading(Interpolation::kSinc)},
+                 {"a500", Amiga(AmigaOutput::kA500)},
+                 {"none, separated, muted", separated}};
+    for (const Case& c : cases) {
+        for (const Format& format : {kStereo16, Format{22050, false, false, false}}) {
+            std::vector<std::uint8_t> bytes[2];
+            for (const bool vectors : {true, false}) {
+                mix::AllowVectorInstructions(vectors);
+                auto module = Load(m, format, c.options);
+                module->SetSongPosition(0);
+                bytes[vectors ? 0 : 1] = RenderFrames(*module, 60000);
+            }
+            mix::AllowVectorInstructions(true);
+            EXPECT_EQ(bytes[0], bytes[1]) << c.name << (format.b16Bit ? ", 16-bit stereo" : ", 8-bit mono");
+        }
+    }
+}
 
 // The bytes do not depend on where the caller's buffers end, whatever the options: the state
 // each path keeps from call to call (steps still to come, a voice's loop) carries over exactly.
