@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -82,3 +83,11 @@ constexpr auto WithSoundOptions(const std::array<OptionSpec, N>& own)
 
 // The lines --help shows for them, as EngineOptionsHelp.
 std::string SoundOptionsHelp(std::size_t column);
+
+// The channels --mute and --solo name (bit c: channel c + 1), once ReadEngineOptions has taken
+// them; for the check against each song.
+std::uint32_t NamedChannels(const ParsedArgs& parsed);
+
+// Why a song of `channels` channels cannot honour the channels named: "--mute or --solo names
+// channel 5, but the song has 4 channels". Empty when it has them all.
+std::string ChannelsTheSongLacks(std::uint32_t named, std::uint32_t channels);

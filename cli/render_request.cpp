@@ -130,6 +130,7 @@ std::optional<RenderRequest> ReadRenderRequest(const ParsedArgs& parsed)
     if (!playback)
         return refuse(error);
     settings.playback = *playback;
+    settings.namedChannels = NamedChannels(parsed);
     if (!ReadSongEndOptions(parsed, settings.bLoop, settings.playback, error))
         return refuse(error);
     settings.format = QualityFormat(kDefaultQuality);

@@ -21,6 +21,7 @@ struct RenderSettings {
     PlaybackOptions playback;
     std::optional<std::uint64_t> limitMilliseconds;
     SongPosition start = 0;
+    std::uint32_t namedChannels = 0;  // by --mute and --solo, which every song must have
 };
 
 struct RenderJob {

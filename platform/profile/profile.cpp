@@ -14,6 +14,7 @@
 #include "atomic_file.h"
 #include "profile_document.h"
 #include "profile_int.h"
+#include "temporary_files.h"
 #include "xdg_dirs.h"
 
 namespace {
@@ -132,6 +133,13 @@ void CProfile::Apply(Document& doc, const Write& write)
 
 bool CProfile::Load()
 {
+    // Saves killed half way (a crash, a KILL at logout) leave temporary files beside the
+    // settings; none is ever read, and each may be as large as the settings. The folder is ours
+    // and small, so it is looked through at every load.
+    if (!m_strPath.empty()) {
+        RemoveStaleTemporaryFiles(FolderOf(m_strPath));
+        RemoveEarlierFormTemporaryFiles(m_strPath);
+    }
     std::string text;
     ReadOutcome outcome = ReadWholeFile(m_strPath, text);
     std::unique_ptr<Document> doc =
