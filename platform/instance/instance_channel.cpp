@@ -10,6 +10,9 @@
 #include <QLocalSocket>
 #include <QTimer>
 
+#include <chrono>
+#include <thread>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -23,6 +26,7 @@ constexpr char kOpenMethod[] = "Open";
 // A client that says nothing for this long is given up, so that it holds nothing up.
 constexpr int kClientTimeoutMs = 10000;
 constexpr int kConnectTimeoutMs = 1000;
+constexpr int kRetryMs = 100;
 
 QString Text(const char* ascii)
 {
@@ -49,6 +53,31 @@ private:
     int m_fd;
 };
 
+// The lock the serving window holds on a file beside its socket for its whole life. The system
+// drops it however the window ends, so a start that can take it knows that nobody serves, and
+// one that cannot knows that a window lives even when its socket does not take a connection (the
+// window's descriptors run out, its backlog is full): that socket must not be removed then.
+int TakeOwnerLock(const std::string& folder, bool& held)
+{
+    held = false;
+    const int fd = ::open((folder + "/instance.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        held = true;
+        return fd;
+    }
+    ::close(fd);
+    return -1;
+}
+
+const QString& Unreachable()
+{
+    static const QString text = QStringLiteral(
+        "the window that is open does not take connections now; this one opens a window of its own");
+    return text;
+}
+
 const QString& NotAnswered()
 {
     static const QString text =
@@ -65,6 +94,9 @@ CInstanceChannel::CInstanceChannel(Transport transport) : m_transport(transport)
 
 CInstanceChannel::~CInstanceChannel()
 {
+    m_pServer.reset();  // its socket goes before the lock that guards it
+    if (m_nOwnerLock >= 0)
+        ::close(m_nOwnerLock);
     if (m_transport == Transport::sessionBus) {
         QDBusConnection bus = QDBusConnection::sessionBus();
         bus.unregisterObject(Text(kObjectPath));
@@ -111,20 +143,35 @@ CInstanceChannel::Claim CInstanceChannel::ClaimOnSocket(const QByteArrayList& pa
     const QString name = QString::fromStdString(folder) + QLatin1Char('/') + Text(kSocketName);
     const FolderLock lock(folder);
 
-    QLocalSocket socket;
-    socket.connectToServer(name);
-    if (socket.waitForConnected(kConnectTimeoutMs)) {
-        socket.write(EncodeInstanceMessage(paths));
-        socket.waitForBytesWritten(kHandOverTimeoutMs);
-        char answer = 0;
-        if (socket.waitForReadyRead(kHandOverTimeoutMs) && socket.read(&answer, 1) == 1 && answer == kInstanceAccepted)
-            return {Outcome::handedOver, nullptr, {}};
-        return {Outcome::alone, nullptr, NotAnswered()};
+    // A window that lives but does not take the connection now is tried again until the time a
+    // hand-over may take is up; only a start that can take the owner's lock may serve.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHandOverTimeoutMs);
+    int ownerLock = -1;
+    for (;;) {
+        QLocalSocket socket;
+        socket.connectToServer(name);
+        if (socket.waitForConnected(kConnectTimeoutMs)) {
+            socket.write(EncodeInstanceMessage(paths));
+            socket.waitForBytesWritten(kHandOverTimeoutMs);
+            char answer = 0;
+            if (socket.waitForReadyRead(kHandOverTimeoutMs) && socket.read(&answer, 1) == 1 &&
+                answer == kInstanceAccepted)
+                return {Outcome::handedOver, nullptr, {}};
+            return {Outcome::alone, nullptr, NotAnswered()};
+        }
+        bool held = false;
+        ownerLock = TakeOwnerLock(folder, held);
+        if (held)
+            break;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return {Outcome::alone, nullptr, Unreachable()};
+        std::this_thread::sleep_for(std::chrono::milliseconds(kRetryMs));
     }
 
-    // Nobody listens: a socket left by a window that ended without closing it goes.
+    // Nobody serves: a socket left by a window that ended without closing it goes.
     QLocalServer::removeServer(name);
     std::unique_ptr<CInstanceChannel> channel(new CInstanceChannel(Transport::localSocket));
+    channel->m_nOwnerLock = ownerLock;
     channel->m_pServer = std::make_unique<QLocalServer>();
     channel->m_pServer->setSocketOptions(QLocalServer::UserAccessOption);
     if (!channel->m_pServer->listen(name))

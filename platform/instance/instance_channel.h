@@ -1,7 +1,10 @@
 // One player per user: the first window to start serves the later starts of the program, which
 // hand their files to it and end, instead of a second player sounding over the first. Over the
 // session bus where there is one (the name kServiceName, whose owner is the window that serves),
-// a local socket in the user's private runtime folder otherwise.
+// a local socket in the user's private runtime folder otherwise. The window that serves on the
+// socket holds a lock beside it for its whole life; a later start removes a socket that does not
+// answer only when it can take that lock, so that a window that is busy, or out of descriptors,
+// is never robbed of its socket.
 //
 //   CInstanceChannel::Claim claim = CInstanceChannel::ClaimOrHandOver(paths);
 //   if (claim.outcome == CInstanceChannel::Outcome::handedOver) return 0;
@@ -66,6 +69,7 @@ private:
     void OnClientData(QLocalSocket* client);
 
     Transport m_transport;
+    int m_nOwnerLock = -1;  // the socket's: held while serving on it
     std::unique_ptr<QLocalServer> m_pServer;
     bool m_bReady = false;
     std::vector<QByteArrayList> m_waiting;
