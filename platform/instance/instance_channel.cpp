@@ -78,6 +78,30 @@ const QString& Unreachable()
     return text;
 }
 
+// What a later start hands over: the paths a message may hold, in messages within the bounds.
+// A longer path could not be opened by the window either; it is left out, and the user told.
+struct HandOver {
+    explicit HandOver(const QByteArrayList& paths)
+    {
+        QByteArrayList sendable;
+        qsizetype left = 0;
+        for (const QByteArray& path : paths) {
+            if (IsInstancePath(path))
+                sendable.append(path);
+            else
+                ++left;
+        }
+        batches = InstanceMessageBatches(sendable);
+        if (left > 0)
+            note = QStringLiteral("left out %1 of the files: a path longer than the system takes (%2 bytes) cannot be "
+                                  "opened")
+                       .arg(left)
+                       .arg(kMaxInstancePathBytes);
+    }
+    std::vector<QByteArrayList> batches;
+    QString note;
+};
+
 const QString& NotAnswered()
 {
     static const QString text =
@@ -126,13 +150,16 @@ CInstanceChannel::Claim CInstanceChannel::ClaimOnBus(const QByteArrayList& paths
     channel->m_transport = Transport::localSocket;  // owns nothing on the bus: nothing to give back
     channel.reset();
 
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(Text(kServiceName), Text(kObjectPath), Text(kInterfaceName), Text(kOpenMethod));
-    call << QVariant::fromValue(paths);
-    const QDBusMessage answer = bus.call(call, QDBus::Block, kHandOverTimeoutMs);
-    if (answer.type() == QDBusMessage::ReplyMessage)
-        return {Outcome::handedOver, nullptr, {}};
-    return {Outcome::alone, nullptr, NotAnswered()};
+    const HandOver handOver(paths);
+    for (const QByteArrayList& batch : handOver.batches) {
+        QDBusMessage call = QDBusMessage::createMethodCall(Text(kServiceName), Text(kObjectPath), Text(kInterfaceName),
+                                                           Text(kOpenMethod));
+        call << QVariant::fromValue(batch);
+        const QDBusMessage answer = bus.call(call, QDBus::Block, kHandOverTimeoutMs);
+        if (answer.type() != QDBusMessage::ReplyMessage)
+            return {Outcome::alone, nullptr, NotAnswered()};
+    }
+    return {Outcome::handedOver, nullptr, handOver.note};
 }
 
 CInstanceChannel::Claim CInstanceChannel::ClaimOnSocket(const QByteArrayList& paths)
@@ -151,13 +178,16 @@ CInstanceChannel::Claim CInstanceChannel::ClaimOnSocket(const QByteArrayList& pa
         QLocalSocket socket;
         socket.connectToServer(name);
         if (socket.waitForConnected(kConnectTimeoutMs)) {
-            socket.write(EncodeInstanceMessage(paths));
-            socket.waitForBytesWritten(kHandOverTimeoutMs);
-            char answer = 0;
-            if (socket.waitForReadyRead(kHandOverTimeoutMs) && socket.read(&answer, 1) == 1 &&
-                answer == kInstanceAccepted)
-                return {Outcome::handedOver, nullptr, {}};
-            return {Outcome::alone, nullptr, NotAnswered()};
+            const HandOver handOver(paths);
+            for (const QByteArrayList& batch : handOver.batches) {
+                socket.write(EncodeInstanceMessage(batch));
+                socket.waitForBytesWritten(kHandOverTimeoutMs);
+                char answer = 0;
+                if (!socket.waitForReadyRead(kHandOverTimeoutMs) || socket.read(&answer, 1) != 1 ||
+                    answer != kInstanceAccepted)
+                    return {Outcome::alone, nullptr, NotAnswered()};
+            }
+            return {Outcome::handedOver, nullptr, handOver.note};
         }
         bool held = false;
         ownerLock = TakeOwnerLock(folder, held);
@@ -192,25 +222,45 @@ void CInstanceChannel::OnConnection()
 
 void CInstanceChannel::OnClientData(QLocalSocket* client)
 {
-    qsizetype consumed = 0;
-    bool invalid = false;
-    // The frame is small; what has come so far stays in the socket until the whole of it has.
-    const std::optional<QByteArrayList> paths =
-        DecodeInstanceMessage(client->peek(client->bytesAvailable()), consumed, invalid);
-    if (invalid) {
-        client->abort();
-        return;
+    constexpr qsizetype kLengthBytes = 4;
+    while (client->bytesAvailable() >= kLengthBytes) {
+        // What has come so far stays in the socket until a whole frame has; its length is looked
+        // at first, so that a frame beyond the bound is refused at once, and the frame itself is
+        // read once, however many pieces it came in.
+        const QByteArray length = client->peek(kLengthBytes);
+        const quint64 size = (quint64(quint8(length[0])) << 24) | (quint64(quint8(length[1])) << 16) |
+                             (quint64(quint8(length[2])) << 8) | quint64(quint8(length[3]));
+        if (size > kMaxInstanceMessageBytes) {
+            client->abort();
+            return;
+        }
+        if (static_cast<quint64>(client->bytesAvailable()) < kLengthBytes + size)
+            return;
+        qsizetype consumed = 0;
+        bool invalid = false;
+        const std::optional<QByteArrayList> paths =
+            DecodeInstanceMessage(client->read(kLengthBytes + static_cast<qsizetype>(size)), consumed, invalid);
+        if (!paths) {
+            client->abort();
+            return;
+        }
+        client->write(&kInstanceAccepted, 1);
+        client->flush();
+        Open(*paths);
     }
-    if (!paths)
-        return;
-    client->read(consumed);
-    client->write(&kInstanceAccepted, 1);
-    client->flush();
-    Open(*paths);
 }
 
 void CInstanceChannel::Open(const QByteArrayList& paths)
 {
+    // The bus brings whatever a program sends; the socket's frames are checked as they are read.
+    if (!IsInstancePathList(paths)) {
+        if (calledFromDBus())
+            sendErrorReply(QDBusError::LimitsExceeded,
+                           QStringLiteral("at most %1 paths of at most %2 bytes each in one call")
+                               .arg(kMaxInstancePaths)
+                               .arg(kMaxInstancePathBytes));
+        return;
+    }
     if (!m_bReady) {
         m_waiting.push_back(paths);
         return;

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <QByteArrayList>
+#include <QDBusContext>
 #include <QObject>
 #include <QString>
 
@@ -21,7 +22,7 @@
 class QLocalServer;
 class QLocalSocket;
 
-class CInstanceChannel : public QObject {
+class CInstanceChannel : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.zorbu.Zorbu")
 public:
@@ -41,7 +42,7 @@ public:
     struct Claim {
         Outcome outcome = Outcome::alone;
         std::unique_ptr<CInstanceChannel> channel;  // while serving
-        QString note;                               // for the user, when the window did not answer
+        QString note;  // for the user: why the window did not take the files, or what it was not given
     };
 
     // Serves, or hands the paths (absolute, in the file system's bytes; none just brings the
@@ -54,7 +55,7 @@ public:
     void SetReady();
 
 public Q_SLOTS:
-    // The session bus's method.
+    // The session bus's method. A list beyond the bounds of instance_message.h is refused.
     Q_SCRIPTABLE void Open(const QByteArrayList& paths);
 
 Q_SIGNALS:

@@ -12,6 +12,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "instance_channel.h"
+#include "instance_message.h"
 #include "settings_test_support.h"
 
 namespace {
@@ -50,6 +52,18 @@ ino_t InodeOf(const std::string& path)
 {
     struct stat st { };
     return ::lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// A later start, in a thread of Qt's own while this one serves.
+CInstanceChannel::Claim HandOverWhileServing(const QByteArrayList& paths)
+{
+    CInstanceChannel::Claim claim;
+    std::unique_ptr<QThread> start(QThread::create([&] { claim = CInstanceChannel::ClaimOrHandOver(paths); }));
+    start->start();
+    while (!start->wait(5))
+        QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    return claim;
 }
 
 class InstanceSocket : public testing::Test {
@@ -92,17 +106,66 @@ TEST_F(InstanceSocket, ARefusedConnectionDoesNotTakeTheLivingWindowsSocket)
     QObject::connect(first.channel.get(), &CInstanceChannel::filesHandedOver,
         [&](const QByteArrayList& paths) { handed.push_back(paths); });
     first.channel->SetReady();
-    // A later start is another process; a thread of Qt's own stands in, while this one serves.
-    CInstanceChannel::Outcome third = CInstanceChannel::Outcome::alone;
-    std::unique_ptr<QThread> start(
-        QThread::create([&third] { third = CInstanceChannel::ClaimOrHandOver({"/b.mod"}).outcome; }));
-    start->start();
-    while (!start->wait(5))
-        QCoreApplication::processEvents();
-    EXPECT_EQ(third, CInstanceChannel::Outcome::handedOver);
-    QCoreApplication::processEvents();
+    EXPECT_EQ(HandOverWhileServing({"/b.mod"}).outcome, CInstanceChannel::Outcome::handedOver);
     ASSERT_FALSE(handed.empty());
     EXPECT_EQ(handed.back(), QByteArrayList{"/b.mod"});
+}
+
+TEST_F(InstanceSocket, ManyFilesGoOverInSeveralMessagesAndAnUnopenablePathIsLeftOut)
+{
+    CInstanceChannel::Claim first = CInstanceChannel::ClaimOrHandOver({});
+    ASSERT_EQ(first.outcome, CInstanceChannel::Outcome::serving);
+    QByteArrayList handed;
+    QObject::connect(
+        first.channel.get(), &CInstanceChannel::filesHandedOver, [&](const QByteArrayList& paths) { handed += paths; });
+    first.channel->SetReady();
+    QByteArrayList paths;
+    for (int i = 0; i < 2500; ++i)
+        paths.append("/music/" + QByteArray::number(i) + ".mod");
+    QByteArrayList sent = paths;
+    sent.insert(7, "/" + QByteArray(kMaxInstancePathBytes, 'a'));
+    const CInstanceChannel::Claim later = HandOverWhileServing(sent);
+    EXPECT_EQ(later.outcome, CInstanceChannel::Outcome::handedOver);
+    EXPECT_EQ(handed, paths);
+    EXPECT_NE(later.note.indexOf(QStringLiteral("left out 1 of the files")), -1) << later.note.toStdString();
+}
+
+TEST_F(InstanceSocket, AMessageBeyondTheBoundIsRefusedAtOnceAndTheWindowServesOn)
+{
+    CInstanceChannel::Claim first = CInstanceChannel::ClaimOrHandOver({});
+    ASSERT_EQ(first.outcome, CInstanceChannel::Outcome::serving);
+    first.channel->SetReady();
+
+    // 16 MB announced, and sent for as long as the window reads.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, m_socket.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const QByteArray frame
+        = QByteArray("\x01\x00\x00\x00ZRB1\x00\x00\x00\x01\x00\xff\xff\xf4", 16) + QByteArray((16 << 20) - 12, 'a');
+    ::fcntl(fd, F_SETFL, O_NONBLOCK);
+    QElapsedTimer taken;
+    taken.start();
+    qsizetype sent = 0;
+    bool refused = false;
+    while (!refused && taken.elapsed() < 5000) {
+        const ssize_t n
+            = ::send(fd, frame.constData() + sent, static_cast<std::size_t>(frame.size() - sent), MSG_NOSIGNAL);
+        if (n > 0)
+            sent += n;
+        refused = n < 0 && errno == EPIPE;
+        char byte;
+        refused = refused || ::recv(fd, &byte, 1, MSG_DONTWAIT) == 0;
+        QCoreApplication::processEvents();
+    }
+    ::close(fd);
+    EXPECT_TRUE(refused) << "the window read on";
+    EXPECT_LT(taken.elapsed(), 1000);
+    EXPECT_LT(sent, frame.size()) << "the window took the whole of it";
+
+    const CInstanceChannel::Claim later = HandOverWhileServing({"/a.mod"});
+    EXPECT_EQ(later.outcome, CInstanceChannel::Outcome::handedOver);
 }
 
 TEST_F(InstanceSocket, ASocketLeftByAWindowThatEndedIsServedAnew)
