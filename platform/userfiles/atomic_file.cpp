@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "replacing_file.h"
+#include "temporary_files.h"
 
 namespace {
 
@@ -103,5 +104,7 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view contents)
     ReplacingFile file;
     if (!CreateFolders(ParentFolder(path)) || !file.Open(path))
         return false;
+    // This function named its temporary files otherwise before; a kill left them for good.
+    RemoveEarlierFormTemporaryFiles(file.Target());
     return WriteAll(file.Descriptor(), contents) && file.Commit();
 }

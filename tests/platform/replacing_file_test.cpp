@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "atomic_file.h"
 #include "replacing_file.h"
 #include "settings_test_support.h"
 #include "temporary_files.h"
@@ -153,6 +154,15 @@ TEST(StaleTemporaryFiles, OfTheEarlierFormOnlyBesideTheirTarget)
     EXPECT_EQ(Names(folder.Root()),
         Sorted(
             {"other.INI.tmp-" + gone + "-0", "zorbu.INI", "zorbu.INI.tmp-" + gone, "zorbu.INI.tmp-" + living + "-0"}));
+}
+
+TEST(StaleTemporaryFiles, OfTheEarlierFormGoWithTheNextReplacementOfTheirTarget)
+{
+    TempFolder folder;
+    const std::string stale = "mimeapps.list.tmp-" + std::to_string(GonePid()) + "-0";
+    WriteText(folder.Path(stale), "x");
+    ASSERT_TRUE(ReplaceFileAtomically(folder.Path("mimeapps.list"), "new"));
+    EXPECT_EQ(Names(folder.Root()), std::vector<std::string>{"mimeapps.list"});
 }
 
 TEST(ReplacingFile, CommitPutsTheNewFileInPlaceWithTheOldMode)
