@@ -11,10 +11,12 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #include "about_dlg.h"
+#include "atomic_file.h"
 #include "audio_path.h"
 #include "command_line.h"
 #include "desktop_registration.h"
@@ -30,6 +32,7 @@
 #include "queue_settings.h"
 #include "resources.h"
 #include "module_patterns.h"
+#include "settings_autosave.h"
 #include "string_table.h"
 #include "thread_priority.h"
 
@@ -122,6 +125,14 @@ bool CModApp::InitInstance(const std::vector<std::string>& args)
     m_pProfile->Load();
     m_recentFileList.ReadList(*m_pProfile);
     m_pQueue->SetCurrent(ReadQueue(*m_pProfile, *m_pQueue));
+    // From here on every change of the queue is saved soon after it.
+    m_pAutosave = std::make_unique<CSettingsAutosave>([this] { SaveSettings(); });
+    const auto schedule = [this] { m_pAutosave->Schedule(); };
+    connect(m_pQueue.get(), &QAbstractItemModel::rowsInserted, m_pAutosave.get(), schedule);
+    connect(m_pQueue.get(), &QAbstractItemModel::rowsRemoved, m_pAutosave.get(), schedule);
+    connect(m_pQueue.get(), &QAbstractItemModel::rowsMoved, m_pAutosave.get(), schedule);
+    connect(m_pQueue.get(), &QAbstractItemModel::modelReset, m_pAutosave.get(), schedule);
+    connect(m_pQueue.get(), &CPlayQueue::currentChanged, m_pAutosave.get(), schedule);
 
     m_pDocument = std::make_unique<CModuleDoc>();
     m_pDocument->SetWaveOutFactory(m_options.waveOut);
@@ -145,6 +156,7 @@ bool CModApp::InitInstance(const std::vector<std::string>& args)
         return false;
 
     m_pMainWnd->setAcceptDrops(true);
+    TellSettingsFailure();
     RaiseThreadPriority();
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, &CModApp::OnIdle);
     return true;
@@ -152,10 +164,43 @@ bool CModApp::InitInstance(const std::vector<std::string>& args)
 
 int CModApp::ExitInstance()
 {
+    if (m_pAutosave)
+        m_pAutosave->Cancel();
     m_recentFileList.WriteList(*m_pProfile);
     WriteQueue(*m_pProfile, *m_pQueue);
     m_pProfile->Save();
+    TellSettingsFailure();
     return 0;
+}
+
+void CModApp::SaveSettings()
+{
+    if (m_pAutosave)
+        m_pAutosave->Cancel();
+    if (m_pMainWnd)
+        m_pMainWnd->WriteSettings(*m_pProfile);
+    m_recentFileList.WriteList(*m_pProfile);
+    WriteQueue(*m_pProfile, *m_pQueue);
+    m_pProfile->Save();
+    TellSettingsFailure();
+}
+
+void CModApp::TellSettingsFailure()
+{
+    // Only the one failure that lasts and loses every change is said; a save that another
+    // window's holds up, or a folder made read-only on purpose, is not the user's surprise.
+    if (m_bToldSettingsFailure || m_pProfile->LastFailure() != CProfile::Failure::tooLarge)
+        return;
+    m_bToldSettingsFailure = true;
+    const QString text =
+        tr("The settings file %1 is larger than %2 MiB, too large to be read: it is left as it is, and no setting "
+           "is saved until it is made smaller or removed.")
+            .arg(QString::fromStdString(m_pProfile->GetPath()))
+            .arg(kMaxWholeFileBytes >> 20);
+    if (m_pMainWnd && m_pMainWnd->isVisible())
+        m_pMainWnd->ReportProblem(text);
+    else
+        std::fprintf(stderr, "zorbu: %s\n", qUtf8Printable(text));
 }
 
 void CModApp::WireDocument()
@@ -601,6 +646,8 @@ void CModApp::OnCloseDocument()
 
 void CModApp::OnSettingsChanged()
 {
+    if (m_pAutosave)
+        m_pAutosave->Schedule();
     if (!m_pDocument || !m_pMainWnd || !m_pDocument->SettingsChanged())
         return;
     if (m_pDocument->ApplySettings()) {

@@ -171,13 +171,14 @@ class TerminalPlayer final : public QObject, public IModuleView, public IAudioSe
 public:
     // paths: the files in the order given; the song of token t is paths[t - 1].
     TerminalPlayer(CModuleDoc& doc, int quality, bool loop, const PlaybackOptions& playback,
-                   std::vector<std::string> paths)
+                   std::vector<std::string> paths, std::uint32_t namedChannels)
         : m_doc(doc),
           m_nQuality(quality),
           m_bLoop(loop),
           m_Playback(playback),
           m_bStatusLine(::isatty(STDOUT_FILENO) == 1),
-          m_paths(std::move(paths))
+          m_paths(std::move(paths)),
+          m_nNamedChannels(namedChannels)
     {
         // The level bars move at this pace while the song plays.
         m_redraw.setInterval(kRedrawMs);
@@ -232,6 +233,10 @@ public:
                     FormatText(QualityFormat(m_nQuality)).c_str(),
                     m_bLoop ? ", looping" : SongEndText(m_Playback.end).c_str());
         std::fflush(stdout);
+        // A warning, not a refusal: of several files, the others may have the channel, and this
+        // one plays on with the channels it has muted as asked.
+        if (const std::string lacking = ChannelsTheSongLacks(m_nNamedChannels, module.m_nChannels); !lacking.empty())
+            PrintError(m_doc.GetPathName().toStdString(), "warning: " + lacking);
         Draw();
     }
     bool AnyFailed() const { return m_bAnyFailed; }
@@ -463,6 +468,7 @@ private:
     bool m_bAnyFailed = false;
     std::uint64_t m_nAnnounced = 0;  // the token of the song last named
     std::uint64_t m_nPlayingMs = 0;  // what its end plays, as its length on the status line
+    std::uint32_t m_nNamedChannels;  // by --mute and --solo
 };
 
 }  // namespace
@@ -524,7 +530,7 @@ int RunPlay(const CommandArgs& args)
     std::string deviceError;
     CModuleDoc doc;
     doc.SetVolume(*volume);
-    TerminalPlayer player(doc, quality, loop, *playback, paths);
+    TerminalPlayer player(doc, quality, loop, *playback, paths, NamedChannels(*parsed));
     doc.SetMainFrame(&player);
     doc.SetFirstView(&player);
     doc.SetSongSequence(&player);

@@ -17,6 +17,7 @@
 #include "render_batch.h"
 #include "render_file.h"
 #include "render_request.h"
+#include "temporary_files.h"
 
 const char* const kRenderHelp =
     "Usage: zorbu-cli render FILE... [-o OUT] [--quality N] [--loop] [--seconds S] [--start POS]\n"
@@ -96,6 +97,8 @@ int RunRender(const CommandArgs& args)
     std::optional<RenderRequest> request = ReadRenderRequest(*parsed);
     if (!request)
         return kExitUsage;
+    // Ctrl+C (or a TERM, or a closed terminal) in the middle leaves no partial output behind.
+    RemoveTemporaryFilesOnSignals();
     if (!request->folder.empty() && !MakeFolder(request->folder))
         return kExitWriteFailure;
     const int status = request->bBatch ? RenderBatch(*request)

@@ -132,6 +132,7 @@ std::optional<RenderRequest> ReadRenderRequest(const ParsedArgs& parsed)
     if (!playback)
         return refuse(error);
     settings.playback = *playback;
+    settings.namedChannels = NamedChannels(parsed);
     if (!ReadSongEndOptions(parsed, settings.bLoop, settings.playback, error))
         return refuse(error);
     const std::optional<int> volume = ReadVolumeOption(parsed, error);

@@ -3,7 +3,9 @@
 // odd order lists, and truncations at the places where the loader changes what it reads. Each
 // ends in a plan of the series that between them choose every format, option and check.
 //
-//   zorbu_fuzz_seeds DIR
+//   zorbu_fuzz_seeds DIR [DICTIONARY]
+//
+// With DICTIONARY, also writes the module dictionary (module_dictionary.h) there.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -12,6 +14,7 @@
 #include "fuzz_plan.h"
 #include "module_builder.h"
 #include "s3m_builder.h"
+#include "module_dictionary.h"
 
 using modbuild::Cell;
 using modbuild::Fx;
@@ -273,9 +276,18 @@ void S3mSeeds(SeedWriter& out)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s DIR\n", argv[0]);
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: %s DIR [DICTIONARY]\n", argv[0]);
         return 2;
+    }
+    if (argc == 3) {
+        const std::string dictionary = ModuleDictionary();
+        std::FILE* f = std::fopen(argv[2], "wb");
+        const bool written = f != nullptr && std::fwrite(dictionary.data(), 1, dictionary.size(), f) == dictionary.size();
+        if (f == nullptr || std::fclose(f) != 0 || !written) {
+            std::fprintf(stderr, "cannot write %s\n", argv[2]);
+            return 1;
+        }
     }
     SeedWriter out{argv[1]};
     EffectSeeds(out);

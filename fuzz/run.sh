@@ -73,9 +73,11 @@ replay() {  # target folder
 }
 
 # Fuzzes one target for the given time with several processes sharing one corpus.
-fuzz() {  # target seconds corpus seed-folders...
-  local fuzzer=$1 secs=$2 corpus=$3
-  shift 3
+fuzz() {  # target seconds corpus dictionary-or-none seed-folders...
+  local fuzzer=$1 secs=$2 corpus=$3 dictionary=$4
+  shift 4
+  local options=()
+  [ "$dictionary" != none ] && options+=(-dict="$dictionary")
   local name
   name=$(basename "$fuzzer")
   mkdir -p "$corpus" "$work/logs-$name"
@@ -84,7 +86,7 @@ fuzz() {  # target seconds corpus seed-folders...
   local status=0
   (cd "$work/logs-$name" && "$fuzzer" -jobs="$jobs" -workers="$jobs" -max_total_time="$secs" \
       -max_len=40000 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-      -artifact_prefix="$artifacts/$name-" "$corpus" "$@" >"$work/$name.log" 2>&1) || status=$?
+      -artifact_prefix="$artifacts/$name-" "${options[@]}" "$corpus" "$@" >"$work/$name.log" 2>&1) || status=$?
   local runs
   runs=$(cat "$work/logs-$name"/fuzz-*.log 2>/dev/null | awk '/stat::number_of_executed_units/ {n += $2} END {print n + 0}')
   executions=$((executions + runs))
@@ -109,7 +111,7 @@ fi
 if [ "$seconds" -gt 0 ] && [ "$failed" -eq 0 ]; then
   rm -rf "$work/seeds-module"
   mkdir -p "$work/seeds-module"
-  "$build/fuzz/zorbu_fuzz_seeds" "$work/seeds-module" >/dev/null
+  "$build/fuzz/zorbu_fuzz_seeds" "$work/seeds-module" "$work/module.dict" >/dev/null
   seeds=("$work/seeds-module")
   [ -d "$here/regressions/module" ] && seeds+=("$here/regressions/module")
   IFS=: read -r -a extra <<<"${ZORBU_FUZZ_SEEDS:-}"
@@ -123,7 +125,7 @@ if [ "$seconds" -gt 0 ] && [ "$failed" -eq 0 ]; then
       >"$work/seeds-profile/zorbu.INI"
     profile_seeds=("$work/seeds-profile")
     [ -d "$here/regressions/profile" ] && profile_seeds+=("$here/regressions/profile")
-    fuzz "$build/fuzz/zorbu_profile_fuzzer" "$profile_secs" "$work/corpus-profile" "${profile_seeds[@]}"
+    fuzz "$build/fuzz/zorbu_profile_fuzzer" "$profile_secs" "$work/corpus-profile" none "${profile_seeds[@]}"
     seconds=$(( seconds - profile_secs > 0 ? seconds - profile_secs : 1 ))
   fi
   if [ -x "$build/fuzz/zorbu_desktop_fuzzer" ]; then
@@ -134,7 +136,7 @@ if [ "$seconds" -gt 0 ] && [ "$failed" -eq 0 ]; then
     desktop_seeds=("$work/seeds-desktop")
     [ -d "$here/regressions/desktop" ] && desktop_seeds+=("$here/regressions/desktop")
     desktop_secs=$(( seconds / 10 > 0 ? seconds / 10 : 1 ))
-    fuzz "$build/fuzz/zorbu_desktop_fuzzer" "$desktop_secs" "$work/corpus-desktop" "${desktop_seeds[@]}"
+    fuzz "$build/fuzz/zorbu_desktop_fuzzer" "$desktop_secs" "$work/corpus-desktop" none "${desktop_seeds[@]}"
     seconds=$(( seconds - desktop_secs > 0 ? seconds - desktop_secs : 1 ))
   fi
   # Archives and crunched files from our own packer, beside the regressions.
@@ -144,9 +146,9 @@ if [ "$seconds" -gt 0 ] && [ "$failed" -eq 0 ]; then
   source_seeds=("$work/seeds-source")
   [ -d "$here/regressions/source" ] && source_seeds+=("$here/regressions/source")
   source_secs=$(( seconds / 6 > 0 ? seconds / 6 : 1 ))
-  fuzz "$build/fuzz/zorbu_source_fuzzer" "$source_secs" "$work/corpus-source" "${source_seeds[@]}"
+  fuzz "$build/fuzz/zorbu_source_fuzzer" "$source_secs" "$work/corpus-source" none "${source_seeds[@]}"
   seconds=$(( seconds - source_secs > 0 ? seconds - source_secs : 1 ))
-  fuzz "$build/fuzz/zorbu_module_fuzzer" "$seconds" "$work/corpus-module" "${seeds[@]}"
+  fuzz "$build/fuzz/zorbu_module_fuzzer" "$seconds" "$work/corpus-module" "$work/module.dict" "${seeds[@]}"
 fi
 
 if [ "$failed" -ne 0 ]; then

@@ -515,6 +515,10 @@ Copyright (C) 2026 les auteurs de ZORBU.</translation>
         <translation>Tous les fichiers (*.*)</translation>
     </message>
     <message>
+        <source>The settings file %1 is larger than %2 MiB, too large to be read: it is left as it is, and no setting is saved until it is made smaller or removed.</source>
+        <translation>Le fichier de réglages %1 dépasse %2 Mio, trop pour être lu : il est laissé tel quel, et aucun réglage n&apos;est enregistré tant qu&apos;il n&apos;est pas réduit ou supprimé.</translation>
+    </message>
+    <message>
         <source>The Audio Path %1 is not a folder; starting in %2.</source>
         <translation>Le dossier audio %1 n&apos;est pas un dossier ; ouverture dans %2.</translation>
     </message>

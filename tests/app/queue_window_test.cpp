@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QListView>
 #include <QMouseEvent>
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <unistd.h>
 #include <fstream>
 
 #include "app_fixture.h"
@@ -25,6 +28,8 @@
 #include "play_queue.h"
 #include "quality.h"
 #include "queue_dock.h"
+#include "settings_autosave.h"
+#include "atomic_file.h"
 #include "module_file.h"
 
 namespace {
@@ -412,6 +417,40 @@ TEST_F(QueueWindowTest, TheQueueAndItsListAreKeptAcrossRunsAndNothingPlaysAtStar
     EXPECT_EQ(Setting("Play Queue", "Count"), "<absent>");
     EXPECT_EQ(Setting("Play Queue", "File1"), "<absent>");
     EXPECT_EQ(Setting("Window", "Queue"), "0");
+}
+
+TEST_F(QueueWindowTest, TheQueueIsSavedSoonAfterEachChangeWithoutAClose)
+{
+    const std::vector<std::string> paths = Blips({"a.mod", "b.mod", "c.mod"});
+    Start();
+    QElapsedTimer since;
+    since.start();
+    for (const std::string& path : paths)
+        Queue().Append({QByteArray::fromStdString(path)});
+    ASSERT_TRUE(RunEventsUntil([&] { return Setting("Play Queue", "Count") == "3"; }, 10000))
+        << "not saved while the window is open";
+    EXPECT_GE(since.elapsed(), CSettingsAutosave::kDelayMs - 100) << "saved at once, not once for the burst";
+    EXPECT_EQ(Setting("Play Queue", "File3"), paths[2]);
+
+    Queue().removeRows(0, 1);
+    ASSERT_TRUE(RunEventsUntil([&] { return Setting("Play Queue", "Count") == "2"; }, 10000));
+    EXPECT_EQ(Setting("Play Queue", "File1"), paths[1]);
+    EXPECT_NE(Setting("Window", "ToolBar"), "<absent>") << "the window's settings are saved with it";
+}
+
+TEST_F(QueueWindowTest, ASettingsFileTooLargeToKeepIsLeftAloneAndSaidOnce)
+{
+    WriteSettings("[Audio]\nQuality=3\n");
+    ASSERT_EQ(::truncate(SettingsPath().c_str(), static_cast<off_t>(kMaxWholeFileBytes) + 1), 0);
+    Start();
+    ASSERT_EQ(Frame().Notice()->Lines().size(), 1);
+    EXPECT_TRUE(Frame().Notice()->Lines().constFirst().contains(QStringLiteral("too large"))) <<
+        Frame().Notice()->Lines().constFirst().toStdString();
+    Queue().Append(NativePaths({QString::fromStdString(Blips({"a.mod"}).front())}));
+    m_app->SaveSettings();
+    Quit();
+    EXPECT_EQ(Frame().Notice()->Lines().size(), 1) << "said once";
+    EXPECT_EQ(std::filesystem::file_size(SettingsPath()), kMaxWholeFileBytes + 1);
 }
 
 TEST_F(QueueWindowTest, ANewInstallShowsNoListAndKeepsOtherProgramsKeys)

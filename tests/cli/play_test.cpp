@@ -299,6 +299,19 @@ TEST(Play, AMuteReachesTheDeviceAsRenderWritesIt)
     ExpectSongWithinSilence(ReadFileBytes(dir.File("device.raw")), rendered, 0x00, false);
 }
 
+TEST(Play, AChannelTheSongLacksIsSaidOnceAsAWarningAndTheSongPlays)
+{
+    ScratchDir dir;
+    const std::string two = dir.File("two.mod"), four = dir.File("four.mod");
+    ASSERT_TRUE(BusySong(2).WriteTo(two));
+    ASSERT_TRUE(BusySong(4).WriteTo(four));
+    PlaySession play(dir, {two, four, "--mute", "4", "--quality", "0"}, DiskDevice(dir, "0"), false);
+    ASSERT_EQ(play.Wait(), 0) << play.Err();
+    EXPECT_EQ(play.Err(), "zorbu-cli: " + two + ": warning: --mute or --solo names channel 4, but the song has 2 "
+                                                "channels\n");
+    EXPECT_NE(play.Out().find("Playing " + four), std::string::npos) << play.Out();
+}
+
 // Three songs of another sound each, the middle one shorter than the ring of buffers.
 std::vector<std::string> ThreeSongs(const ScratchDir& dir)
 {
