@@ -2,6 +2,9 @@
 
 #include <vector>
 
+#include "format/xm/xm_loader.h"
+#include "player/ft2/ft2_player.h"
+
 namespace tracker {
 
 namespace {
@@ -10,11 +13,12 @@ namespace {
 const std::vector<FormatEntry>& Table()
 {
     static const std::vector<FormatEntry> formats = {
+        {Format::kXm, "XM", "FastTracker 2 module", "an XM file", xmformat::ProbeXm, xmformat::LoadXm, ft2::MakePlayer},
     };
     return formats;
 }
 
-}  // namespace
+} // namespace
 
 std::span<const FormatEntry> Formats()
 {
@@ -39,4 +43,4 @@ const FormatEntry* EntryFor(Format format)
     return nullptr;
 }
 
-}  // namespace tracker
+} // namespace tracker
