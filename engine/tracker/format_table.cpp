@@ -2,8 +2,10 @@
 
 #include <vector>
 
+#include "format/s3m/s3m_loader.h"
 #include "format/xm/xm_loader.h"
 #include "player/ft2/ft2_player.h"
+#include "player/st3/st3_player.h"
 
 namespace tracker {
 
@@ -13,6 +15,8 @@ namespace {
 const std::vector<FormatEntry>& Table()
 {
     static const std::vector<FormatEntry> formats = {
+        {Format::kS3m, "S3M", "Scream Tracker 3 module", "an S3M file", s3mformat::Probe, s3mformat::Load,
+            st3::MakePlayer},
         {Format::kXm, "XM", "FastTracker 2 module", "an XM file", xmformat::ProbeXm, xmformat::LoadXm, ft2::MakePlayer},
     };
     return formats;

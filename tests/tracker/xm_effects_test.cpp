@@ -42,7 +42,7 @@ TEST_P(XmEffect, TraceShowsTheTrackersTicks)
     xm.AddInstrument(xmtest::Tone());
     for (const auto& [row, cell] : c.cells)
         xm.SetCell(0, row, 0, cell);
-    xmtest::Run run = xmtest::Start(xm);
+    tracetest::Run run = xmtest::Start(xm);
     ASSERT_NE(run.player, nullptr);
     const auto rows = run.Ticks(std::max(c.hz.size(), c.volume.size()));
     if (!c.hz.empty()) {
@@ -129,19 +129,19 @@ TEST(XmEffects, RetrigAndSampleOffsetStartTheSampleWhereTheySay)
     xm.SetCell(0, 0, 0, {C4, 1, 0, 0xE, 0x93});
     xm.SetCell(0, 1, 0, {C4, 1, 0, 0x9, 0x02});
     xm.SetCell(0, 2, 0, {C4, 1, 0, 0x9, 0x10}); // past the end: silent
-    xmtest::Run run = xmtest::Start(xm);
+    tracetest::Run run = xmtest::Start(xm);
     ASSERT_NE(run.player, nullptr);
     std::vector<std::uint32_t> starts;
     for (std::uint32_t tick = 0; tick < 6; ++tick) {
         run.voices->voices[0].position = std::uint64_t(100) << 32;
-        run.Tick();
+        run.Step();
         starts.push_back(std::uint32_t(run.voices->voices[0].position >> 32));
     }
     EXPECT_EQ(starts, (std::vector<std::uint32_t>{0, 100, 100, 0, 100, 100}));
-    run.Tick();
+    run.Step();
     EXPECT_EQ(run.voices->voices[0].position >> 32, 512u);
     run.Ticks(5);
-    EXPECT_EQ(run.Tick().channels[0].hz, 0u);
+    EXPECT_EQ(run.Step().channels[0].hz, 0u);
 }
 
 } // namespace

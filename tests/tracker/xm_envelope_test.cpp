@@ -32,7 +32,7 @@ TEST_P(XmEnvelope, VolumeFollowsTheEnvelope)
     xm.AddInstrument(ins);
     for (const auto& [row, cell] : c.cells)
         xm.SetCell(0, row, 0, cell);
-    xmtest::Run run = xmtest::Start(xm);
+    tracetest::Run run = xmtest::Start(xm);
     ASSERT_NE(run.player, nullptr);
     EXPECT_EQ(xmtest::Volumes(run.Ticks(c.volumes.size())), c.volumes);
 }
@@ -96,7 +96,7 @@ TEST_P(XmAutoVibrato, SwingsThePitchFromTheNotesFirstTick)
     ins.vibratoRate = c.rate;
     xm.AddInstrument(ins);
     xm.SetCell(0, 0, 0, kNote);
-    xmtest::Run run = xmtest::Start(xm);
+    tracetest::Run run = xmtest::Start(xm);
     ASSERT_NE(run.player, nullptr);
     EXPECT_EQ(xmtest::Hz(run.Ticks(c.hz.size())), c.hz);
 }

@@ -13,10 +13,10 @@ using xmbuild::Fx;
 using xmbuild::Note;
 
 // "order:row:tick" for every tick until the song ends (at most `limit`).
-std::vector<std::string> Places(xmtest::Run& run, std::size_t limit = 200)
+std::vector<std::string> Places(tracetest::Run& run, std::size_t limit = 200)
 {
     std::vector<std::string> out;
-    for (const xmtest::TickRow& r : run.Ticks(limit))
+    for (const tracetest::Tick& r : run.Ticks(limit))
         out.push_back(
             std::to_string(r.place.order) + ":" + std::to_string(r.place.row) + ":" + std::to_string(r.place.tick));
     return out;
@@ -42,7 +42,7 @@ TEST_P(XmFlow, PlaysTheRowsInTheTrackersOrderAndEnds)
         xm.SetRows(p, c.rows);
     for (const auto& [pattern, row, channel, cell] : c.cells)
         xm.SetCell(pattern, row, channel, cell);
-    xmtest::Run run = xmtest::Start(xm);
+    tracetest::Run run = xmtest::Start(xm);
     ASSERT_NE(run.player, nullptr);
     EXPECT_EQ(Places(run), c.places);
     EXPECT_TRUE(run.player->Ended());
@@ -68,8 +68,8 @@ INSTANTIATE_TEST_SUITE_P(Ft2, XmFlow,
         FlowCase{"PatternDelay", {0}, 2, {{0, 0, 0, Fx(0xE, 0xE2)}}, {"0:0:0", "0:0:1", "0:0:2", "0:1:0"}},
         // A break on a delayed row goes at once, and the delay's repeat plays the row it goes to
         // without reading it, as a later tick of the delayed row; the pattern then ends.
-        FlowCase{"DelayAndBreakOnOneRow", {0, 1}, 2, {{0, 0, 0, Fx(0xE, 0xE1)}, {0, 0, 1, Fx(0xD, 1)}},
-            {"0:0:0", "1:1:1"}},
+        FlowCase{
+            "DelayAndBreakOnOneRow", {0, 1}, 2, {{0, 0, 0, Fx(0xE, 0xE1)}, {0, 0, 1, Fx(0xD, 1)}}, {"0:0:0", "1:1:1"}},
         // F00 stops the song.
         FlowCase{"SpeedZeroStops", {0}, 4, {{0, 1, 0, Fx(0xF, 0)}}, {"0:0:0", "0:1:0"}}),
     [](const testing::TestParamInfo<FlowCase>& info) { return info.param.name; });
@@ -85,7 +85,7 @@ TEST(XmFlow, ADelayedBreakSkipsTheNotesOfItsTarget)
     xm.SetCell(0, 0, 1, Fx(0xD, 0));
     xm.SetCell(1, 0, 0, {Note("C-5"), 1, 0, 0, 0});
     xm.SetCell(1, 1, 0, {Note("C-6"), 1, 0, 0, 0});
-    xmtest::Run run = xmtest::Start(xm);
+    tracetest::Run run = xmtest::Start(xm);
     ASSERT_NE(run.player, nullptr);
     EXPECT_EQ(xmtest::Hz(run.Ticks(6)), (std::vector<std::uint32_t>{8363, 8363, 8363, 8363, 33452, 33452}));
 }
@@ -99,12 +99,12 @@ TEST(XmFlow, LoopingGoesOnFromTheRestartPosition)
     xm.SetRestart(1);
     for (std::uint32_t p = 0; p < 3; ++p)
         xm.SetRows(p, 1);
-    xmtest::Run run = xmtest::Start(xm, true);
+    tracetest::Run run = xmtest::Start(xm, true);
     ASSERT_NE(run.player, nullptr);
     EXPECT_EQ(
         Places(run, 7), (std::vector<std::string>{"0:0:0", "1:0:0", "2:0:0", "1:0:0", "2:0:0", "1:0:0", "2:0:0"}));
     EXPECT_FALSE(run.player->Ended());
-    EXPECT_EQ(run.player->Passes(), 3u);
+    EXPECT_EQ(run.player->Passes(), 2u);
 }
 
 // A restart past the song's end restarts from the first order, as FastTracker 2 does.
@@ -116,7 +116,7 @@ TEST(XmFlow, ARestartPastTheEndRestartsFromTheTop)
     xm.SetRestart(5);
     xm.SetRows(0, 1);
     xm.SetRows(1, 1);
-    xmtest::Run run = xmtest::Start(xm, true);
+    tracetest::Run run = xmtest::Start(xm, true);
     ASSERT_NE(run.player, nullptr);
     EXPECT_EQ(Places(run, 4), (std::vector<std::string>{"0:0:0", "1:0:0", "0:0:0", "1:0:0"}));
 }
@@ -131,12 +131,14 @@ TEST(XmFlow, TheSongsLengthCountsLoopsAndTempoChanges)
     xm.SetCell(0, 0, 0, Fx(0xE, 0x60));
     xm.SetCell(0, 63, 0, Fx(0xE, 0x61)); // the first pattern twice
     xm.SetCell(1, 0, 1, Fx(0xF, 250)); // the second at twice the tempo
-    xmtest::Run run = xmtest::Start(xm);
+    tracetest::Run run = xmtest::Start(xm);
     ASSERT_NE(run.player, nullptr);
     double seconds = 0;
     std::size_t ticks = 0;
-    while (!run.player->Ended() && ticks < 100000) {
-        run.Tick();
+    while (ticks < 100000) {
+        run.Step();
+        if (run.player->Ended())
+            break;
         seconds += 2.5 / run.player->Place().tempo;
         ++ticks;
     }
@@ -155,10 +157,10 @@ TEST(XmFlow, SetPositionTakesTheGlobalsTheSongHasThere)
     xm.SetCell(0, 4, 0, Fx(0xF, 200));
     xm.SetCell(0, 5, 0, Fx(0x10, 0x20));
     xm.SetCell(1, 2, 0, {Note("C-4"), 1, 0, 0, 0});
-    xmtest::Run run = xmtest::Start(xm);
+    tracetest::Run run = xmtest::Start(xm);
     ASSERT_NE(run.player, nullptr);
     run.player->SetPosition(1, 2);
-    const xmtest::TickRow row = run.Tick();
+    const tracetest::Tick row = run.Step();
     EXPECT_EQ(row.place.order, 1u);
     EXPECT_EQ(row.place.row, 2u);
     EXPECT_EQ(row.place.tick, 0u);
@@ -176,14 +178,14 @@ TEST(XmFlow, ACloneIsASnapshot)
     xm.AddInstrument(xmtest::Tone());
     xm.SetCell(0, 0, 0, {Note("C-4"), 1, 0, 0x4, 0x48});
     xm.SetCell(0, 2, 1, {Note("E-4"), 1, 0, 0x1B, 0x32});
-    xmtest::Run run = xmtest::Start(xm);
+    tracetest::Run run = xmtest::Start(xm);
     ASSERT_NE(run.player, nullptr);
     run.Ticks(4);
-    xmtest::Run copy;
+    tracetest::Run copy;
     copy.player = run.player->Clone();
     *copy.voices = *run.voices;
     for (int i = 0; i < 20; ++i) {
-        const xmtest::TickRow a = run.Tick(), b = copy.Tick();
+        const tracetest::Tick a = run.Step(), b = copy.Step();
         ASSERT_EQ(xmtest::Hz({a}), xmtest::Hz({b}));
         ASSERT_EQ(xmtest::Volumes({a, a}, 1), xmtest::Volumes({b, b}, 1));
     }

@@ -36,6 +36,18 @@ bool Player::EnterRow()
     return !again && ++m_rowsThisPass < kMostRowsInAPass;
 }
 
+void Player::MoveOn()
+{
+    if (!m_moveDue)
+        return;
+    m_moveDue = false;
+    // F00: FastTracker 2's timer, set to 0, would count down from 65535; the song stops there.
+    if (m_speed == 0)
+        m_ended = true;
+    else
+        NextRow();
+}
+
 void Player::NextRow()
 {
     const std::uint32_t fromOrder = m_order, fromRow = m_row;

@@ -25,13 +25,11 @@ Player::Player(const tracker::Song& song, const tracker::PlayerConfig& config)
     EnterRow();
 }
 
-std::unique_ptr<tracker::Player> Player::Clone() const
-{
-    return std::make_unique<Player>(*this);
-}
-
 void Player::Tick(tracker::VoicePool& voices)
 {
+    if (m_ended)
+        return;
+    MoveOn();
     if (m_ended)
         return;
     voices.used = std::max<std::uint32_t>(voices.used, std::uint32_t(m_channels.size()));
@@ -51,13 +49,7 @@ void Player::Tick(tracker::VoicePool& voices)
         UpdateVoice(m_channels[c], voices.voices[c]);
     m_place = {m_order, m_row, m_rowTick, m_speed, m_tempo};
     ++m_rowTick;
-    // F00: FastTracker 2's timer, set to 0, would count down from 65535; the song stops there.
-    if (m_speed == 0) {
-        m_ended = true;
-        return;
-    }
-    if (m_timer == 1)
-        NextRow();
+    m_moveDue = m_timer <= 1;
 }
 
 tracker::TraceChannel Player::Trace(std::uint32_t column, const tracker::VoicePool& voices) const

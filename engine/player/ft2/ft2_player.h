@@ -14,11 +14,10 @@
 
 namespace ft2 {
 
-class Player final : public tracker::Player {
+class Player final : public tracker::PlayerOf<Player> {
 public:
     Player(const tracker::Song& song, const tracker::PlayerConfig& config);
 
-    std::unique_ptr<tracker::Player> Clone() const override;
     void Tick(tracker::VoicePool& voices) override;
     tracker::TickPlace Place() const override { return m_place; }
     bool Ended() const override { return m_ended; }
@@ -30,6 +29,7 @@ public:
 private:
     // Song flow (ft2_flow.cpp).
     void StartOrder(std::uint32_t order);
+    void MoveOn(); // the move a row's last tick left due
     void NextRow();
     bool EnterRow();
     bool LoopsActive() const;
@@ -82,6 +82,9 @@ private:
     std::uint32_t m_delay = 0; // EEx asked for this row
     std::uint32_t m_delayRepeats = 0; // repeats of the row still to play
     std::uint32_t m_rowTick = 0;
+    // The row's last tick has run: the song moves on at the start of the next one, so that the
+    // tick which finds the song's end plays nothing.
+    bool m_moveDue = false;
 
     tracker::TickPlace m_place;
     bool m_ended = false;
