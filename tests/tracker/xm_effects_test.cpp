@@ -144,4 +144,4 @@ TEST(XmEffects, RetrigAndSampleOffsetStartTheSampleWhereTheySay)
     EXPECT_EQ(run.Step().channels[0].hz, 0u);
 }
 
-} // namespace
+}  // namespace

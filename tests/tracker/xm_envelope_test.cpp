@@ -108,4 +108,4 @@ INSTANTIATE_TEST_SUITE_P(Ft2, XmAutoVibrato,
         VibratoCase{"Sweep", 0, 2, 8, 64, {8333, 8363, 8424, 8363}}),
     [](const testing::TestParamInfo<VibratoCase>& info) { return info.param.name; });
 
-} // namespace
+}  // namespace

@@ -191,4 +191,4 @@ TEST(XmFlow, ACloneIsASnapshot)
     }
 }
 
-} // namespace
+}  // namespace

@@ -252,4 +252,4 @@ INSTANTIATE_TEST_SUITE_P(Damage, XmRefusal,
             "the header ends early"}),
     [](const testing::TestParamInfo<Refusal>& info) { return info.param.name; });
 
-} // namespace
+}  // namespace

@@ -42,4 +42,4 @@ inline xmbuild::Instrument Tone(std::int8_t relativeNote = 0, std::int8_t finetu
     return xmbuild::Instrument::Of(s);
 }
 
-} // namespace xmtest
+}  // namespace xmtest

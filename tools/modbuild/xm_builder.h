@@ -305,4 +305,4 @@ private:
     std::vector<Instrument> m_instruments;
 };
 
-} // namespace xmbuild
+}  // namespace xmbuild

@@ -132,4 +132,4 @@ enum VolumeCommand : std::uint8_t {
     kVolTonePorta = 0xF,
 };
 
-} // namespace xmformat
+}  // namespace xmformat

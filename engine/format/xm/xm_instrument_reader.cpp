@@ -34,7 +34,7 @@ void ReadEnvelope(tracker::ByteReader& points, std::uint8_t count, std::uint8_t 
     envelope.loopEnd = loopEnd;
 }
 
-} // namespace
+}  // namespace
 
 std::string ReadInstrumentHeaders(
     tracker::ByteReader& in, std::uint32_t number, tracker::Song& song, PendingSamples& pending)
@@ -165,4 +165,4 @@ std::string ReadSampleData(
     return {};
 }
 
-} // namespace xmformat
+}  // namespace xmformat

@@ -25,7 +25,7 @@ std::string VersionText(std::uint16_t version)
     return std::to_string(version >> 8) + "." + std::to_string((version >> 4) & 15) + std::to_string(version & 15);
 }
 
-} // namespace
+}  // namespace
 
 bool ProbeXm(const std::uint8_t* data, std::size_t size)
 {
@@ -123,4 +123,4 @@ tracker::LoadOutcome LoadXm(const std::uint8_t* data, std::size_t size)
     return outcome;
 }
 
-} // namespace xmformat
+}  // namespace xmformat

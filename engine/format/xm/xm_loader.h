@@ -11,4 +11,4 @@ namespace xmformat {
 bool ProbeXm(const std::uint8_t* data, std::size_t size);
 tracker::LoadOutcome LoadXm(const std::uint8_t* data, std::size_t size);
 
-} // namespace xmformat
+}  // namespace xmformat

@@ -50,7 +50,7 @@ void Unpack(const std::uint8_t* data, std::size_t size, tracker::Pattern& patter
     }
 }
 
-} // namespace
+}  // namespace
 
 std::string ReadPatterns(tracker::ByteReader& in, std::uint16_t version, std::uint16_t count, tracker::Song& song)
 {
@@ -77,4 +77,4 @@ std::string ReadPatterns(tracker::ByteReader& in, std::uint16_t version, std::ui
     return {};
 }
 
-} // namespace xmformat
+}  // namespace xmformat

@@ -27,4 +27,4 @@ std::string ReadInstrumentHeaders(
 std::string ReadSampleData(
     tracker::ByteReader& in, std::uint32_t number, const PendingSamples& pending, tracker::Song& song);
 
-} // namespace xmformat
+}  // namespace xmformat

@@ -104,4 +104,4 @@ struct Channel {
     std::uint32_t traceVolume = 0; // 0..1024
 };
 
-} // namespace ft2
+}  // namespace ft2

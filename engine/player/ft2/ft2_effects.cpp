@@ -17,7 +17,7 @@ std::uint8_t Nibble(std::uint8_t param)
     return param & 0x0F;
 }
 
-} // namespace
+}  // namespace
 
 void Player::TickEffects(Channel& ch)
 {
@@ -363,4 +363,4 @@ void Player::Tremor(Channel& ch)
     ch.outVolume = on ? ch.realVolume : 0;
 }
 
-} // namespace ft2
+}  // namespace ft2

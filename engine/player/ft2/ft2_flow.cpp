@@ -11,7 +11,7 @@ namespace {
 // Rows one pass may play before it counts as ended even inside pattern loops that never finish.
 constexpr std::uint32_t kMostRowsInAPass = 1u << 18;
 
-} // namespace
+}  // namespace
 
 void Player::StartOrder(std::uint32_t order)
 {
@@ -96,4 +96,4 @@ void Player::NextRow()
     }
 }
 
-} // namespace ft2
+}  // namespace ft2

@@ -98,4 +98,4 @@ std::unique_ptr<tracker::Player> MakePlayer(const tracker::Song& song, const tra
     return std::make_unique<Player>(song, config);
 }
 
-} // namespace ft2
+}  // namespace ft2

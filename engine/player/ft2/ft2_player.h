@@ -96,4 +96,4 @@ private:
 
 std::unique_ptr<tracker::Player> MakePlayer(const tracker::Song& song, const tracker::PlayerConfig& config);
 
-} // namespace ft2
+}  // namespace ft2

@@ -22,7 +22,7 @@ std::uint8_t Nibble(std::uint8_t param)
     return param & 0x0F;
 }
 
-} // namespace
+}  // namespace
 
 void Player::ReadCell(Channel& ch, const tracker::Cell& cell)
 {
@@ -414,4 +414,4 @@ void Player::SetEnvelopePosition(Channel& ch) const
         jump(ch.panEnvelope, ins->panEnvelope, 32);
 }
 
-} // namespace ft2
+}  // namespace ft2

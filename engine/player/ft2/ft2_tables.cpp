@@ -58,7 +58,7 @@ const LinearRates& Linear()
     return table;
 }
 
-} // namespace
+}  // namespace
 
 std::uint16_t NotePeriod(bool linear, std::uint32_t index)
 {
@@ -97,4 +97,4 @@ std::int8_t AutoVibratoSine(std::uint8_t position)
     return table.values[position];
 }
 
-} // namespace ft2
+}  // namespace ft2

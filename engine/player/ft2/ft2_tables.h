@@ -34,4 +34,4 @@ std::uint8_t ArpeggioPart(std::uint32_t ticksLeft);
 // Auto-vibrato's sine, a whole wave of 256 steps, -64..64.
 std::int8_t AutoVibratoSine(std::uint8_t position);
 
-} // namespace ft2
+}  // namespace ft2

@@ -68,7 +68,7 @@ std::int32_t AutoVibratoWave(std::uint8_t type, std::uint8_t position)
     }
 }
 
-} // namespace
+}  // namespace
 
 void Player::UpdateVoice(Channel& ch, tracker::Voice& voice) const
 {
@@ -136,4 +136,4 @@ void Player::UpdateVoice(Channel& ch, tracker::Voice& voice) const
     voice.pan = std::uint16_t((ch.finalPan * 256 + 127) / 255);
 }
 
-} // namespace ft2
+}  // namespace ft2
