@@ -66,7 +66,7 @@ TrackerModule::TrackerModule(std::unique_ptr<const Song> song, const FormatEntry
     m_mix.rate = output.rate;
     m_mix.read = read;
     m_mix.width = width;
-    m_state.player = entry.makePlayer(*m_song, PlayerConfig{loop});
+    m_state.player = entry.makePlayer(*m_song, PlayerConfig{loop, output.rate});
 }
 
 void TrackerModule::Tick()

@@ -7,17 +7,12 @@
 
 namespace ft2 {
 
+// FastTracker 2 restarts from the first order when the file's restart lies past the song.
 Player::Player(const tracker::Song& song, const tracker::PlayerConfig& config)
-    : m_song(&song)
-    , m_config(config)
-    , m_linear(song.Has(tracker::kFlagLinearSlides))
-    ,
-    // FastTracker 2 restarts from the first order when the file's restart lies past the song.
-    m_restart(song.restart < song.orders.size() ? song.restart : 0)
-    , m_channels(song.channels)
-    , m_speed(song.initialSpeed)
-    , m_tempo(song.initialTempo)
-    , m_visited(std::size_t(256) * 256 / 64, 0)
+    : m_song(&song), m_config(config), m_linear(song.Has(tracker::kFlagLinearSlides)),
+      m_rampFrames(config.rate / 200), m_restart(song.restart < song.orders.size() ? song.restart : 0),
+      m_channels(song.channels), m_speed(song.initialSpeed), m_tempo(song.initialTempo),
+      m_visited(std::size_t(256) * 256 / 64, 0)
 {
     m_place.speed = m_speed;
     m_place.tempo = m_tempo;
@@ -33,6 +28,7 @@ void Player::Tick(tracker::VoicePool& voices)
     if (m_ended)
         return;
     voices.used = std::max<std::uint32_t>(voices.used, std::uint32_t(m_channels.size()));
+    voices.rampFrames = m_rampFrames;
     const bool tickZero = --m_timer == 0;
     if (tickZero)
         m_timer = m_speed;
@@ -45,8 +41,10 @@ void Player::Tick(tracker::VoicePool& voices)
         for (Channel& ch : m_channels)
             TickEffects(ch);
     }
-    for (std::uint32_t c = 0; c < m_channels.size(); ++c)
+    for (std::uint32_t c = 0; c < m_channels.size(); ++c) {
+        voices.voices[c].channel = std::uint16_t(c);  // a voice a channel, numbered as the trace's columns
         UpdateVoice(m_channels[c], voices.voices[c]);
+    }
     m_place = {m_order, m_row, m_rowTick, m_speed, m_tempo};
     ++m_rowTick;
     m_moveDue = m_timer <= 1;
@@ -70,7 +68,7 @@ void Player::SetPosition(std::uint32_t order, std::uint32_t row)
 {
     // Walk the song from its start on a copy to the row, for the speed, tempo and global volume
     // it has there; the channels start from silence.
-    Player walker(*m_song, tracker::PlayerConfig{false});
+    Player walker(*m_song, tracker::PlayerConfig{false, 0});
     auto pool = std::make_unique<tracker::VoicePool>();
     while (!walker.m_ended
         && !(walker.m_timer == 1 && walker.m_delayRepeats == 0 && walker.m_order == order && walker.m_row == row))

@@ -64,6 +64,10 @@ private:
     const tracker::Song* m_song;
     tracker::PlayerConfig m_config;
     bool m_linear;
+    // FastTracker 2 ramps a note's start and stop over 5 ms and other changes of volume across
+    // the tick; the mixer keeps one length for every change of a voice's gain, and 5 ms keeps
+    // clicks away without smearing the changes of fast ticks.
+    std::uint32_t m_rampFrames;
     std::uint32_t m_restart;
     std::vector<Channel> m_channels;
 
