@@ -19,21 +19,31 @@ void Player::StartOrder(std::uint32_t order)
     m_pattern = &m_song->patterns[m_song->orders[order]];
 }
 
-bool Player::LoopsActive() const
+std::uint64_t& Player::VisitedWord(std::uint32_t order, std::uint32_t row, std::uint64_t& mask)
 {
-    return std::any_of(m_channels.begin(), m_channels.end(), [](const Channel& ch) { return ch.loopCount != 0; });
+    const std::uint32_t bit = order * 256 + row;
+    mask = std::uint64_t(1) << (bit % 64);
+    return m_visited[bit / 64];
 }
 
-// Marks the row played; a row played before in this pass ends the pass, unless a pattern loop is
-// going round.
+// Marks the row played; a row played before in this pass ends the pass.
 bool Player::EnterRow()
 {
-    const std::uint32_t bit = m_order * 256 + m_row;
-    std::uint64_t& word = m_visited[bit / 64];
-    const std::uint64_t mask = std::uint64_t(1) << (bit % 64);
-    const bool again = (word & mask) != 0 && !LoopsActive();
+    std::uint64_t mask = 0;
+    std::uint64_t& word = VisitedWord(m_order, m_row, mask);
+    const bool again = (word & mask) != 0;
     word |= mask;
     return !again && ++m_rowsThisPass < kMostRowsInAPass;
+}
+
+// A pattern loop going round plays its rows again without returning anywhere: they count as not
+// yet played, each time, so that only a later return to them ends the pass.
+void Player::ForgetLoopRows(std::uint32_t first, std::uint32_t last)
+{
+    for (std::uint32_t row = first; row <= last && row < 256; ++row) {
+        std::uint64_t mask = 0;
+        VisitedWord(m_order, row, mask) &= ~mask;
+    }
 }
 
 void Player::MoveOn()
@@ -61,6 +71,7 @@ void Player::NextRow()
     bool jumped = m_breakFlag || m_jumpFlag;
     if (m_breakFlag) {
         m_breakFlag = false;
+        ForgetLoopRows(m_breakRow, fromRow);
         m_row = m_breakRow;
     }
     bool wrapped = false;

@@ -32,7 +32,8 @@ private:
     void MoveOn(); // the move a row's last tick left due
     void NextRow();
     bool EnterRow();
-    bool LoopsActive() const;
+    void ForgetLoopRows(std::uint32_t first, std::uint32_t last);
+    std::uint64_t& VisitedWord(std::uint32_t order, std::uint32_t row, std::uint64_t& mask);
 
     // A row's tick 0 (ft2_row.cpp).
     void ReadCell(Channel& ch, const tracker::Cell& cell);
