@@ -102,10 +102,10 @@ TEST_P(XmAutoVibrato, SwingsThePitchFromTheNotesFirstTick)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ft2, XmAutoVibrato,
-    testing::Values(VibratoCase{"Sine", 0, 0, 8, 64, {8303, 8363, 8424, 8363, 8303}},
+    testing::Values(VibratoCase{"Sine", 0, 0, 8, 64, {8424, 8363, 8303, 8363, 8424}},
         VibratoCase{"Square", 1, 0, 8, 64, {8424, 8303, 8303, 8424}},
         // The sweep grows the depth by depth / sweep each tick: 4, then the full 8.
-        VibratoCase{"Sweep", 0, 2, 8, 64, {8333, 8363, 8424, 8363}}),
+        VibratoCase{"Sweep", 0, 2, 8, 64, {8393, 8363, 8303, 8363}}),
     [](const testing::TestParamInfo<VibratoCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -42,7 +42,7 @@ struct AutoVibratoTable {
     AutoVibratoTable()
     {
         for (std::uint32_t i = 0; i < values.size(); ++i)
-            values[i] = std::int8_t(std::lround(64.0 * std::sin(i * 2.0 * 3.14159265358979323846 / 256.0)));
+            values[i] = std::int8_t(std::lround(-64.0 * std::sin(i * 2.0 * 3.14159265358979323846 / 256.0)));
     }
 };
 

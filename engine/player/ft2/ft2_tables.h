@@ -31,7 +31,8 @@ inline constexpr std::array<std::uint8_t, 32> kVibratoSine = {0, 24, 49, 74, 97,
 // it reads on into the bytes after its table, the vibrato sine's.
 std::uint8_t ArpeggioPart(std::uint32_t ticksLeft);
 
-// Auto-vibrato's sine, a whole wave of 256 steps, -64..64.
+// Auto-vibrato's sine, a whole wave of 256 steps, -64..64. FastTracker 2's starts downward, as
+// its square wave does: the period falls, the pitch rises first.
 std::int8_t AutoVibratoSine(std::uint8_t position);
 
 }  // namespace ft2
