@@ -66,6 +66,9 @@ INSTANTIATE_TEST_SUITE_P(Ft2, XmFlow,
             {"0:0:0", "0:1:0", "0:2:0", "0:3:0", "0:2:0", "0:3:0", "1:2:0", "1:3:0"}},
         // EEx repeats the row x times, its tick counting on.
         FlowCase{"PatternDelay", {0}, 2, {{0, 0, 0, Fx(0xE, 0xE2)}}, {"0:0:0", "0:0:1", "0:0:2", "0:1:0"}},
+        // Of two on one row, the last channel's counts.
+        FlowCase{"PatternDelayOfTheLastChannel", {0}, 2, {{0, 0, 0, Fx(0xE, 0xE2)}, {0, 0, 1, Fx(0xE, 0xE1)}},
+            {"0:0:0", "0:0:1", "0:1:0"}},
         // A break on a delayed row goes at once, and the delay's repeat plays the row it goes to
         // without reading it, as a later tick of the delayed row; the pattern then ends.
         FlowCase{

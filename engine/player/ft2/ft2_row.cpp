@@ -369,8 +369,8 @@ void Player::ExtendedTickZero(Channel& ch)
             ch.realVolume = ch.outVolume = 0;
         break;
     case kPatternDelay:
-        // Only the first EEx of a row counts, and none while a delayed row repeats.
-        if (m_delayRepeats == 0 && m_delay == 0)
+        // The last EEx of a row counts, and none while a delayed row repeats.
+        if (m_delayRepeats == 0)
             m_delay = std::uint32_t(value) + 1;
         break;
     default:
