@@ -1,13 +1,12 @@
 #include "ft2_player.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "ft2_tables.h"
 
 namespace ft2 {
 
-// FastTracker 2 restarts from the first order when the file's restart lies past the song.
+// A restart position past the song is the first order, as FastTracker 2 reads it.
 Player::Player(const tracker::Song& song, const tracker::PlayerConfig& config)
     : m_song(&song), m_config(config), m_linear(song.Has(tracker::kFlagLinearSlides)),
       m_rampFrames(config.rate / 200), m_restart(song.restart < song.orders.size() ? song.restart : 0),
