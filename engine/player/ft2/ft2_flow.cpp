@@ -42,7 +42,8 @@ void Player::ForgetLoopRows(std::uint32_t first, std::uint32_t last)
 {
     for (std::uint32_t row = first; row <= last && row < 256; ++row) {
         std::uint64_t mask = 0;
-        VisitedWord(m_order, row, mask) &= ~mask;
+        std::uint64_t& word = VisitedWord(m_order, row, mask);
+        word &= ~mask;
     }
 }
 
