@@ -162,7 +162,8 @@ bool Wrap(Voice& voice, const Loop* loop, std::uint32_t points)
     return true;
 }
 
-template <class Read, bool kFilter>
+// kSilent: the runs move the position only.
+template <class Read, bool kFilter, bool kSilent = false>
 void MixVoice(Voice& voice, std::int32_t* sums, std::uint32_t frames, Gains target, const VoiceMixSettings& settings,
               std::uint32_t rampFrames)
 {
@@ -187,7 +188,10 @@ void MixVoice(Voice& voice, std::int32_t* sums, std::uint32_t frames, Gains targ
         }
         const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(run, frames - k));
         const std::int64_t signedStep = voice.backwards ? -std::int64_t(step) : std::int64_t(step);
-        AddRun<Read, kFilter>(voice, s.data.data(), signedStep, sums + 2 * k, n, target, rampFrames);
+        if constexpr (kSilent)
+            voice.position += std::uint64_t(signedStep) * n;
+        else
+            AddRun<Read, kFilter>(voice, s.data.data(), signedStep, sums + 2 * k, n, target, rampFrames);
         k += n;
     }
     Wrap(voice, LoopInForce(voice, points), points);
@@ -229,6 +233,16 @@ void MixVoices(VoicePool& pool, std::int32_t* sums, std::uint32_t frames, const 
             MixOne<Nearest>(voice, sums, frames, target, settings, pool.rampFrames);
         else
             MixOne<Linear>(voice, sums, frames, target, settings, pool.rampFrames);
+    }
+}
+
+void SkipVoices(VoicePool& pool, std::uint32_t frames, const VoiceMixSettings& settings)
+{
+    const std::uint32_t used = std::min<std::uint32_t>(pool.used, VoicePool::kVoices);
+    for (std::uint32_t v = 0; v < used; ++v) {
+        Voice& voice = pool.voices[v];
+        if (voice.Sounding())
+            MixVoice<Nearest, false, true>(voice, nullptr, frames, Gains{}, settings, 0);
     }
 }
 

@@ -28,5 +28,7 @@ std::uint64_t StepFor(std::uint64_t frequency, std::uint32_t rate);
 // left then right), moving each voice on; a voice whose sample ends stops. Values are at the
 // scale of a 16-bit point at full gain.
 void MixVoices(VoicePool& pool, std::int32_t* sums, std::uint32_t frames, const VoiceMixSettings& settings);
+// Moves every voice on by `frames` frames as MixVoices would, adding nothing: for traces.
+void SkipVoices(VoicePool& pool, std::uint32_t frames, const VoiceMixSettings& settings);
 
 }  // namespace tracker

@@ -68,7 +68,8 @@ public:
     // Mixes up to `frames` frames into out in the output shape; fewer when the song ends on the
     // way, 0 once it has ended. Allocates nothing.
     std::uint32_t Mix(std::uint8_t* out, std::uint32_t frames, TickListener* listener);
-    // One tick without sound (for traces).
+    // One tick without sound (for traces): the voices move through the tick before it as they
+    // would have sounded, so that a sample played out is silent in the trace as in the sound.
     void Tick();
 
     TickPlace Place() const { return m_state.player->Place(); }

@@ -2,6 +2,7 @@
 // its number, the note's volume and panning, and the 5 ms ramp of FastTracker 2's mixer.
 #include <gtest/gtest.h>
 
+#include "tracker_module.h"
 #include "xm_trace.h"
 
 namespace {
@@ -36,3 +37,26 @@ TEST(XmVoices, EachChannelDrivesItsOwnVoiceWithItsPanningAndTheRamp)
 }
 
 }  // namespace
+
+// A trace's ticks move the voices on as the sound would: a sample without a loop is silent once
+// played out. 400 points at 8363 Hz last 2.4 ticks of 20 ms.
+TEST(XmVoices, ATraceFindsASamplePlayedOutSilent)
+{
+    xmbuild::XmBuilder xm(1);
+    xm.AddInstrument(xmbuild::Instrument::Of(xmbuild::Sample::OneShot(400)));
+    xm.SetCell(0, 0, 0, {xmbuild::Note("C-4"), 1, 0, 0, 0});
+    const std::vector<std::uint8_t> bytes = xm.Bytes();
+    const tracker::FormatEntry* entry = tracker::FormatOf(bytes.data(), bytes.size());
+    ASSERT_NE(entry, nullptr);
+    tracker::LoadOutcome loaded = entry->load(bytes.data(), bytes.size());
+    ASSERT_NE(loaded.song, nullptr);
+    tracker::TrackerModule module(std::move(loaded.song), *entry, tracker::OutputShape{}, false,
+                                  tracker::VoiceRead::kLinear, 256);
+    std::vector<std::uint32_t> hz;
+    for (int tick = 0; tick < 5; ++tick) {
+        module.Tick();
+        hz.push_back(module.Trace(0).hz);
+    }
+    EXPECT_EQ(hz, (std::vector<std::uint32_t>{8363, 8363, 8363, 0, 0}));
+    EXPECT_EQ(module.Trace(0).sample, 1u);
+}
