@@ -1,5 +1,6 @@
 // What the FastTracker 2 player leaves in the voices for the mixer: a voice per channel with
-// its number, the note's volume and panning, and the 5 ms ramp of FastTracker 2's mixer.
+// its number, the note's volume and panning, the 5 ms ramp of FastTracker 2's mixer; and a
+// trace's ticks moving them on.
 #include <gtest/gtest.h>
 
 #include "tracker_module.h"
