@@ -15,6 +15,7 @@
 #include "module_builder.h"
 #include "s3m_builder.h"
 #include "module_dictionary.h"
+#include "xm_builder.h"
 
 using modbuild::Cell;
 using modbuild::Fx;
@@ -272,6 +273,60 @@ void S3mSeeds(SeedWriter& out)
     }
 }
 
+// XM files: every effect and volume-column command on notes of instruments with envelopes
+// (sustain, loop), auto-vibrato, several samples of both widths and loop kinds; and the same
+// file cut where the loader's steps change.
+void XmSeeds(SeedWriter& out)
+{
+    xmbuild::XmBuilder xm(4);
+    xm.SetOrders({0, 1, 0});
+    xm.SetRestart(1);
+    xm.SetRows(1, 16);
+    xmbuild::Instrument lead = xmbuild::Instrument::Of(xmbuild::Sample::Square(256, 16));
+    lead.volume = {{{0, 64}, {4, 40}, {10, 60}, {20, 0}}, true, true, true, 1, 1, 2};
+    lead.pan = {{{0, 0}, {8, 64}}, true, false, true, 0, 0, 1};
+    lead.vibratoDepth = 8;
+    lead.vibratoRate = 40;
+    lead.vibratoSweep = 10;
+    lead.fadeout = 800;
+    xmbuild::Sample wide;
+    wide.sixteenBit = true;
+    for (int i = 0; i < 300; ++i)
+        wide.points.push_back(std::int16_t(i * 200 - 30000));
+    wide.loopType = 2;
+    wide.loopStart = 100;
+    wide.loopLength = 150;
+    wide.relativeNote = -5;
+    wide.finetune = 77;
+    lead.samples.push_back(wide);
+    lead.noteMap.fill(1);
+    lead.noteMap[48] = 0;
+    xm.AddInstrument(lead);
+    xm.AddInstrument(xmbuild::Instrument::Of(xmbuild::Sample::OneShot(120)));
+    std::uint32_t row = 0;
+    for (std::uint8_t effect = 0; effect <= 33; ++effect) {
+        for (std::uint8_t param : {std::uint8_t(0x00), std::uint8_t(0x13), std::uint8_t(0xF1)}) {
+            const std::uint8_t note = std::uint8_t(1 + (row * 7) % 96);
+            xm.SetCell(row / 64, row % 64, row % 4, {note, std::uint8_t(1 + row % 2), 0, effect, param});
+            ++row;
+        }
+    }
+    for (std::uint8_t command = 0x1; command <= 0xF; ++command) {
+        for (std::uint8_t value : {std::uint8_t(0), std::uint8_t(5)})
+            xm.SetCell(1, (command * 2 + value) % 16, 3, {0, 0, std::uint8_t(command << 4 | value), 0xE, 0x60});
+    }
+    xm.SetCell(0, 40, 0, {xmbuild::kKeyOff, 0, 0, 0x14, 3});
+    xm.SetCell(0, 41, 1, {0, 0, 0, 0xE, 0xD3});
+    const std::vector<std::uint8_t> bytes = xm.Bytes();
+    out.Put("effects.xm", bytes);
+    xmbuild::XmBuilder amiga = xm;
+    amiga.SetLinear(false);
+    out.Put("amiga.xm", amiga.Bytes());
+    for (std::size_t cut : {std::size_t(60), std::size_t(336), std::size_t(400), bytes.size() / 2, bytes.size() - 1})
+        out.Put("cut-" + std::to_string(cut) + ".xm",
+                std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -296,6 +351,7 @@ int main(int argc, char** argv)
     OrderSeeds(out);
     TruncationSeeds(out);
     S3mSeeds(out);
+    XmSeeds(out);
     std::printf("%d seeds written to %s\n", out.written, argv[1]);
     return out.ok ? 0 : 1;
 }
