@@ -2,6 +2,9 @@
 
 #include <vector>
 
+#include "format/it/it_loader.h"
+#include "player/it2/it2_player.h"
+
 namespace tracker {
 
 namespace {
@@ -10,6 +13,7 @@ namespace {
 const std::vector<FormatEntry>& Table()
 {
     static const std::vector<FormatEntry> formats = {
+        {Format::kIt, "IT", "Impulse Tracker module", "an IT file", itformat::Probe, itformat::Load, it2::MakePlayer},
     };
     return formats;
 }

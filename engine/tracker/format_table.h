@@ -25,6 +25,7 @@ struct LoadOutcome {
 // How a song is played, as far as a player needs to know.
 struct PlayerConfig {
     bool loop = false;  // the song goes on past its end, as the tracker's own looping does
+    std::uint32_t rate = 44100;  // the mixer's frames a second, for a player whose filters depend on it (IT's)
 };
 
 struct FormatEntry {
