@@ -75,28 +75,30 @@ void Player::Portamento(ChannelState& ch, std::uint32_t speed)
     }
 }
 
+// The oscillators read their wave where they stand, then step on: a new note's first tick is
+// the wave's start.
 void Player::Vibrato(ChannelState& ch)
 {
-    ch.vibratoPosition = std::uint8_t(ch.vibratoPosition + ch.vibratoSpeed);
     const std::int32_t wave = ch.vibratoWave == Wave::kRandom ? std::int32_t(Random() % 129) - 64
                                                               : WaveAt(ch.vibratoWave, ch.vibratoPosition);
+    ch.vibratoPosition = std::uint8_t(ch.vibratoPosition + ch.vibratoSpeed);
     // Old effects mode's vibrato is twice as deep, as other formats have it.
     ch.vibratoUnits = wave * ch.vibratoDepth >> (m_oldEffects ? 5 : 6);
 }
 
 void Player::Tremolo(ChannelState& ch)
 {
-    ch.tremoloPosition = std::uint8_t(ch.tremoloPosition + ch.tremoloSpeed * 4);
     const std::int32_t wave = ch.tremoloWave == Wave::kRandom ? std::int32_t(Random() % 129) - 64
                                                               : WaveAt(ch.tremoloWave, ch.tremoloPosition);
+    ch.tremoloPosition = std::uint8_t(ch.tremoloPosition + ch.tremoloSpeed * 4);
     ch.tremoloDelta = wave * ch.tremoloDepth * 4 >> 6;
 }
 
 void Player::Panbrello(ChannelState& ch)
 {
-    ch.panbrelloPosition = std::uint8_t(ch.panbrelloPosition + ch.panbrelloSpeed);
     const std::int32_t wave = ch.panbrelloWave == Wave::kRandom ? std::int32_t(Random() % 129) - 64
                                                                 : WaveAt(ch.panbrelloWave, ch.panbrelloPosition);
+    ch.panbrelloPosition = std::uint8_t(ch.panbrelloPosition + ch.panbrelloSpeed);
     ch.panbrelloValue = wave * ch.panbrelloDepth >> 4;
 }
 
@@ -144,6 +146,7 @@ void Player::Retrigger(std::uint32_t channel)
         tracker::Voice& out = m_pool->voices[std::size_t(index)];
         out.Start(out.sample);
         m_voices[std::size_t(index)].reckoned = 0;
+        m_voices[std::size_t(index)].playedOut = false;
     }
 }
 

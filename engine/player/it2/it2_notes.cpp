@@ -55,9 +55,23 @@ void Player::PlayCell(std::uint32_t channel, const tracker::Cell& cell)
     const std::int32_t current = Foreground(channel);
     if (tracker::IsPlayableNote(cell.note)) {
         if (TonePortamento(cell) && current != kNoVoice) {
-            // The note is the slide's goal; the voice plays on.
-            const VirtualVoice& v = m_voices[std::size_t(current)];
+            // The note is the slide's goal; the voice plays on. Without compatible Gxx a new
+            // instrument's sample takes over from the start, at the pitch the slide has reached.
+            VirtualVoice& v = m_voices[std::size_t(current)];
             const tracker::Instrument* ins = m_instrumentMode ? v.instrument : nullptr;
+            if (cell.instrument && !m_compatibleGxx) {
+                ins = instrument;
+                const std::uint16_t number = m_instrumentMode ? (ins ? ins->noteSample[cell.note - 1u] : 0)
+                                                              : cell.instrument;
+                const tracker::Sample* sample = SampleOf(number);
+                if (sample && sample->length > 0 && number != v.sampleNumber) {
+                    v.sampleNumber = number;
+                    v.instrument = ins;
+                    v.reckoned = 0;
+                    v.playedOut = false;
+                    m_pool->voices[std::size_t(current)].Start(sample);
+                }
+            }
             const std::uint8_t played = ins ? ins->noteMap[cell.note - 1u] : cell.note;
             if (const tracker::Sample* sample = SampleOf(v.sampleNumber)) {
                 ch.target = NoteFrequency(sample->c5Speed, played);

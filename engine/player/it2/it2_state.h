@@ -52,6 +52,7 @@ struct VirtualVoice {
     // Where the player reckons the sample's read has got to (points x 65536), to end a voice
     // whose sample has played out without a mixer to say so.
     std::uint64_t reckoned = 0;
+    bool playedOut = false;  // the end came during the last tick: silent from this one
     std::uint32_t finalVolume = 0;  // 0..65536, as the pool has it: the quietest is taken first
 };
 
@@ -91,7 +92,7 @@ struct ChannelState {
     bool vibrato = false, tremolo = false, panbrello = false, tremorOn = false, arpeggioOn = false;
     bool retriggerOn = false;
     std::uint8_t tremorCount = 0;
-    bool tremorSilent = false;
+    bool tremorSilent = true;  // the first tick of a tremor turns it to its heard part
     std::uint8_t retriggerCount = 0;
     std::int32_t noteCut = -1;    // SCx: the tick it cuts at
     std::int32_t noteDelay = -1;  // SDx: the tick the row's note comes at

@@ -89,13 +89,18 @@ void Player::UpdateVoice(std::uint32_t index, tracker::Voice& out)
 {
     VirtualVoice& v = m_voices[index];
     const tracker::Sample& sample = *out.sample;
+    if (v.playedOut) {
+        v.active = false;
+        return;
+    }
     if (!v.background) {
         const ChannelState& ch = m_channels[v.host];
         std::uint64_t frequency = ch.frequency;
         if (ch.vibratoUnits) {
-            // Vibrato bends the pitch the way the song's slides do, period or linear.
+            // Vibrato bends the pitch the way the song's slides do, period or linear; the wave's
+            // first half is above the note.
             ChannelState bent = ch;
-            PitchSlide(bent, -ch.vibratoUnits);
+            PitchSlide(bent, ch.vibratoUnits);
             frequency = bent.frequency;
         }
         if (ch.arpeggioOn && ch.arpeggioUnits)
@@ -160,10 +165,10 @@ void Player::UpdateVoice(std::uint32_t index, tracker::Voice& out)
         v.vibratoDepth = sample.vibratoSweep ? std::min<std::uint32_t>(v.vibratoDepth + sample.vibratoSweep,
                                                                        std::uint32_t(sample.vibratoDepth) << 8)
                                              : std::uint32_t(sample.vibratoDepth) << 8;
-        v.vibratoPosition = (v.vibratoPosition + sample.vibratoRate) & 0xFF;
         const Wave wave = Wave(sample.vibratoType);
         const std::int32_t w = wave == Wave::kRandom ? std::int32_t(Random() % 129) - 64
                                                      : WaveAt(wave, std::uint8_t(v.vibratoPosition));
+        v.vibratoPosition = (v.vibratoPosition + sample.vibratoRate) & 0xFF;
         vibrato = w * std::int32_t(v.vibratoDepth >> 8) >> 6;
     }
     const std::uint64_t frequency = StepFrequency(v.frequency, pitchUnits + vibrato);
@@ -192,7 +197,7 @@ void Player::UpdateVoice(std::uint32_t index, tracker::Voice& out)
 
     const std::uint64_t step = frequency * 5 / (2 * std::max<std::uint32_t>(m_tempo, 1));
     if (!ReckonOn(v, sample, out.sustainHeld, step))
-        v.active = false;
+        v.playedOut = true;
 }
 
 tracker::TraceChannel Player::Trace(std::uint32_t column, const tracker::VoicePool& voices) const
