@@ -21,7 +21,7 @@ struct TraceRun {
     bool ended = false;
 };
 
-inline TraceRun Run(const itbuild::Module& module, std::size_t maxTicks, tracker::PlayerConfig config = {})
+inline TraceRun Play(const itbuild::Module& module, std::size_t maxTicks, tracker::PlayerConfig config = {})
 {
     TraceRun run;
     const std::vector<std::uint8_t> bytes = module.Bytes();
