@@ -12,18 +12,24 @@
 #include "messages.h"
 #include "module_facts.h"
 #include "module_loading.h"
+#include "tracker_module.h"
 
 const char* const kInfoHelp =
     "Usage: zorbu-cli info FILE... [--json] [--mode M]\n"
     "\n"
     "Prints the module's title, kind (15 or 31 samples) and signature, channels, patterns,\n"
     "song length in orders, duration, and every sample: number, name, length, loop start\n"
-    "and loop end (bytes), base rate (Hz) and volume (0-64).\n"
+    "and loop end (bytes), base rate (Hz) and volume (0-64). For S3M, XM and IT songs the\n"
+    "format and the tracker that made the file take the kind's place, sample lengths and\n"
+    "loops are in sample points, the rate is the middle note's, and the instruments and\n"
+    "the song message follow.\n"
     "\n"
-    "  --json      one JSON object instead, with the keys title, kind, signature (null for\n"
-    "              the 15-sample kind), channels, patterns, song_length, duration,\n"
-    "              duration_seconds and samples (a list of objects with number, name,\n"
-    "              length, loop_start, loop_end, rate and volume)\n"
+    "  --json      one JSON object instead, with the keys title, format (MOD, S3M, XM or\n"
+    "              IT), kind and signature (MOD; signature null for the 15-sample kind),\n"
+    "              tracker and frequency_table (XM) for the other formats, channels,\n"
+    "              patterns, song_length, duration, duration_seconds and samples (a list\n"
+    "              of objects with number, name, length, loop_start, loop_end, rate and\n"
+    "              volume), then for the other formats instruments and message\n"
     "%s"
     "  -h, --help  this text\n"
     "\n"
@@ -43,6 +49,13 @@ constexpr auto kOptions = WithEngineOptions(std::array<OptionSpec, 2>{{
 
 struct ModuleInfo {
     std::string title;
+    std::string format = "MOD";  // the format table's name, or MOD
+    std::string formatDescription;
+    std::string tracker;         // which tracker saved it, for the PC trackers' formats
+    bool modFile = true;
+    std::string frequencyTable;  // XM: "linear" or "amiga"
+    std::string message;         // IT's song message
+    std::vector<std::string> instruments;
     std::uint32_t kind = 0;  // sample headers in the file, 15 or 31
     std::string signature;   // empty for the 15-sample kind
     std::uint32_t channels = 0;
@@ -57,8 +70,39 @@ struct ModuleInfo {
     std::vector<Sample> samples;
 };
 
+// A song of the PC trackers' formats, from the song as its file holds it.
+ModuleInfo GatherTracker(const CModuleFile& module, const tracker::TrackerModule& song)
+{
+    const tracker::Song& s = song.GetSong();
+    ModuleInfo info;
+    info.modFile = false;
+    info.title = s.title;
+    info.format = song.Entry().name;
+    info.formatDescription = song.Entry().description;
+    info.tracker = s.tracker;
+    info.channels = song.TraceChannels();
+    info.patterns = static_cast<std::uint32_t>(s.patterns.size());
+    info.songLength = module.GetSongLength();
+    info.durationSeconds = module.GetSongDuration();
+    if (s.format == tracker::Format::kXm)
+        info.frequencyTable = s.Has(tracker::kFlagLinearSlides) ? "linear" : "amiga";
+    info.message = s.message;
+    for (const tracker::Instrument& instrument : s.instruments)
+        info.instruments.push_back(instrument.name);
+    std::uint32_t number = 0;
+    for (const tracker::Sample& sample : s.samples) {
+        const tracker::Loop& loop = sample.loop;
+        info.samples.push_back({++number, sample.name, std::int32_t(sample.length),
+                                std::int32_t(loop.Active() ? loop.start : 0), std::int32_t(loop.Active() ? loop.end : 0),
+                                std::int32_t(sample.c5Speed), sample.volume});
+    }
+    return info;
+}
+
 ModuleInfo Gather(const CModuleFile& module)
 {
+    if (const tracker::TrackerModule* song = module.Tracker())
+        return GatherTracker(module, *song);
     ModuleInfo info;
     info.title = module.m_szNames[0];
     info.kind = module.m_nSamples;
@@ -89,7 +133,13 @@ std::string AsText(const ModuleInfo& info)
     char line[160];
     // An untitled song leaves no trailing blanks.
     out += info.title.empty() ? "Title:\n" : "Title:        " + info.title + "\n";
-    if (info.signature.empty())
+    if (!info.modFile) {
+        out += "Format:       " + info.format + " (" + info.formatDescription + ")\n";
+        if (!info.tracker.empty())
+            out += "Made with:    " + info.tracker + "\n";
+        if (!info.frequencyTable.empty())
+            out += "Frequencies:  " + info.frequencyTable + " table\n";
+    } else if (info.signature.empty())
         out += "Kind:         15 samples (no signature)\n";
     else
         out += "Kind:         31 samples, signature \"" + info.signature + "\"\n";
@@ -107,6 +157,15 @@ std::string AsText(const ModuleInfo& info)
                       s.loopStart, s.loopEnd, s.rate, s.volume);
         out += line;
     }
+    if (!info.instruments.empty()) {
+        out += "Instruments:\n";
+        for (std::size_t i = 0; i < info.instruments.size(); ++i) {
+            std::snprintf(line, sizeof line, "  %3zu  %s\n", i + 1, info.instruments[i].c_str());
+            out += line;
+        }
+    }
+    if (!info.message.empty())
+        out += "Message:\n" + info.message + (info.message.back() == '\n' ? "" : "\n");
     return out;
 }
 
@@ -118,8 +177,15 @@ std::string AsJson(const ModuleInfo& info, const std::string* file)
     if (file != nullptr)
         out += "\"file\": " + JsonFileName(*file) + ", ";
     out += "\"title\": " + JsonString(info.title);
-    out += ", \"kind\": " + std::to_string(info.kind);
-    out += ", \"signature\": " + (info.signature.empty() ? std::string("null") : JsonString(info.signature));
+    out += ", \"format\": " + JsonString(info.format);
+    if (info.modFile) {
+        out += ", \"kind\": " + std::to_string(info.kind);
+        out += ", \"signature\": " + (info.signature.empty() ? std::string("null") : JsonString(info.signature));
+    } else {
+        out += ", \"tracker\": " + JsonString(info.tracker);
+        if (!info.frequencyTable.empty())
+            out += ", \"frequency_table\": " + JsonString(info.frequencyTable);
+    }
     out += ", \"channels\": " + std::to_string(info.channels);
     out += ", \"patterns\": " + std::to_string(info.patterns);
     out += ", \"song_length\": " + std::to_string(info.songLength);
@@ -134,7 +200,14 @@ std::string AsJson(const ModuleInfo& info, const std::string* file)
                ", \"loop_end\": " + std::to_string(s.loopEnd) + ", \"rate\": " + std::to_string(s.rate) +
                ", \"volume\": " + std::to_string(s.volume) + "}";
     }
-    out += info.samples.empty() || file != nullptr ? "]}\n" : "\n]}\n";
+    out += info.samples.empty() || file != nullptr ? "]" : "\n]";
+    if (!info.modFile) {
+        out += ", \"instruments\": [";
+        for (std::size_t i = 0; i < info.instruments.size(); ++i)
+            out += (i == 0 ? "" : ", ") + JsonString(info.instruments[i]);
+        out += "], \"message\": " + JsonString(info.message);
+    }
+    out += "}\n";
     return out;
 }
 

@@ -12,6 +12,7 @@
 #include "messages.h"
 #include "module_loading.h"
 #include "position_arg.h"
+#include "tracker_module.h"
 
 const char* const kTraceHelp =
     "Usage: zorbu-cli trace FILE [--ticks N] [--start POS] [--mode M]\n"
@@ -23,6 +24,12 @@ const char* const kTraceHelp =
     "channel never had one), the volume 0-64 after tremolo, and the number of the sample the\n"
     "channel's last started note plays (0 before any). Stops after N ticks or where the song\n"
     "ends.\n"
+    "\n"
+    "For S3M, XM and IT songs each channel shows instead the rate in Hz at which its voice\n"
+    "steps through its sample (0 when silent), its final volume before panning as 0-1024,\n"
+    "and the number of the sample it plays (0 for none); the order is the index in the\n"
+    "file's order list. The channels are the ones the format plays: for S3M the enabled\n"
+    "ones, for XM every channel of the header, for IT up to the highest one used.\n"
     "\n"
     "  --ticks N    print at most N ticks (default 20000)\n"
     "  --start POS  start position: order x 64 + row, or ORDER:ROW (default 0)\n"
@@ -46,6 +53,15 @@ void AppendLine(std::string& out, const CModuleFile& module)
     std::snprintf(field, sizeof field, "%u\t%u\t%u\t%u\t%u", module.m_nOrder, module.m_nRow, module.GetRowTick(),
                   module.m_nSpeed, module.m_nTempo);
     out += field;
+    if (const tracker::TrackerModule* song = module.Tracker()) {
+        for (std::uint32_t c = 0; c < song->TraceChannels(); ++c) {
+            const tracker::TraceChannel channel = song->Trace(c);
+            std::snprintf(field, sizeof field, "\t%u\t%u\t%u", channel.hz, channel.volume, channel.sample);
+            out += field;
+        }
+        out += '\n';
+        return;
+    }
     for (std::uint32_t c = 0; c < module.m_nChannels; ++c) {
         const ChipChannel chip = module.GetChipChannel(c);
         std::snprintf(field, sizeof field, "\t%u\t%u\t%u", chip.nPeriod, chip.nVolume, chip.nSample);

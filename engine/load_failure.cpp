@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "format_table.h"
+
 using namespace modformat;
 
 namespace {
@@ -50,6 +52,9 @@ LoadFailure Incomplete(const CModuleFile& module)
     }
     case LoadStop::kOutOfMemory:
         return {QT_TRANSLATE_NOOP("LoadFailure", "not a module or damaged: not enough memory to load it"), {}};
+    case LoadStop::kFormatDamaged:
+        return {QT_TRANSLATE_NOOP("LoadFailure", "%1, damaged: %2"),
+                {module.m_pDamagedFormat->article, module.m_strFormatFailure}};
     case LoadStop::kNone:
     case LoadStop::kNotOpened:
         break;

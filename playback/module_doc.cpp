@@ -191,6 +191,7 @@ void CModuleDoc::Install(std::unique_ptr<CModuleFile> module, bool keepDevice)
 
     m_pModule = module.release();
     m_pModule->SetLevelMetering(m_bLevelMetering);
+    m_timeline.Prepare(*m_pModule);
     m_nPosMin = 0;
     m_nPosMax = static_cast<std::int32_t>(m_pModule->GetSongLength()) * kRowsPerOrder;
 }
@@ -476,7 +477,7 @@ bool CModuleDoc::RenderAgainFromHeard()
         return false;
     const std::uint64_t into = std::min<std::uint64_t>(frame - buffer->nStreamFrame, buffer->nFrames);
     const std::uint64_t clock = buffer->nClockFrame + into;
-    static_cast<PlayState&>(*m_pModule) = buffer->state;
+    m_pModule->RestoreSnapshot(buffer->snapshot);
     m_hWaveOut->Reset();
     m_nStaleDone += m_nQueued;
     m_nQueued = 0;

@@ -602,6 +602,10 @@ Vue des motifs</translation>
         <translation>pas un module, ou endommagé : pas assez de mémoire pour le charger</translation>
     </message>
     <message>
+        <source>%1, damaged: %2</source>
+        <translation>%1, endommagé : %2</translation>
+    </message>
+    <message>
         <source>not a module or damaged: the load stopped early</source>
         <translation>pas un module, ou endommagé : le chargement s&apos;est arrêté avant la fin</translation>
     </message>

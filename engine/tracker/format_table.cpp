@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "format/it/it_loader.h"
+#include "format/s3m/s3m_loader.h"
 #include "player/it2/it2_player.h"
+#include "player/st3/st3_player.h"
 
 namespace tracker {
 
@@ -13,6 +15,7 @@ namespace {
 const std::vector<FormatEntry>& Table()
 {
     static const std::vector<FormatEntry> formats = {
+        {Format::kS3m, "S3M", "Scream Tracker 3 module", "an S3M file", s3mformat::Probe, s3mformat::Load, st3::MakePlayer},
         {Format::kIt, "IT", "Impulse Tracker module", "an IT file", itformat::Probe, itformat::Load, it2::MakePlayer},
     };
     return formats;

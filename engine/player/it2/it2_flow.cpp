@@ -35,11 +35,6 @@ Player::Player(const tracker::Song& song, const tracker::PlayerConfig& config)
     m_ended = !EnterOrder(0, 0);
 }
 
-std::unique_ptr<tracker::Player> Player::Clone() const
-{
-    return std::make_unique<Player>(*this);
-}
-
 std::uint32_t Player::PatternRows(std::uint32_t order) const
 {
     const std::uint16_t pattern = m_song->orders[order];

@@ -1,0 +1,235 @@
+// One voice at a time over a block: runs of frames up to the next loop boundary, each a plain
+// loop of reads and adds, the boundary's wrap or turn handled once per run.
+#include "voice_mixer.h"
+
+#include <algorithm>
+
+namespace tracker {
+
+namespace {
+
+constexpr std::uint64_t kPointOne = std::uint64_t(1) << kFractionBits;
+// A ping-pong loop shorter than a step turns several times in one frame; past this many turns
+// the voice is simply left at the loop's start.
+constexpr int kMostTurns = 64;
+
+struct Nearest {
+    static std::int32_t Value(const std::int16_t* data, std::uint64_t pos)
+    {
+        return data[pos >> kFractionBits];
+    }
+};
+
+// A straight line between the point the position is in and the next, with a 15-bit fraction so
+// that the product of a 16-bit difference and the fraction stays inside 32 bits.
+struct Linear {
+    static std::int32_t Value(const std::int16_t* data, std::uint64_t pos)
+    {
+        const std::size_t i = std::size_t(pos >> kFractionBits);
+        const std::int32_t f = std::int32_t((pos >> (kFractionBits - 15)) & 0x7FFF);
+        const std::int32_t s0 = data[i];
+        const std::int32_t s1 = data[i + 1];
+        return s0 + (((s1 - s0) * f) >> 15);
+    }
+};
+
+struct Gains {
+    std::int32_t left;
+    std::int32_t right;
+};
+
+Gains TargetGains(const Voice& voice, std::uint32_t width)
+{
+    const std::int32_t pan = 128 + (std::int32_t(std::min<std::uint16_t>(voice.pan, 256)) - 128) * std::int32_t(width) / 256;
+    const std::int64_t volume = std::min<std::uint32_t>(voice.volume, Voice::kFullVolume);
+    Gains g{std::int32_t(volume * (256 - pan) / 256), std::int32_t(volume * pan / 256)};
+    // Surround: the right side in opposite phase, as the trackers' surround did it.
+    if (voice.surround)
+        g.right = -g.right;
+    return g;
+}
+
+std::int32_t Filtered(Voice& voice, std::int32_t x)
+{
+    const VoiceFilter& f = voice.filter;
+    const std::int64_t y = (std::int64_t(f.a0) * x + std::int64_t(f.b0) * voice.filterY1 +
+                            std::int64_t(f.b1) * voice.filterY2) >> 24;
+    const std::int32_t clamped = std::int32_t(std::clamp<std::int64_t>(y, -65536, 65535));
+    voice.filterY2 = voice.filterY1;
+    voice.filterY1 = clamped;
+    return clamped;
+}
+
+// `frames` frames from the voice's position in one direction, none crossing a boundary; the
+// gains move toward their targets by `ramp` steps first.
+template <class Read, bool kFilter>
+void AddRun(Voice& voice, const std::int16_t* data, std::int64_t step, std::int32_t* sums, std::uint32_t frames,
+            Gains target, std::uint32_t rampFrames)
+{
+    std::uint64_t pos = voice.position;
+    std::uint32_t k = 0;
+    if (rampFrames > 0 && (voice.gainLeft != target.left || voice.gainRight != target.right)) {
+        // Each ramp spreads the change over rampFrames frames from where the gains stand.
+        const std::int32_t stepL = (target.left - voice.gainLeft) / std::int32_t(rampFrames);
+        const std::int32_t stepR = (target.right - voice.gainRight) / std::int32_t(rampFrames);
+        for (; k < frames && (voice.gainLeft != target.left || voice.gainRight != target.right); ++k) {
+            voice.gainLeft = stepL == 0 || std::abs(target.left - voice.gainLeft) <= std::abs(stepL)
+                                 ? target.left
+                                 : voice.gainLeft + stepL;
+            voice.gainRight = stepR == 0 || std::abs(target.right - voice.gainRight) <= std::abs(stepR)
+                                  ? target.right
+                                  : voice.gainRight + stepR;
+            std::int32_t v = Read::Value(data, pos);
+            if constexpr (kFilter)
+                v = Filtered(voice, v);
+            sums[2 * k] += std::int32_t((std::int64_t(v) * voice.gainLeft) >> 16);
+            sums[2 * k + 1] += std::int32_t((std::int64_t(v) * voice.gainRight) >> 16);
+            pos += std::uint64_t(step);
+        }
+    } else {
+        voice.gainLeft = target.left;
+        voice.gainRight = target.right;
+    }
+    const std::int32_t gl = voice.gainLeft;
+    const std::int32_t gr = voice.gainRight;
+    for (; k < frames; ++k) {
+        std::int32_t v = Read::Value(data, pos);
+        if constexpr (kFilter)
+            v = Filtered(voice, v);
+        sums[2 * k] += std::int32_t((std::int64_t(v) * gl) >> 16);
+        sums[2 * k + 1] += std::int32_t((std::int64_t(v) * gr) >> 16);
+        pos += std::uint64_t(step);
+    }
+    voice.position = pos;
+}
+
+// The loop in force: the sustain loop while the note is held, then the sample's own.
+const Loop* LoopInForce(const Voice& voice, std::uint32_t points)
+{
+    const Sample& s = *voice.sample;
+    const Loop* loop = voice.sustainHeld && s.sustain.Active() ? &s.sustain : s.loop.Active() ? &s.loop : nullptr;
+    if (loop != nullptr && (loop->end > points || loop->start >= loop->end))
+        return nullptr;
+    return loop;
+}
+
+// Brings a position past a boundary back inside the loop (or stops the voice): true when the
+// voice goes on.
+bool Wrap(Voice& voice, const Loop* loop, std::uint32_t points)
+{
+    if (loop == nullptr) {
+        // A sustain loop let go of with no loop after it: on to the sample's end.
+        voice.backwards = false;
+        if (voice.position >= std::uint64_t(points) << kFractionBits) {
+            voice.active = false;
+            return false;
+        }
+        return true;
+    }
+    const std::uint64_t start = std::uint64_t(loop->start) << kFractionBits;
+    const std::uint64_t end = std::uint64_t(loop->end) << kFractionBits;
+    const std::uint64_t length = end - start;
+    if (loop->kind == LoopKind::kForward) {
+        voice.backwards = false;
+        if (voice.position >= end)
+            voice.position = start + (voice.position - end) % length;
+        return true;
+    }
+    // Ping-pong: the position is mirrored about the last point at the end and about the first at
+    // the start (each played twice at a whole step), turning the direction each time.
+    const auto mirrored = [&](std::uint64_t pivot, std::uint64_t distance, bool down) {
+        if (distance >= length)
+            return start;
+        return down ? (pivot >= start + distance ? pivot - distance : start)
+                    : std::min(pivot + distance, end - 1);
+    };
+    for (int turns = 0; turns < kMostTurns; ++turns) {
+        if (!voice.backwards && voice.position >= end) {
+            voice.position = mirrored(end - kPointOne, voice.position - end, true);
+            voice.backwards = true;
+        } else if (voice.backwards && (voice.position < start || voice.position >= end)) {
+            // Moving back, the position has gone below the start; below 0 it has wrapped round, and
+            // the unsigned difference is still the distance.
+            const std::uint64_t under = start - voice.position;
+            voice.position = under >= kPointOne ? mirrored(start, under - kPointOne, false) : start;
+            voice.backwards = false;
+        } else {
+            return true;
+        }
+    }
+    voice.position = start;
+    voice.backwards = false;
+    return true;
+}
+
+template <class Read, bool kFilter>
+void MixVoice(Voice& voice, std::int32_t* sums, std::uint32_t frames, Gains target, const VoiceMixSettings& settings,
+              std::uint32_t rampFrames)
+{
+    const Sample& s = *voice.sample;
+    // The block holds the points and at least one guard point after them; a block without room
+    // for the guard is read only up to its last point but one.
+    const std::uint32_t points =
+        std::uint32_t(std::min<std::size_t>(s.length, s.data.empty() ? 0 : s.data.size() - 1));
+    const std::uint64_t step = StepFor(voice.frequency, settings.rate);
+    std::uint32_t k = 0;
+    while (k < frames) {
+        const Loop* loop = LoopInForce(voice, points);
+        if (!Wrap(voice, loop, points))
+            return;
+        std::uint64_t run;
+        if (voice.backwards) {
+            const std::uint64_t start = std::uint64_t(loop->start) << kFractionBits;
+            run = step == 0 ? frames - k : (voice.position - start) / step + 1;
+        } else {
+            const std::uint64_t end = std::uint64_t(loop ? loop->end : points) << kFractionBits;
+            run = step == 0 ? frames - k : (end - voice.position + step - 1) / step;
+        }
+        const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(run, frames - k));
+        const std::int64_t signedStep = voice.backwards ? -std::int64_t(step) : std::int64_t(step);
+        AddRun<Read, kFilter>(voice, s.data.data(), signedStep, sums + 2 * k, n, target, rampFrames);
+        k += n;
+    }
+    Wrap(voice, LoopInForce(voice, points), points);
+}
+
+template <class Read>
+void MixOne(Voice& voice, std::int32_t* sums, std::uint32_t frames, Gains target, const VoiceMixSettings& settings,
+            std::uint32_t rampFrames)
+{
+    if (voice.filter.enabled)
+        MixVoice<Read, true>(voice, sums, frames, target, settings, rampFrames);
+    else
+        MixVoice<Read, false>(voice, sums, frames, target, settings, rampFrames);
+}
+
+}  // namespace
+
+std::uint64_t StepFor(std::uint64_t frequency, std::uint32_t rate)
+{
+    if (rate == 0)
+        return 0;
+    // Frequencies stay far below 2^40 (Hz x 65536 for 16 MHz), so the shift cannot overflow.
+    return (std::min<std::uint64_t>(frequency, std::uint64_t(1) << 40) << 16) / rate;
+}
+
+void MixVoices(VoicePool& pool, std::int32_t* sums, std::uint32_t frames, const VoiceMixSettings& settings)
+{
+    const std::uint32_t used = std::min<std::uint32_t>(pool.used, VoicePool::kVoices);
+    for (std::uint32_t v = 0; v < used; ++v) {
+        Voice& voice = pool.voices[v];
+        if (!voice.Sounding()) {
+            voice.gainLeft = voice.gainRight = 0;
+            continue;
+        }
+        Gains target = TargetGains(voice, settings.width);
+        if (voice.channel < 64 && (settings.mutedChannels >> voice.channel & 1) != 0)
+            target = {0, 0};
+        if (settings.read == VoiceRead::kNearest)
+            MixOne<Nearest>(voice, sums, frames, target, settings, pool.rampFrames);
+        else
+            MixOne<Linear>(voice, sums, frames, target, settings, pool.rampFrames);
+    }
+}
+
+}  // namespace tracker
