@@ -273,8 +273,11 @@ TEST(ItPlayer, LoopingGoesOnFromTheStartCountingPasses)
     const tracker::LoadOutcome loaded = tracker::FormatOf(bytes.data(), bytes.size())->load(bytes.data(), bytes.size());
     it2::Player player(*loaded.song, {.loop = true});
     tracker::VoicePool pool;
+    // A pass is counted where the song moves on from its last tick: at the start of the tick after.
     for (int i = 0; i < 12 * 3; ++i)
         player.Tick(pool);
+    EXPECT_EQ(player.Passes(), 2u);
+    player.Tick(pool);
     EXPECT_EQ(player.Passes(), 3u);
 }
 

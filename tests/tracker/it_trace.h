@@ -36,6 +36,8 @@ inline TraceRun Play(const itbuild::Module& module, std::size_t maxTicks, tracke
     tracker::VoicePool pool;
     while (run.ticks.size() < maxTicks && !player->Ended()) {
         player->Tick(pool);
+        if (player->Ended())
+            break;  // the tick that finds the song over plays nothing
         TickTrace tick{player->Place(), {}};
         for (std::uint32_t c = 0; c < player->TraceChannels(); ++c)
             tick.channels.push_back(player->Trace(c, pool));

@@ -76,6 +76,14 @@ void Player::Tick(tracker::VoicePool& voices)
 {
     if (m_ended)
         return;
+    // The song moves on at the start of the tick after a row's last, so that it ends on a tick
+    // that plays nothing.
+    if (m_rowEnded) {
+        m_rowEnded = false;
+        EndRow();
+        if (m_ended)
+            return;
+    }
     m_pool = &voices;
     const std::uint32_t channels = m_song->channels;
     if (m_rowDue) {
@@ -97,7 +105,7 @@ void Player::Tick(tracker::VoicePool& voices)
     m_place = {m_order, m_row, m_tick, m_speed, m_tempo};
     m_pool = nullptr;
     if (++m_tick >= m_rowTicks)
-        EndRow();
+        m_rowEnded = true;
 }
 
 void Player::StartRow()
@@ -166,8 +174,14 @@ void Player::SetPosition(std::uint32_t order, std::uint32_t row)
     walker.m_config.rate = m_config.rate;
     tracker::VoicePool scratch;
     while (!walker.m_ended && !(walker.m_rowDue && walker.m_order >= order &&
-                                (walker.m_order > order || walker.m_row >= row)))
+                                (walker.m_order > order || walker.m_row >= row))) {
+        if (walker.m_rowEnded) {
+            walker.m_rowEnded = false;
+            walker.EndRow();
+            continue;
+        }
         walker.Tick(scratch);
+    }
     const tracker::PlayerConfig config = m_config;
     const std::uint32_t passes = m_passes;
     *this = walker;
@@ -182,6 +196,7 @@ void Player::SetPosition(std::uint32_t order, std::uint32_t row)
     for (ChannelState& ch : m_channels)
         ch.voice = kNoVoice;
     m_rowDue = true;
+    m_rowEnded = false;
 }
 
 std::unique_ptr<tracker::Player> MakePlayer(const tracker::Song& song, const tracker::PlayerConfig& config)

@@ -89,6 +89,7 @@ private:
     std::uint32_t m_tick = 0;          // within the row, on through its repeats
     std::uint32_t m_rowTicks = 6;      // speed x (1 + SEx) + S6x
     bool m_rowDue = true;
+    bool m_rowEnded = false;           // the row's ticks are done: the next tick moves on first
     std::uint32_t m_speed = 6;
     std::uint32_t m_tempo = 125;
     std::int32_t m_globalVolume = 128;
