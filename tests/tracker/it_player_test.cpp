@@ -408,6 +408,28 @@ TEST(ItPlayer, SampleOffsetAndItsHighPart)
     EXPECT_EQ(Volume(run), (Column{1024, 1024, 1024, 1024, 1024, 0}));
 }
 
+// Without compatible Gxx a tone portamento with another sample's number changes to it from its
+// start, the slide going on from where the pitch was; with it, the old sample plays on.
+TEST(ItPlayer, TonePortamentoWithANewSample)
+{
+    for (const bool compatible : {false, true}) {
+        itbuild::Module m = Song({{0, 0, {.note = kC5, .instrument = 1}},
+                                  {1, 0, {.note = kC5 + 12, .instrument = 2, .effect = Fx('G'), .param = 0x40}}},
+                                 2);
+        itbuild::Sample other = itbuild::Sample::Looped();
+        other.c5Speed = 16726;
+        m.AddSample(other);
+        if (compatible)
+            m.flags |= itformat::kFlagCompatibleGxx;
+        const ittest::TraceRun run = Play(m, 12);
+        const Column samples = ittest::SampleColumn(run);
+        EXPECT_EQ(samples[5], 1u);
+        EXPECT_EQ(samples[6], compatible ? 1u : 2u) << "compatible Gxx " << compatible;
+        EXPECT_EQ(Hz(run)[6], 8363u);  // the slide starts from the pitch reached
+        EXPECT_GT(Hz(run)[7], 8363u);
+    }
+}
+
 TEST(ItPlayer, SetPositionTakesTheSongsSpeedThere)
 {
     itbuild::Module m = Song({{0, 0, {.effect = Fx('A'), .param = 3}}, {2, 0, {.effect = Fx('T'), .param = 0x50}}}, 4);

@@ -17,9 +17,13 @@ public:
     {
         if (std::size_t(m_bit) + bits > m_block.size() * 8)
             return false;
-        value = 0;
-        for (std::uint32_t i = 0; i < bits; ++i, ++m_bit)
-            value |= std::uint32_t(m_block[m_bit >> 3] >> (m_bit & 7) & 1) << i;
+        // At most 17 bits from any bit of a byte: four bytes hold them.
+        const std::size_t byte = std::size_t(m_bit >> 3);
+        std::uint32_t word = 0;
+        for (std::size_t k = 0; k < 4 && byte + k < m_block.size(); ++k)
+            word |= std::uint32_t(m_block[byte + k]) << (8 * k);
+        value = (word >> (m_bit & 7)) & ((1u << bits) - 1);
+        m_bit += bits;
         return true;
     }
 
