@@ -3,15 +3,17 @@
 // odd order lists, and truncations at the places where the loader changes what it reads. Each
 // ends in a plan of the series that between them choose every format, option and check.
 //
-//   zorbu_fuzz_seeds DIR [DICTIONARY]
+//   zorbu_fuzz_seeds DIR [DICTIONARY [IT_DIR]]
 //
-// With DICTIONARY, also writes the module dictionary (module_dictionary.h) there.
+// With DICTIONARY, also writes the module dictionary (module_dictionary.h) there; with IT_DIR,
+// the seeds of the IT fuzzer go there too: the Impulse Tracker modules, which DIR holds as well.
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "fuzz_plan.h"
+#include "it_builder.h"
 #include "module_builder.h"
 #include "s3m_builder.h"
 #include "module_dictionary.h"
@@ -327,15 +329,74 @@ void XmSeeds(SeedWriter& out)
                 std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)));
 }
 
+// Impulse Tracker modules: every effect letter in sample mode, every volume column range, and
+// instrument mode with envelopes, new-note actions, duplicate checks, filters and packed samples.
+void ItSeeds(SeedWriter& out)
+{
+    auto base = [] {
+        itbuild::Module m;
+        itbuild::Sample looped = itbuild::Sample::Looped(256, 16);
+        itbuild::Sample shot = itbuild::Sample::Square(300, 10);
+        shot.compressed = true;
+        m.AddSample(looped);
+        m.AddSample(shot);
+        m.orders = {0};
+        m.SetRows(0, 16);
+        m.SetCell(0, 0, 0, {.note = 60, .instrument = 1});
+        m.SetCell(0, 0, 1, {.note = 48, .instrument = 2});
+        return m;
+    };
+    for (std::uint8_t effect = 1; effect <= 26; ++effect) {
+        for (std::uint8_t param : {0x00, 0x13, 0xF1}) {
+            itbuild::Module m = base();
+            m.SetCell(0, 1, 0, {.note = 64, .effect = effect, .param = param});
+            m.SetCell(0, 2, 0, {.effect = effect});
+            m.SetCell(0, 3, 1, {.effect = effect, .param = std::uint8_t(param ^ 0x80)});
+            char name[32];
+            std::snprintf(name, sizeof name, "it-fx-%c-%02X.it", 'A' + effect - 1, param);
+            out.Put(name, m.Bytes());
+        }
+    }
+    itbuild::Module column = base();
+    for (std::uint32_t row = 0; row < 16; ++row)
+        column.SetCell(0, row, 0, {.note = std::uint8_t(50 + row), .volume = std::uint8_t(row * 14)});
+    out.Put("it-volume-column.it", column.Bytes());
+
+    itbuild::Module instruments = base();
+    instruments.flags |= itformat::kFlagOldEffects;
+    for (std::uint8_t nna = 0; nna < 4; ++nna) {
+        itbuild::Instrument ins = itbuild::Instrument::Of(nna % 2 + 1);
+        ins.nna = nna;
+        ins.dct = nna;
+        ins.dca = nna % 3;
+        ins.fadeout = 64;
+        ins.cutoff = 40;
+        ins.resonance = 90;
+        ins.randomVolume = 20;
+        ins.pitchPanSeparation = 4;
+        ins.volume = {.on = true, .loop = true, .sustain = true, .loopStart = 0, .loopEnd = 2, .sustainStart = 1,
+                      .sustainEnd = 1, .nodes = {{0, 64}, {3, 20}, {9, 50}}};
+        ins.panning = {.on = true, .nodes = {{0, -32}, {6, 32}}};
+        ins.pitch = {.on = true, .filter = nna % 2 == 1, .nodes = {{0, 0}, {5, 16}, {10, -16}}};
+        instruments.AddInstrument(ins);
+    }
+    for (std::uint32_t row = 0; row < 16; ++row)
+        instruments.SetCell(0, row, row % 3, {.note = std::uint8_t(row % 5 == 4 ? 255 : 55 + row),
+                                              .instrument = std::uint8_t(row % 4 + 1),
+                                              .effect = std::uint8_t(row % 2 ? 19 : 26),
+                                              .param = std::uint8_t(row % 2 ? 0x70 + row % 13 : 0x20 + row)});
+    out.Put("it-instruments.it", instruments.Bytes());
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: %s DIR [DICTIONARY]\n", argv[0]);
+    if (argc < 2 || argc > 4) {
+        std::fprintf(stderr, "usage: %s DIR [DICTIONARY [IT_DIR]]\n", argv[0]);
         return 2;
     }
-    if (argc == 3) {
+    if (argc >= 3) {
         const std::string dictionary = ModuleDictionary();
         std::FILE* f = std::fopen(argv[2], "wb");
         const bool written = f != nullptr && std::fwrite(dictionary.data(), 1, dictionary.size(), f) == dictionary.size();
@@ -352,6 +413,13 @@ int main(int argc, char** argv)
     TruncationSeeds(out);
     S3mSeeds(out);
     XmSeeds(out);
+    ItSeeds(out);
     std::printf("%d seeds written to %s\n", out.written, argv[1]);
+    if (argc == 4) {
+        SeedWriter it{argv[3]};
+        ItSeeds(it);
+        std::printf("%d seeds written to %s\n", it.written, argv[3]);
+        return out.ok && it.ok ? 0 : 1;
+    }
     return out.ok ? 0 : 1;
 }
