@@ -27,11 +27,18 @@ OplChip::OplChip(const OplChip& other) : m_registers(other.m_registers)
     Open(other.m_rate);
 }
 
+// A snapshot restored while playing: the chip this one has is reset and given the registers,
+// which allocates nothing.
 OplChip& OplChip::operator=(const OplChip& other)
 {
-    if (this != &other) {
-        m_registers = other.m_registers;
+    if (this == &other)
+        return *this;
+    m_registers = other.m_registers;
+    if (m_rate != other.m_rate) {
         Open(other.m_rate);
+    } else {
+        m_emulator->init();
+        Replay();
     }
     return *this;
 }
@@ -43,6 +50,12 @@ void OplChip::Open(std::uint32_t rate)
     m_emulator->init();
     // The emulator sizes its buffers at its first block: done here, not while the sound plays.
     m_emulator->update(m_block.data(), int(kBlockFrames));
+    m_emulator->init();
+    Replay();
+}
+
+void OplChip::Replay()
+{
     m_emulator->write(0x01, 0x20);  // waveform select on, as Scream Tracker sets the card up
     for (std::uint32_t reg = 0x20; reg < m_registers.size(); ++reg)
         m_emulator->write(int(reg), m_registers[reg]);
@@ -77,9 +90,10 @@ void OplChip::Render(std::int32_t* stereo, std::uint32_t frames, std::uint32_t r
     while (frames > 0) {
         const std::uint32_t n = std::min(frames, kBlockFrames);
         m_emulator->update(m_block.data(), int(n));
+        // At the voices' scale: as a sampled voice at full volume in the middle, half to a side.
         for (std::uint32_t i = 0; i < n; ++i) {
-            stereo[2 * i] += m_block[i];
-            stereo[2 * i + 1] += m_block[i];
+            stereo[2 * i] += m_block[i] / 2;
+            stereo[2 * i + 1] += m_block[i] / 2;
         }
         stereo += 2 * n;
         frames -= n;

@@ -2,7 +2,9 @@
 // with a copy of every register written. The emulator's own state (operator phases and envelope
 // stages) cannot be copied, so a copy of the chip is a fresh emulator that has been given the
 // register file again: notes held at the copy start their envelopes anew, which is the nearest a
-// snapshot of it can honestly come.
+// snapshot of it can honestly come. A true snapshot would need the emulator's whole operator
+// state (phase and envelope counters, the noise and vibrato generators), which its library does
+// not give out.
 #pragma once
 
 #include <array>
@@ -36,6 +38,7 @@ public:
 
 private:
     void Open(std::uint32_t rate);
+    void Replay();
 
     std::array<std::uint8_t, 256> m_registers{};
     std::unique_ptr<Copl> m_emulator;

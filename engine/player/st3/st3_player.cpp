@@ -42,11 +42,6 @@ Player::Player(const tracker::Song& song, const tracker::PlayerConfig& config) :
     m_place = {m_order, m_row, 0, m_speed, m_tempo};
 }
 
-std::unique_ptr<tracker::Player> Player::Clone() const
-{
-    return std::make_unique<Player>(*this);
-}
-
 void Player::Tick(tracker::VoicePool& voices)
 {
     Advance();
@@ -221,6 +216,7 @@ void Player::WriteVoices(tracker::VoicePool& voices)
         }
         if (ch.trigger) {
             v.Start(ch.sample, ch.startOffset);
+            v.channel = std::uint16_t(i);  // muted with the channel that started it last
             ch.trigger = false;
             force = true;
         }

@@ -15,11 +15,10 @@
 
 namespace st3 {
 
-class Player final : public tracker::Player {
+class Player final : public tracker::PlayerOf<Player> {
 public:
     Player(const tracker::Song& song, const tracker::PlayerConfig& config);
 
-    std::unique_ptr<tracker::Player> Clone() const override;
     void Tick(tracker::VoicePool& voices) override;
     tracker::TickPlace Place() const override { return m_place; }
     bool Ended() const override { return m_ended; }
