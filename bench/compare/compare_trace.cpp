@@ -33,7 +33,9 @@ const char* const kUsage =
     "each module and over all of them the share of ticks where the two agree on the place\n"
     "(order, row, tick), on speed and tempo, on each channel's period (within 1), volume and\n"
     "sample, and on all of these at once; and the duration `zorbu-cli info` reports beside\n"
-    "libxmp's. A tick that only one side plays counts against every column; the two are put\n"
+    "libxmp's. S3M files are traced without --mode beside libxmp's Scream Tracker mode, in hz\n"
+    "(within 0.5 %), volume 0..1024 (within 4) and sample: the period column holds the hz.\n"
+    "A tick that only one side plays counts against every column; the two are put\n"
     "back in step after it. Volumes are judged where both sides tell one: libxmp tells none\n"
     "once a sample without a loop has played out (the channels keep theirs on the Amiga).\n"
     "\n"
@@ -74,8 +76,26 @@ struct Module {
     std::string path;
 };
 
+// An S3M file ("SCRM" at byte 44): traced in hz, volume 0..1024 and sample against libxmp's own
+// Scream Tracker mode, with no --mode (a MOD-only choice).
+bool IsS3m(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    char head[48] = {};
+    in.read(head, sizeof head);
+    return in.gcount() == sizeof head && std::memcmp(head + 44, "SCRM", 4) == 0;
+}
+
+std::vector<std::string> ModeArguments(const Options& o, const Module& m)
+{
+    if (IsS3m(m.path))
+        return {};
+    return {"--mode", o.mode};
+}
+
 struct Outcome {
     std::string problem;  // empty when both traces were there to compare
+    Tolerance tolerance;
     Trace ours;
     LibxmpTrace theirs;
     std::optional<double> oursSeconds;  // from zorbu-cli info
@@ -209,7 +229,10 @@ std::optional<Trace> OurTrace(const Options& o, const Module& m, std::string& pr
             problem = file + ": " + error;
         return trace;
     }
-    const ChildResult r = RunChild({o.zorbuCli, "trace", m.path, "--mode", o.mode, "--ticks", std::to_string(o.ticks)});
+    std::vector<std::string> args = {o.zorbuCli, "trace", m.path, "--ticks", std::to_string(o.ticks)};
+    for (const std::string& a : ModeArguments(o, m))
+        args.push_back(a);
+    const ChildResult r = RunChild(args);
     if (!r.started || r.exitCode != 0) {
         const std::string how = r.started ? "failed (exit " + std::to_string(r.exitCode) + ")" : "did not start";
         problem = "zorbu-cli trace " + how + (r.err.empty() ? "" : ": " + FirstLine(r.err));
@@ -223,7 +246,10 @@ std::optional<Trace> OurTrace(const Options& o, const Module& m, std::string& pr
 
 std::optional<double> OurDuration(const Options& o, const Module& m)
 {
-    const ChildResult r = RunChild({o.zorbuCli, "info", m.path, "--mode", o.mode, "--json"});
+    std::vector<std::string> args = {o.zorbuCli, "info", m.path, "--json"};
+    for (const std::string& a : ModeArguments(o, m))
+        args.push_back(a);
+    const ChildResult r = RunChild(args);
     const std::string key = "\"duration_seconds\": ";
     const std::size_t at = r.exitCode == 0 ? r.out.find(key) : std::string::npos;
     if (at == std::string::npos)
@@ -250,7 +276,9 @@ void Dump(const Options& o, const Module& m, const Outcome& out, bool haveOurs)
 Outcome Compare(const Options& o, const Module& m)
 {
     Outcome out;
-    out.theirs = TraceWithLibxmp(m.path, o.ticks);
+    const bool s3m = IsS3m(m.path);
+    out.tolerance = s3m ? kTrackerTolerance : Tolerance{};
+    out.theirs = TraceWithLibxmp(m.path, o.ticks, s3m ? LibxmpColumns::kScreamTracker : LibxmpColumns::kAmiga);
     std::string problem;
     std::optional<Trace> ours = OurTrace(o, m, problem);
     if (ours)
@@ -265,7 +293,7 @@ Outcome Compare(const Options& o, const Module& m)
     if (!out.problem.empty())
         return out;
     out.alignment = AlignTraces(out.ours, out.theirs.trace, o.alignment);
-    out.score = ScoreTraces(out.ours, out.theirs.trace, out.alignment);
+    out.score = ScoreTraces(out.ours, out.theirs.trace, out.alignment, out.tolerance);
     return out;
 }
 
@@ -335,7 +363,7 @@ void PrintText(const Options& o, const Module& m, const Outcome& out)
     if (!out.theirs.songEnded)
         std::printf("  (libxmp's side stopped at the tick limit)\n");
     const std::optional<std::size_t> first =
-        o.firstDifference ? FirstDifferenceIn(out.ours, out.theirs.trace, out.alignment, o.differenceColumns)
+        o.firstDifference ? FirstDifferenceIn(out.ours, out.theirs.trace, out.alignment, o.differenceColumns, out.tolerance)
                           : std::nullopt;
     if (first)
         std::printf("%s\n",

@@ -2,6 +2,7 @@
 
 #include <xmp.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -11,6 +12,8 @@ constexpr int kRate = 44100;
 constexpr unsigned kPeriodScale = 4096;
 constexpr int kFullVolume = 64;
 constexpr unsigned kNoInstrument = 255;
+constexpr double kScreamTrackerClock = 14317056.0 / 4;
+constexpr int kScreamTrackerLoudest = 63;
 
 struct ContextDeleter {
     void operator()(char* ctx) const
@@ -27,6 +30,11 @@ using Context = std::unique_ptr<char, ContextDeleter>;
 // What a channel needs remembered across ticks to give our columns.
 struct ChannelMemory {
     bool hadPeriod = false;
+    // For the PC trackers' columns: where the voice was a tick ago. libxmp keeps telling the
+    // period of a voice that has played out, and its position stays where the last block read.
+    bool seen = false;
+    unsigned position = 0;
+    unsigned sample = 0;
 };
 
 bool VoiceHasEnded(const xmp_module& mod, const xmp_channel_info& ci)
@@ -37,13 +45,36 @@ bool VoiceHasEnded(const xmp_module& mod, const xmp_channel_info& ci)
     return (s.flg & XMP_SAMPLE_LOOP) == 0 && int(ci.position) >= s.len;
 }
 
-LibxmpTrace Play(xmp_context ctx, std::size_t maxTicks)
+// A voice without a loop whose position has not moved over a tick has played out.
+bool VoiceHasStopped(const xmp_module& mod, const xmp_channel_info& ci, ChannelMemory& m)
+{
+    const bool loops = ci.sample < mod.smp && (mod.xxs[ci.sample].flg & XMP_SAMPLE_LOOP) != 0;
+    const bool still = m.seen && ci.period != 0 && ci.position == m.position && ci.sample == m.sample;
+    m.seen = true;
+    m.position = ci.position;
+    m.sample = ci.sample;
+    return VoiceHasEnded(mod, ci) || (!loops && still);
+}
+
+tracecmp::ChannelTick ScreamTrackerColumns(const xmp_module& mod, const xmp_channel_info& ci, int volumeBase,
+                                           int globalVolume, ChannelMemory& m)
+{
+    const bool ended = VoiceHasStopped(mod, ci, m);
+    const bool hadPeriod = m.hadPeriod;
+    const int hz = ci.period == 0 || ended ? 0 : int(kScreamTrackerClock * kPeriodScale / ci.period + 0.5);
+    const int volume = std::min(ci.volume * kFullVolume / volumeBase, kScreamTrackerLoudest);
+    return {hz, ended ? tracecmp::kVolumeNotTold : volume * globalVolume * 1024 / (kFullVolume * kFullVolume),
+            hadPeriod ? ci.sample + 1 : 0};
+}
+
+LibxmpTrace Play(xmp_context ctx, std::size_t maxTicks, LibxmpColumns columns)
 {
     LibxmpTrace result;
     result.loaded = true;
     if (xmp_start_player(ctx, kRate, 0) != 0)
         return result;
-    xmp_set_player(ctx, XMP_PLAYER_MODE, XMP_MODE_PROTRACKER);
+    if (columns == LibxmpColumns::kAmiga)
+        xmp_set_player(ctx, XMP_PLAYER_MODE, XMP_MODE_PROTRACKER);
     xmp_module_info info;
     xmp_get_module_info(ctx, &info);
     const xmp_module& mod = *info.mod;
@@ -71,6 +102,10 @@ LibxmpTrace Play(xmp_context ctx, std::size_t maxTicks)
             ChannelMemory& m = memory[c];
             const int period = int((ci.period + kPeriodScale / 2) / kPeriodScale);
             m.hadPeriod = m.hadPeriod || period != 0;
+            if (columns == LibxmpColumns::kScreamTracker) {
+                tick.channels.push_back(ScreamTrackerColumns(mod, ci, volumeBase, frame.volume, m));
+                continue;
+            }
             const int volume = VoiceHasEnded(mod, ci) ? tracecmp::kVolumeNotTold : ci.volume * kFullVolume / volumeBase;
             tick.channels.push_back({period, volume, m.hadPeriod ? ci.sample + 1 : 0});
         }
@@ -81,20 +116,20 @@ LibxmpTrace Play(xmp_context ctx, std::size_t maxTicks)
 
 }  // namespace
 
-LibxmpTrace TraceWithLibxmp(const std::string& path, std::size_t maxTicks)
+LibxmpTrace TraceWithLibxmp(const std::string& path, std::size_t maxTicks, LibxmpColumns columns)
 {
     Context ctx(xmp_create_context());
     if (xmp_load_module(ctx.get(), path.c_str()) != 0)
         return {};
-    return Play(ctx.get(), maxTicks);
+    return Play(ctx.get(), maxTicks, columns);
 }
 
-LibxmpTrace TraceWithLibxmp(const void* bytes, std::size_t size, std::size_t maxTicks)
+LibxmpTrace TraceWithLibxmp(const void* bytes, std::size_t size, std::size_t maxTicks, LibxmpColumns columns)
 {
     Context ctx(xmp_create_context());
     if (xmp_load_module_from_memory(ctx.get(), bytes, long(size)) != 0)
         return {};
-    return Play(ctx.get(), maxTicks);
+    return Play(ctx.get(), maxTicks, columns);
 }
 
 const char* LibxmpVersion()

@@ -33,6 +33,14 @@
 
 #include "tick_trace.h"
 
+// The columns wanted: the MOD trace's (Amiga period, volume 0..64, sample, in libxmp's
+// ProTracker mode), or the PC trackers' (hz, volume 0..1024, sample, in libxmp's own mode for
+// the format). For S3M, libxmp's period is in Amiga units x 4096 of a note at 8363 Hz,
+// hz = 3,579,264 x 4096 / period (Scream Tracker's clock, 14,317,056, over its 4x periods), and
+// its volume 0..64 goes through Scream Tracker's output as ours does: a volume of 64 plays as 63,
+// times the global volume (frame info's volume, 0..64) / 4. A voice played out is 0 Hz.
+enum class LibxmpColumns { kAmiga, kScreamTracker };
+
 struct LibxmpTrace {
     bool loaded = false;
     std::string type;            // libxmp's name for the format it read
@@ -41,7 +49,9 @@ struct LibxmpTrace {
     bool songEnded = false;      // false when the trace stopped at the tick limit
 };
 
-LibxmpTrace TraceWithLibxmp(const std::string& path, std::size_t maxTicks);
-LibxmpTrace TraceWithLibxmp(const void* bytes, std::size_t size, std::size_t maxTicks);
+LibxmpTrace TraceWithLibxmp(const std::string& path, std::size_t maxTicks,
+                            LibxmpColumns columns = LibxmpColumns::kAmiga);
+LibxmpTrace TraceWithLibxmp(const void* bytes, std::size_t size, std::size_t maxTicks,
+                            LibxmpColumns columns = LibxmpColumns::kAmiga);
 
 const char* LibxmpVersion();

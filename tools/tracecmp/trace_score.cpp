@@ -23,7 +23,7 @@ ChannelAgreement& operator+=(ChannelAgreement& a, const ChannelAgreement& b)
 
 }  // namespace
 
-StepAgreement CompareStep(const Tick* ours, const Tick* theirs, std::size_t channels)
+StepAgreement CompareStep(const Tick* ours, const Tick* theirs, std::size_t channels, const Tolerance& tolerance)
 {
     StepAgreement s;
     s.channels.resize(channels);
@@ -42,16 +42,19 @@ StepAgreement CompareStep(const Tick* ours, const Tick* theirs, std::size_t chan
         const ChannelTick& a = ours->channels[c];
         const ChannelTick& b = theirs->channels[c];
         ChannelAgreement& agree = s.channels[c];
-        agree.period = std::abs(a.period - b.period) <= kPeriodTolerance;
+        const long long within =
+            std::max<long long>(tolerance.period, std::llabs(b.period) * tolerance.periodPermille / 1000);
+        agree.period = std::llabs(static_cast<long long>(a.period) - b.period) <= within;
         agree.volumeJudged = a.volume != kVolumeNotTold && b.volume != kVolumeNotTold;
-        agree.volume = agree.volumeJudged && a.volume == b.volume;
+        agree.volume = agree.volumeJudged && std::abs(a.volume - b.volume) <= tolerance.volume;
         agree.sample = a.sample == b.sample;
         s.all = s.all && agree.period && (agree.volume || !agree.volumeJudged) && agree.sample;
     }
     return s;
 }
 
-TraceScore ScoreTraces(const Trace& ours, const Trace& theirs, const std::vector<AlignedTick>& alignment)
+TraceScore ScoreTraces(const Trace& ours, const Trace& theirs, const std::vector<AlignedTick>& alignment,
+                       const Tolerance& tolerance)
 {
     TraceScore score;
     const std::size_t channels = std::max(ChannelCount(ours), ChannelCount(theirs));
@@ -65,7 +68,7 @@ TraceScore ScoreTraces(const Trace& ours, const Trace& theirs, const std::vector
         score.oursOnly += at.ours && !at.theirs;
         score.theirsOnly += at.theirs && !at.ours;
         const StepAgreement s =
-            CompareStep(at.ours ? &ours[*at.ours] : nullptr, at.theirs ? &theirs[*at.theirs] : nullptr, channels);
+            CompareStep(at.ours ? &ours[*at.ours] : nullptr, at.theirs ? &theirs[*at.theirs] : nullptr, channels, tolerance);
         score.place += s.place;
         score.tempo += s.tempo;
         score.all += s.all;
@@ -95,13 +98,14 @@ TraceScore& TraceScore::operator+=(const TraceScore& other)
 }
 
 std::optional<std::size_t> FirstDifferenceIn(const Trace& ours, const Trace& theirs,
-                                             const std::vector<AlignedTick>& alignment, unsigned columns)
+                                             const std::vector<AlignedTick>& alignment, unsigned columns,
+                                             const Tolerance& tolerance)
 {
     const std::size_t channels = std::max(ChannelCount(ours), ChannelCount(theirs));
     for (std::size_t step = 0; step < alignment.size(); ++step) {
         const AlignedTick& at = alignment[step];
         const StepAgreement s =
-            CompareStep(at.ours ? &ours[*at.ours] : nullptr, at.theirs ? &theirs[*at.theirs] : nullptr, channels);
+            CompareStep(at.ours ? &ours[*at.ours] : nullptr, at.theirs ? &theirs[*at.theirs] : nullptr, channels, tolerance);
         bool differs = ((columns & kPlace) && !s.place) || ((columns & kTempo) && !s.tempo);
         for (const ChannelAgreement& c : s.channels)
             differs = differs || ((columns & kPeriod) && !c.period) ||

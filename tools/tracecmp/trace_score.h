@@ -16,6 +16,16 @@ namespace tracecmp {
 // formula rather than the period table and land a fraction away.
 inline constexpr int kPeriodTolerance = 1;
 
+// How near two channels' figures count as the same. MOD traces compare periods within
+// kPeriodTolerance and volumes exactly; the PC trackers' formats compare rates in Hz within a
+// share of theirs and volumes (0..1024) within a few steps.
+struct Tolerance {
+    int period = kPeriodTolerance;
+    int periodPermille = 0;  // beside `period`: within this many thousandths of theirs
+    int volume = 0;
+};
+inline constexpr Tolerance kTrackerTolerance{0, 5, 4};
+
 struct ChannelAgreement {
     std::uint64_t period = 0;
     std::uint64_t volume = 0;
@@ -34,7 +44,7 @@ struct StepAgreement {
 
 // A missing tick (nullptr) agrees with nothing; a channel only one side has, likewise. A volume
 // one side does not tell is not judged, and does not keep the tick from agreeing in all.
-StepAgreement CompareStep(const Tick* ours, const Tick* theirs, std::size_t channels);
+StepAgreement CompareStep(const Tick* ours, const Tick* theirs, std::size_t channels, const Tolerance& tolerance = {});
 
 struct TraceScore {
     std::uint64_t oursTicks = 0;
@@ -55,7 +65,8 @@ struct TraceScore {
     TraceScore& operator+=(const TraceScore& other);
 };
 
-TraceScore ScoreTraces(const Trace& ours, const Trace& theirs, const std::vector<AlignedTick>& alignment);
+TraceScore ScoreTraces(const Trace& ours, const Trace& theirs, const std::vector<AlignedTick>& alignment,
+                       const Tolerance& tolerance = {});
 
 // The columns a difference may be looked for in.
 enum Column : unsigned {
@@ -70,7 +81,8 @@ enum Column : unsigned {
 // The first step where one of the columns given differs, on any channel; a tick only one side
 // has differs in every column.
 std::optional<std::size_t> FirstDifferenceIn(const Trace& ours, const Trace& theirs,
-                                             const std::vector<AlignedTick>& alignment, unsigned columns);
+                                             const std::vector<AlignedTick>& alignment, unsigned columns,
+                                             const Tolerance& tolerance = {});
 
 // n out of d as a percentage; nothing when d is 0.
 std::optional<double> Share(std::uint64_t n, std::uint64_t d);

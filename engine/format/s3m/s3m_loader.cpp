@@ -153,6 +153,14 @@ std::string ReadInstrument(const std::uint8_t* data, std::size_t size, std::size
     return {};
 }
 
+// Octave and semitone nibbles into 1..120. Semitones 12-15, which no tracker's keyboard enters,
+// count on into the next octave (B-3 + 1 is C-4), as libxmp reads them.
+std::uint8_t NoteOf(std::uint8_t packed)
+{
+    const unsigned note = (packed >> 4) * 12u + (packed & 0x0F) + 1;
+    return std::uint8_t(std::min(note, unsigned(tracker::kLastNote)));
+}
+
 // One packed pattern: rows of channel bytes, each row ended by a zero.
 std::string ReadPattern(const std::uint8_t* data, std::size_t size, std::size_t offset, std::size_t index,
                         tracker::Pattern& pattern)
@@ -183,8 +191,8 @@ std::string ReadPattern(const std::uint8_t* data, std::size_t size, std::size_t 
                 cell.instrument = rows.U8();
                 if (note == kNoteCut)
                     cell.note = tracker::kNoteCut;
-                else if (note != kNoteNone && (note & 0x0F) < 12 && (note >> 4) < 10)
-                    cell.note = std::uint8_t((note >> 4) * 12 + (note & 0x0F) + 1);
+                else if (note != kNoteNone)
+                    cell.note = NoteOf(note);
             }
             if (what & kHasVolume) {
                 cell.volume = rows.U8();

@@ -101,8 +101,10 @@ void Player::PlayCell(Channel& ch, const tracker::Cell& cell)
     } else if (tracker::IsPlayableNote(cell.note) && ch.instrument) {
         const tracker::Sample& s = samples[ch.instrument - 1];
         if (porta && ch.playing) {
-            // Tone porta aims at the note in the C2SPD of the sample named, keeps the one playing.
-            ch.portaTarget = NotePeriod(cell.note, s.c5Speed);
+            // Tone porta keeps the sample playing and aims at the note in its C2SPD, whatever
+            // instrument the cell names (which sets only the volume): our reading, as libxmp plays
+            // it, for want of word from Scream Tracker's documentation.
+            ch.portaTarget = NotePeriod(cell.note, ch.c2speed);
             ch.note = cell.note;
         } else if (s.adlib == ch.adlib) {
             // A sampled channel plays no AdLib instrument, an AdLib channel no sample.
