@@ -94,7 +94,7 @@ TEST(S3mVoices, AdlibChannelsTraceTheOpl2sNoteAndCarrierLevel)
     EXPECT_EQ(ticks[0].channels[1].hz, 0u);
     EXPECT_EQ(ticks[2].channels[0].hz, 555u);
     EXPECT_EQ(ticks[2].channels[0].volume, (32u * 1024 + 31) / 63);
-    EXPECT_EQ(ticks[4].channels[0].hz, 0u);
+    EXPECT_EQ(ticks[4].channels[0].volume, 0u);  // cut: the carrier all down
 }
 
 TEST(S3mVoices, AdlibSoundsThroughRenderExtraAndACloneSoundsTheSame)

@@ -57,7 +57,6 @@ struct Channel {
     std::uint32_t randomState = 1;
     std::uint8_t tremorCount = 0;
     bool tremorOff = false;
-    std::uint8_t retrigCount = 0;
     bool glissando = false;
 };
 

@@ -96,8 +96,9 @@ void Player::PlayCell(Channel& ch, const tracker::Cell& cell)
         ch.volume = samples[cell.instrument - 1].volume;
     }
     if (cell.note == tracker::kNoteCut) {
-        ch.playing = false;
-        ch.stop = true;
+        // ^^ silences the note as SCx does, by its volume; the sample plays on unheard. As libxmp
+        // plays it: Scream Tracker's documentation says only that it cuts the note.
+        ch.volume = 0;
     } else if (tracker::IsPlayableNote(cell.note) && ch.instrument) {
         const tracker::Sample& s = samples[ch.instrument - 1];
         if (porta && ch.playing) {
@@ -113,7 +114,6 @@ void Player::PlayCell(Channel& ch, const tracker::Cell& cell)
             ch.c2speed = s.c5Speed;
             ch.period = NotePeriod(cell.note, ch.c2speed);
             ch.portaTarget = ch.period;
-            ch.retrigCount = 0;
             ch.tremorCount = 0;
             ch.tremorOff = true;
             ch.startOffset = 0;
@@ -182,7 +182,7 @@ void Player::RowEffect(Channel& ch)
         break;
     case kRetrigger:
         if (!ch.trigger)
-            Retrigger(ch);
+            Retrigger(ch, 0);
         break;
     case kTempo:
         if (p >= kMinTempo)
@@ -311,7 +311,7 @@ void Player::TickEffect(Channel& ch, std::uint32_t tick)
         VolumeSlide(ch, p, false);
         break;
     case kRetrigger:
-        Retrigger(ch);
+        Retrigger(ch, tick);
         break;
     case kTremolo:
         Tremolo(ch, true);
@@ -322,8 +322,9 @@ void Player::TickEffect(Channel& ch, std::uint32_t tick)
 }
 
 // Dxy: Dx0 up and D0y down on every tick but the first (on the first too with fast slides), DxF
-// up and DFy down once on the first. Where both halves are set and neither is F, it slides down:
-// our reading of the order Scream Tracker tests them in.
+// up and DFy down once on the first. D0F and DF0 slide by 15 on every tick, the first too: as
+// libxmp plays them, read as both fine and normal. Where both halves are set and neither is F, it
+// slides down: our reading of the order Scream Tracker tests them in.
 void Player::VolumeSlide(Channel& ch, std::uint8_t param, bool firstTick)
 {
     const std::int32_t x = param >> 4;
@@ -334,7 +335,7 @@ void Player::VolumeSlide(Channel& ch, std::uint8_t param, bool firstTick)
     } else if (x == 0xF && y) {
         if (firstTick)
             ch.volume = ClampVolume(ch.volume - y);
-    } else if (!firstTick || m_song->Has(tracker::kFlagFastVolumeSlides)) {
+    } else if (!firstTick || m_song->Has(tracker::kFlagFastVolumeSlides) || x == 0xF || y == 0xF) {
         ch.volume = ClampVolume(y == 0 ? ch.volume + x : ch.volume - y);
     }
     ch.outVolume = ch.volume;
@@ -404,16 +405,14 @@ void Player::Arpeggio(Channel& ch, std::uint32_t tick)
     ch.outPeriod = add ? Clamp(NotePeriod(note, ch.c2speed)) : ch.period;
 }
 
-// Qxy: every y ticks the sample starts again and x changes the volume; the count runs on across
-// rows and starts again with each note.
-void Player::Retrigger(Channel& ch)
+// Qxy: the sample starts again on the row's ticks that are multiples of y, tick 0 too unless
+// the row's own note started then; x changes the volume each time. As libxmp plays it: Scream
+// Tracker's documentation says only "every y ticks".
+void Player::Retrigger(Channel& ch, std::uint32_t tick)
 {
     const std::uint8_t interval = ch.param & 15;
-    if (interval == 0 || !ch.playing)
+    if (interval == 0 || !ch.playing || tick % interval != 0)
         return;
-    if (++ch.retrigCount < interval)
-        return;
-    ch.retrigCount = 0;
     ch.trigger = true;
     ch.startOffset = 0;
     const RetrigStep step = kRetrigSteps[ch.param >> 4];

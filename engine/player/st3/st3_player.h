@@ -53,7 +53,7 @@ private:
     void PitchSlide(Channel& ch, std::int32_t delta);
     void Vibrato(Channel& ch, std::int32_t divisor, bool advance);
     void TonePorta(Channel& ch);
-    void Retrigger(Channel& ch);
+    void Retrigger(Channel& ch, std::uint32_t tick);
     void Tremolo(Channel& ch, bool advance);
     void Tremor(Channel& ch);
     void Arpeggio(Channel& ch, std::uint32_t tick);
