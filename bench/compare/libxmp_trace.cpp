@@ -32,7 +32,7 @@ struct ChannelMemory {
     bool hadPeriod = false;
     // For the PC trackers' columns: where the voice was a tick ago. libxmp keeps telling the
     // period of a voice that has played out, and its position stays where the last block read.
-    bool seen = false;
+    unsigned period = 0;  // 0: no voice a tick ago
     unsigned position = 0;
     unsigned sample = 0;
 };
@@ -49,8 +49,8 @@ bool VoiceHasEnded(const xmp_module& mod, const xmp_channel_info& ci)
 bool VoiceHasStopped(const xmp_module& mod, const xmp_channel_info& ci, ChannelMemory& m)
 {
     const bool loops = ci.sample < mod.smp && (mod.xxs[ci.sample].flg & XMP_SAMPLE_LOOP) != 0;
-    const bool still = m.seen && ci.period != 0 && ci.position == m.position && ci.sample == m.sample;
-    m.seen = true;
+    const bool still = m.period != 0 && ci.period != 0 && ci.position == m.position && ci.sample == m.sample;
+    m.period = ci.period;
     m.position = ci.position;
     m.sample = ci.sample;
     return VoiceHasEnded(mod, ci) || (!loops && still);
