@@ -20,7 +20,7 @@ TEST(S3mVoices, TracesTheEnabledChannelsInOrder)
     S3mBuilder m(0);
     m.SetChannel(2, kL1 + 1);
     m.SetChannel(5, kR1);
-    m.SetChannel(7, 128 | kL1);  // disabled: not traced, and its cells not played
+    m.SetChannel(7, 128 | kL1); // disabled: not traced, and its cells not played
     m.AddSample(S3mSample::Constant(100, 10));
     m.AddSample(S3mSample::Constant(100, 10));
     m.SetCell(0, 0, 2, S3mNote(4, 0, 1));
@@ -34,7 +34,7 @@ TEST(S3mVoices, TracesTheEnabledChannelsInOrder)
     EXPECT_EQ(t.place.speed, 6u);
     EXPECT_EQ(t.channels[0].hz, 8363u);
     EXPECT_EQ(t.channels[0].sample, 1u);
-    EXPECT_EQ(t.channels[1].hz, 16883u);  // C-5: 1712 >> 5 = 53, period 848
+    EXPECT_EQ(t.channels[1].hz, 16883u); // C-5: 1712 >> 5 = 53, period 848
     EXPECT_EQ(t.channels[1].sample, 2u);
     EXPECT_EQ(run.voices->voices[kL1 + 1].pan, 0x3 * 17 * 256 / 255);
     EXPECT_EQ(run.voices->voices[kR1].pan, 0xC * 17 * 256 / 255 + 1);
@@ -45,7 +45,7 @@ TEST(S3mVoices, TwoChannelsOnOneVoiceShareIt)
     S3mBuilder m(0);
     m.speed = 2;
     m.SetChannel(0, kR1);
-    m.SetChannel(1, kR1);  // as files mapping channels 17-32 onto R1-R8 again do
+    m.SetChannel(1, kR1); // as files mapping channels 17-32 onto R1-R8 again do
     m.AddSample(S3mSample::Constant(100, 10));
     m.AddSample(S3mSample::Constant(100, 10));
     m.SetCell(0, 0, 0, S3mNote(4, 0, 1, 20));
@@ -78,7 +78,7 @@ TEST(S3mVoices, AdlibChannelsTraceTheOpl2sNoteAndCarrierLevel)
     m.SetChannel(1, kL1);
     m.AddSample(S3mSample::Adlib(kOrgan));
     m.SetCell(0, 0, 0, S3mNote(4, 0, 1));
-    m.SetCell(0, 0, 1, S3mNote(4, 0, 1));  // an AdLib instrument on a sampled channel: silent
+    m.SetCell(0, 0, 1, S3mNote(4, 0, 1)); // an AdLib instrument on a sampled channel: silent
     m.SetCell(0, 1, 0, S3mNote(5, 0, 1, 32));
     m.SetCell(0, 2, 0, modbuild::S3mCut());
     m.SetOrders({0});
@@ -94,7 +94,7 @@ TEST(S3mVoices, AdlibChannelsTraceTheOpl2sNoteAndCarrierLevel)
     EXPECT_EQ(ticks[0].channels[1].hz, 0u);
     EXPECT_EQ(ticks[2].channels[0].hz, 555u);
     EXPECT_EQ(ticks[2].channels[0].volume, (32u * 1024 + 31) / 63);
-    EXPECT_EQ(ticks[4].channels[0].volume, 0u);  // cut: the carrier all down
+    EXPECT_EQ(ticks[4].channels[0].volume, 0u); // cut: the carrier all down
 }
 
 TEST(S3mVoices, AdlibSoundsThroughRenderExtraAndACloneSoundsTheSame)
@@ -147,4 +147,4 @@ TEST(S3mVoices, ACloneGoesOnAsTheOriginalDoes)
     }
 }
 
-}  // namespace
+} // namespace

@@ -63,8 +63,8 @@ void ReadPannings(const std::uint8_t* pans, tracker::Song& song)
 }
 
 // Sample points into int16 with the guard copies after the end.
-void ReadPoints(const std::uint8_t* bytes, std::uint32_t points, bool sixteenBit, bool isUnsigned,
-                tracker::Sample& sample)
+void ReadPoints(
+    const std::uint8_t* bytes, std::uint32_t points, bool sixteenBit, bool isUnsigned, tracker::Sample& sample)
 {
     sample.data.resize(std::size_t(points) + tracker::Sample::kGuardPoints);
     for (std::uint32_t i = 0; i < points; ++i) {
@@ -88,7 +88,7 @@ void ReadPoints(const std::uint8_t* bytes, std::uint32_t points, bool sixteenBit
 }
 
 std::string ReadSample(const std::uint8_t* data, std::size_t size, const std::uint8_t* ins, std::size_t index,
-                       bool isUnsigned, tracker::Sample& sample)
+    bool isUnsigned, tracker::Sample& sample)
 {
     ByteReader r(ins, kInstrumentBytes);
     r.Seek(kMemSegHigh);
@@ -124,7 +124,7 @@ std::string ReadSample(const std::uint8_t* data, std::size_t size, const std::ui
 }
 
 std::string ReadInstrument(const std::uint8_t* data, std::size_t size, std::size_t offset, std::size_t index,
-                           bool isUnsigned, tracker::Sample& sample)
+    bool isUnsigned, tracker::Sample& sample)
 {
     ByteReader r(data, size);
     if (!r.HasAt(offset, kInstrumentBytes))
@@ -162,13 +162,13 @@ std::uint8_t NoteOf(std::uint8_t packed)
 }
 
 // One packed pattern: rows of channel bytes, each row ended by a zero.
-std::string ReadPattern(const std::uint8_t* data, std::size_t size, std::size_t offset, std::size_t index,
-                        tracker::Pattern& pattern)
+std::string ReadPattern(
+    const std::uint8_t* data, std::size_t size, std::size_t offset, std::size_t index, tracker::Pattern& pattern)
 {
     pattern.rows = kRows;
     pattern.cells.assign(std::size_t(kRows) * kChannels, tracker::Cell{});
     if (offset == 0)
-        return {};  // no pointer: an empty pattern, as Scream Tracker saves one
+        return {}; // no pointer: an empty pattern, as Scream Tracker saves one
     ByteReader r(data, size);
     r.Seek(offset);
     r.U16();
@@ -209,12 +209,12 @@ std::string ReadPattern(const std::uint8_t* data, std::size_t size, std::size_t 
     return {};
 }
 
-}  // namespace
+} // namespace
 
 bool Probe(const std::uint8_t* data, std::size_t size)
 {
-    return size >= kHeaderBytes && data[kTypeOffset] == kModuleType &&
-           std::memcmp(data + kSignatureOffset, kSignature, sizeof kSignature) == 0;
+    return size >= kHeaderBytes && data[kTypeOffset] == kModuleType
+        && std::memcmp(data + kSignatureOffset, kSignature, sizeof kSignature) == 0;
 }
 
 tracker::LoadOutcome Load(const std::uint8_t* data, std::size_t size)
@@ -294,4 +294,4 @@ tracker::LoadOutcome Load(const std::uint8_t* data, std::size_t size)
     return LoadOutcome{std::move(song), {}};
 }
 
-}  // namespace s3mformat
+} // namespace s3mformat

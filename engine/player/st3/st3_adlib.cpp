@@ -36,7 +36,7 @@ constexpr std::array<PatchRegister, 11> kPatchRegisters = {{
 }};
 constexpr std::size_t kCarrierLevelByte = 3;
 
-}  // namespace
+} // namespace
 
 void Player::WriteAdlib(Channel& ch)
 {
@@ -87,4 +87,4 @@ void Player::WriteAdlib(Channel& ch)
     }
 }
 
-}  // namespace st3
+} // namespace st3

@@ -42,7 +42,7 @@ std::int32_t ClampVolume(std::int32_t volume)
     return std::clamp(volume, 0, 64);
 }
 
-}  // namespace
+} // namespace
 
 std::int32_t Player::Clamp(std::int32_t period) const
 {
@@ -247,7 +247,7 @@ void Player::SpecialEffect(Channel& ch, std::uint8_t x, std::uint8_t y)
             ForgetLoopRows();
         break;
     case kSpecialNoteCut:
-        ch.cutTick = y;  // SC0 does nothing
+        ch.cutTick = y; // SC0 does nothing
         break;
     case kSpecialPatternDelay:
         // The first SEx of the row counts.
@@ -255,7 +255,7 @@ void Player::SpecialEffect(Channel& ch, std::uint8_t x, std::uint8_t y)
             m_patternDelay = y;
         break;
     default:
-        break;  // S0x filter, SAx stereo control, SFx funk repeat: nothing heard on Scream Tracker
+        break; // S0x filter, SAx stereo control, SFx funk repeat: nothing heard on Scream Tracker
     }
 }
 
@@ -438,4 +438,4 @@ void Player::Retrigger(Channel& ch, std::uint32_t tick)
     ch.outVolume = ch.volume;
 }
 
-}  // namespace st3
+} // namespace st3

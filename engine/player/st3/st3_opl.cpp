@@ -1,7 +1,7 @@
 #include "st3_opl.h"
 
-#include <algorithm>
 #include <adplug/emuopl.h>
+#include <algorithm>
 
 namespace st3 {
 
@@ -13,7 +13,7 @@ constexpr std::uint8_t kKeyBlock = 0xB0;
 constexpr std::uint8_t kKeyOn = 0x20;
 constexpr std::uint8_t kLevel = 0x40;
 
-}  // namespace
+} // namespace
 
 OplChip::OplChip()
 {
@@ -22,7 +22,8 @@ OplChip::OplChip()
 
 OplChip::~OplChip() = default;
 
-OplChip::OplChip(const OplChip& other) : m_registers(other.m_registers)
+OplChip::OplChip(const OplChip& other)
+    : m_registers(other.m_registers)
 {
     Open(other.m_rate);
 }
@@ -56,7 +57,7 @@ void OplChip::Open(std::uint32_t rate)
 
 void OplChip::Replay()
 {
-    m_emulator->write(0x01, 0x20);  // waveform select on, as Scream Tracker sets the card up
+    m_emulator->write(0x01, 0x20); // waveform select on, as Scream Tracker sets the card up
     for (std::uint32_t reg = 0x20; reg < m_registers.size(); ++reg)
         m_emulator->write(int(reg), m_registers[reg]);
 }
@@ -86,7 +87,7 @@ std::uint32_t OplChip::CarrierLevel(std::uint32_t channel) const
 void OplChip::Render(std::int32_t* stereo, std::uint32_t frames, std::uint32_t rate)
 {
     if (rate != m_rate)
-        Open(rate);  // a change of output rate, once: the emulator is made for one
+        Open(rate); // a change of output rate, once: the emulator is made for one
     while (frames > 0) {
         const std::uint32_t n = std::min(frames, kBlockFrames);
         m_emulator->update(m_block.data(), int(n));
@@ -100,4 +101,4 @@ void OplChip::Render(std::int32_t* stereo, std::uint32_t frames, std::uint32_t r
     }
 }
 
-}  // namespace st3
+} // namespace st3

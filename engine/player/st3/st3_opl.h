@@ -18,7 +18,7 @@ namespace st3 {
 class OplChip {
 public:
     static constexpr std::uint32_t kChannels = 9;
-    static constexpr std::uint32_t kClock = 49716;  // the OPL2's sample rate, Hz
+    static constexpr std::uint32_t kClock = 49716; // the OPL2's sample rate, Hz
 
     OplChip();
     ~OplChip();
@@ -51,4 +51,4 @@ private:
 inline constexpr std::array<std::uint8_t, OplChip::kChannels> kModulatorOffset = {0, 1, 2, 8, 9, 10, 16, 17, 18};
 inline constexpr std::uint8_t kCarrierDistance = 3;
 
-}  // namespace st3
+} // namespace st3

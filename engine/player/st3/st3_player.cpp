@@ -12,9 +12,11 @@ constexpr std::uint32_t kRows = s3mformat::kRows;
 using s3mformat::kFirstAdlib;
 using s3mformat::kLastAdlib;
 
-}  // namespace
+} // namespace
 
-Player::Player(const tracker::Song& song, const tracker::PlayerConfig& config) : m_song(&song), m_loop(config.loop)
+Player::Player(const tracker::Song& song, const tracker::PlayerConfig& config)
+    : m_song(&song)
+    , m_loop(config.loop)
 {
     m_speed = song.initialSpeed ? song.initialSpeed : 6;
     m_tempo = song.initialTempo >= kMinTempo ? song.initialTempo : 125;
@@ -33,7 +35,7 @@ Player::Player(const tracker::Song& song, const tracker::PlayerConfig& config) :
         m_opl.emplace();
     m_visited.assign(song.orders.size(), 0);
     const bool playable = std::any_of(song.orders.begin(), song.orders.end(),
-                                      [](std::uint16_t o) { return o != tracker::kOrderSkip && o != tracker::kOrderEnd; });
+        [](std::uint16_t o) { return o != tracker::kOrderSkip && o != tracker::kOrderEnd; });
     if (!playable) {
         m_ended = true;
         return;
@@ -90,8 +92,8 @@ void Player::ReadRow()
     const tracker::Pattern* pattern = index < m_song->patterns.size() ? &m_song->patterns[index] : nullptr;
     for (std::uint32_t i = 0; i < m_traceCount; ++i) {
         const std::uint32_t c = m_traced[i];
-        const tracker::Cell cell =
-            pattern && m_row < pattern->rows ? pattern->At(m_row, c, m_song->channels) : tracker::Cell{};
+        const tracker::Cell cell
+            = pattern && m_row < pattern->rows ? pattern->At(m_row, c, m_song->channels) : tracker::Cell{};
         StartCell(m_channels[c], cell);
     }
 }
@@ -206,7 +208,7 @@ void Player::WriteVoices(tracker::VoicePool& voices)
             continue;
         }
         if (ch.setting >= kSampleVoices)
-            continue;  // a setting Scream Tracker gives no voice
+            continue; // a setting Scream Tracker gives no voice
         tracker::Voice& v = voices.voices[ch.setting];
         bool force = false;
         if (ch.stop) {
@@ -216,7 +218,7 @@ void Player::WriteVoices(tracker::VoicePool& voices)
         }
         if (ch.trigger) {
             v.Start(ch.sample, ch.startOffset);
-            v.channel = std::uint16_t(i);  // muted with the channel that started it last
+            v.channel = std::uint16_t(i); // muted with the channel that started it last
             ch.trigger = false;
             force = true;
         }
@@ -272,4 +274,4 @@ std::unique_ptr<tracker::Player> MakePlayer(const tracker::Song& song, const tra
     return std::make_unique<Player>(song, config);
 }
 
-}  // namespace st3
+} // namespace st3

@@ -66,7 +66,7 @@ private:
     const tracker::Song* m_song;
     bool m_loop;
     std::array<Channel, kChannels> m_channels{};
-    std::array<std::uint8_t, kChannels> m_traced{};  // enabled channels, in order
+    std::array<std::uint8_t, kChannels> m_traced{}; // enabled channels, in order
     std::uint32_t m_traceCount = 0;
 
     // Where the song is: the row being played and the tick in it (on through pattern delays).
@@ -76,10 +76,10 @@ private:
     std::uint32_t m_speed = 6;
     std::uint32_t m_tempo = 125;
     std::int32_t m_globalVolume = 64;
-    std::uint32_t m_patternDelay = 0;  // repeats of the row still to come after this one
-    std::uint32_t m_rowRepeat = 0;     // which repeat of the row is playing
+    std::uint32_t m_patternDelay = 0; // repeats of the row still to come after this one
+    std::uint32_t m_rowRepeat = 0; // which repeat of the row is playing
     tracker::TickPlace m_place;
-    bool m_advance = false;  // the tick played last is behind us
+    bool m_advance = false; // the tick played last is behind us
 
     // What the row asked for, done when it ends.
     bool m_jump = false;
@@ -92,11 +92,11 @@ private:
 
     bool m_ended = false;
     std::uint32_t m_passes = 0;
-    std::vector<std::uint64_t> m_visited;  // a bit per order and row of this pass
+    std::vector<std::uint64_t> m_visited; // a bit per order and row of this pass
 
-    std::optional<OplChip> m_opl;  // only when the song has AdLib instruments
+    std::optional<OplChip> m_opl; // only when the song has AdLib instruments
 };
 
 std::unique_ptr<tracker::Player> MakePlayer(const tracker::Song& song, const tracker::PlayerConfig& config);
 
-}  // namespace st3
+} // namespace st3
