@@ -91,6 +91,7 @@ void CModuleFile::ReadUpTo(std::vector<std::uint8_t>& bytes, std::uint64_t limit
 
 void CModuleFile::Finish()
 {
+    m_pRules = m_pTracker ? MakeTrackerRules() : IsProTracker() ? MakeProTrackerRules() : MakeClassicRules();
     m_pShaped = std::make_unique<mix::ShapedMix>(m_nRate, m_nChannels, m_Options);
     if (m_nLoadState == kLoadComplete && IsProTracker()) {
         m_pPtSamples = std::make_unique<ProTrackerSamples>(*this);

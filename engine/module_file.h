@@ -6,6 +6,7 @@
 // memory.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "playback_options.h"
 #include "song.h"
 #include "song_end.h"
+#include "song_rules.h"
 #include "tick_observer.h"
 
 namespace mix {
@@ -31,8 +33,6 @@ class ProTrackerSamples;
 class LoadCursor;
 struct ModuleSnapshot;
 
-// An order index x 64 + row.
-using SongPosition = std::uint32_t;
 
 // One channel as the Amiga's sound chip would hold it during the tick that ran last.
 struct ChipChannel {
@@ -70,8 +70,8 @@ public:
     std::uint32_t GetSongLength() const;
     // Also starts counting the passes of a song end again from there, a fade undone.
     void SetSongPosition(SongPosition position);
-    // The row being played, as order x 64 + row.
-    SongPosition GetSongPosition() const { return m_nOrder * kRowsPerPattern + m_nRow; }
+    // The row being played, as order x 64 + row (a row past 63 of a longer pattern counting as 63).
+    SongPosition GetSongPosition() const { return m_nOrder * kRowsPerPattern + std::min(m_nRow, kRowsPerPattern - 1); }
     // Playing time of one pass through the song, in whole seconds (half a second rounds up).
     std::uint32_t GetSongDuration() const;
     // The same in milliseconds, rounded down.
@@ -118,17 +118,11 @@ public:
     std::string m_strFormatFailure;
     // A tracker song's channel during the tick that ran last, as `trace` shows it.
     tracker::TraceChannel GetTraceChannel(std::uint32_t channel) const;
-    // The rows of a tracker song's first pass, run on a copy of its player: each row's position
-    // with its start and length in nanoseconds, until visit returns false; returns the pass's length.
-    std::uint64_t WalkTrackerPass(const std::function<bool(SongPosition, std::uint64_t, std::uint64_t)>& visit) const;
     // What the mixer plays for a channel: the classic record's voice or ProTracker's.
-    VoiceState& VoiceAt(std::uint32_t channel)
-    {
-        return IsProTracker() ? static_cast<VoiceState&>(m_Pt.channels[channel]) : m_Channels[channel];
-    }
+    VoiceState& VoiceAt(std::uint32_t channel) { return m_pRules->Voice(*this, channel); }
     const VoiceState& VoiceAt(std::uint32_t channel) const
     {
-        return IsProTracker() ? static_cast<const VoiceState&>(m_Pt.channels[channel]) : m_Channels[channel];
+        return m_pRules->Voice(const_cast<CModuleFile&>(*this), channel);
     }
     // ProTracker mode's sample block, which its voices play from, and its size; 0 in classic mode.
     std::uint32_t SampleBlockBytes() const;
@@ -171,6 +165,10 @@ private:
     // Brings the play state's fields up to where the tracker song's player stands.
     void MirrorTracker();
     std::uint32_t MixTracker(std::uint8_t* buffer, std::uint32_t frames, ITickObserver* observer);
+    friend class ClassicRules;
+    friend class ProTrackerRules;
+    friend class TrackerRules;
+    friend std::uint64_t WalkRows(const CModuleFile& module, const RowVisitor& visit);
     class TrackerTickRelay;
     void LoadBytes(const std::vector<std::uint8_t>& bytes);
     void Finish();
@@ -186,6 +184,8 @@ private:
     // ProTracker mode's sample block; null in classic mode.
     std::unique_ptr<ProTrackerSamples> m_pPtSamples;
     std::unique_ptr<tracker::TrackerModule> m_pTracker;
+    // The rules it plays by, chosen when it has loaded.
+    std::unique_ptr<SongRules> m_pRules;
     // Tells this module's snapshots from another's, even one made at the same address.
     static std::uint64_t NextSnapshotId();
     const std::uint64_t m_nSnapshotId = NextSnapshotId();

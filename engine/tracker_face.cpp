@@ -7,17 +7,23 @@
 
 #include "format_table.h"
 #include "module_file.h"
+#include "song_rules.h"
 #include "tracker_module.h"
 
 namespace {
 
-// A name into one of SongData's fixed fields: cut to fit, control bytes as spaces.
+// A name into one of SongData's fixed fields as the MOD loader keeps names: cut to fit, control
+// and high bytes (the DOS trackers' own code page) as spaces, trailing spaces dropped.
 void CopyName(char (&field)[32], const std::string& name)
 {
-    const std::size_t n = std::min(name.size(), sizeof field - 1);
+    std::size_t n = std::min(name.size(), sizeof field - 1);
     std::memset(field, 0, sizeof field);
-    for (std::size_t i = 0; i < n; ++i)
-        field[i] = static_cast<unsigned char>(name[i]) < 32 ? ' ' : name[i];
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        field[i] = c < 32 || c > 127 ? ' ' : name[i];
+    }
+    while (n > 0 && field[n - 1] == ' ')
+        field[--n] = 0;
 }
 
 }  // namespace
@@ -60,6 +66,7 @@ void CModuleFile::LoadTracker(const tracker::FormatEntry& entry, const std::vect
     m_pTracker = std::make_unique<tracker::TrackerModule>(
         std::move(outcome.song), entry, tracker::OutputShape{m_nRate, m_b16Bit != 0, m_bStereo != 0}, m_bLoop != 0,
         read, width);
+    m_pTracker->SetMutedChannels(m_Options.mutedChannels);
     m_nChannels = std::min<std::uint32_t>(m_pTracker->TraceChannels(), 32);
     // No MOD pattern stands behind the song: what reads MOD cells finds none.
     m_nPatternCount = 0;
@@ -94,12 +101,50 @@ std::uint32_t CModuleFile::MixTracker(std::uint8_t* buffer, std::uint32_t frames
     return mixed;
 }
 
-std::uint64_t CModuleFile::WalkTrackerPass(
-    const std::function<bool(SongPosition, std::uint64_t, std::uint64_t)>& visit) const
+// A tracker song's own player and voices; the play state's fields only follow them.
+class TrackerRules final : public SongRules {
+public:
+    void Tick(CModuleFile& module) const override
+    {
+        module.m_pTracker->Tick();
+        module.MirrorTracker();
+    }
+    std::uint32_t SongLength(const CModuleFile& module) const override
+    {
+        const std::vector<std::uint16_t>& orders = module.m_pTracker->GetSong().orders;
+        const auto end = std::find(orders.begin(), orders.end(), tracker::kOrderEnd);
+        return static_cast<std::uint32_t>(std::min<std::ptrdiff_t>(end - orders.begin(), SongData::kOrderEntries));
+    }
+    void SetPosition(CModuleFile& module, SongPosition position) const override
+    {
+        module.m_pTracker->SetPosition(position / SongData::kRowsPerPattern, position % SongData::kRowsPerPattern);
+        module.MirrorTracker();
+    }
+    bool Ended(const CModuleFile& module) const override { return module.m_pTracker->Ended(); }
+    // A tracker song's channel has no period: its rate in Hz stands in that field, its volume on
+    // the sound chip's scale of 0..64.
+    ChipChannel Chip(const CModuleFile& module, std::uint32_t channel) const override
+    {
+        const tracker::TraceChannel trace = module.GetTraceChannel(channel);
+        return ChipChannel{trace.hz, trace.volume * 64 / 1024, trace.sample};
+    }
+    std::uint32_t RowTick(const CModuleFile& module) const override { return module.m_pTracker->Place().tick; }
+    // The MOD mixer plays nothing of a tracker song: its records stay silent.
+    VoiceState& Voice(PlayState& state, std::uint32_t channel) const override { return state.m_Channels[channel]; }
+    std::uint64_t WalkFirstPass(const CModuleFile& module, const RowVisitor& visit) const override
+    {
+        return module.m_pTracker->WalkFirstPass([&](const tracker::RowVisit& row) {
+            // Rows past 63 of a longer pattern (XM, IT) count as the order's last for a position.
+            const std::uint32_t at = std::min<std::uint32_t>(row.row, SongData::kRowsPerPattern - 1);
+            return visit(row.order * SongData::kRowsPerPattern + at, row.startNanoseconds, row.lengthNanoseconds);
+        });
+    }
+    // Without looping such a song ends where it comes back to a row it has played: every pass
+    // ends, whatever its jumps.
+    bool EndsFrom(const CModuleFile&, SongPosition) const override { return true; }
+};
+
+std::unique_ptr<SongRules> MakeTrackerRules()
 {
-    return m_pTracker->WalkFirstPass([&](const tracker::RowVisit& row) {
-        // Positions are order x 64 + row, the rows of a longer pattern counted on past 63 into
-        // the next order's numbers only for the walk's own use.
-        return visit(row.order * kRowsPerPattern + row.row, row.startNanoseconds, row.lengthNanoseconds);
-    });
+    return std::make_unique<TrackerRules>();
 }

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "checks.h"
 #include "module_promises.h"
 
@@ -10,11 +12,14 @@ namespace checks {
 namespace {
 
 // A tick's share of the song's duration, in nanoseconds: 2.5 / tempo seconds, in whole
-// milliseconds as the classic duration counts it, to the nanosecond in ProTracker mode.
+// milliseconds as the classic duration counts it, to the nanosecond in ProTracker mode and for
+// the trackers' songs.
 std::uint64_t TickNanoseconds(const CModuleFile& m)
 {
     constexpr std::uint64_t kNsPerMs = 1000000;
-    return m.IsProTracker() ? 2500000000ull / m.m_nTempo : (5000 / (2 * m.m_nTempo)) * kNsPerMs;
+    if (m.IsProTracker() || m.Tracker() != nullptr)
+        return 2500000000ull / std::max<std::uint32_t>(m.m_nTempo, 1);
+    return (5000 / (2 * m.m_nTempo)) * kNsPerMs;
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "mix_cpu.h"
+#include "voice_run_avx2.h"
+
 namespace tracker {
 
 namespace {
@@ -13,18 +16,19 @@ constexpr std::int32_t kEightBitZero = 128;
 // fastest ticks).
 constexpr std::uint64_t kMostWalkTicks = std::uint64_t(1) << 23;
 
-// The output level for a count of channels, in 1/256: the sum of a few voices at full volume
-// fills 16 bits, more of them get headroom. Our choice, as no tracker's own mix level carries
-// over to a 16-bit output (each set its card's master volume its own way).
+// The output level for a count of channels, in 1/256: a voice at full volume in the middle
+// reaches half of 16 bits on each side, so a few voices fill it and more get headroom; measured
+// on real songs, this keeps their loudest passages clear of the clamp. Our choice: no tracker's
+// own mix level carries over to a 16-bit output (each set its sound card's volume its own way).
 std::int32_t OutputGainFor(std::uint32_t channels)
 {
     if (channels <= 4)
-        return 512;
-    if (channels <= 8)
-        return 384;
-    if (channels <= 16)
         return 256;
-    return 192;
+    if (channels <= 8)
+        return 160;
+    if (channels <= 16)
+        return 128;
+    return 96;
 }
 
 }  // namespace
@@ -95,9 +99,12 @@ std::uint32_t TrackerModule::Mix(std::uint8_t* out, std::uint32_t frames, TickLi
                 listener->OnTrackerTick(done);
         }
         const std::uint32_t n = std::min({m_state.tickFramesLeft, frames - done, kBlockFrames});
-        std::memset(m_sums.get(), 0, sizeof(std::int32_t) * 2 * n);
-        MixVoices(m_state.voices, m_sums.get(), n, m_mix);
-        m_state.player->RenderExtra(m_sums.get(), n, m_output.rate);
+        std::int32_t* left = m_sums.get();
+        std::int32_t* right = left + kBlockFrames;
+        std::memset(left, 0, sizeof(std::int32_t) * n);
+        std::memset(right, 0, sizeof(std::int32_t) * n);
+        MixVoices(m_state.voices, left, right, n, m_mix);
+        m_state.player->RenderExtra(left, right, n, m_output.rate);
         WritePcm(out + std::size_t(done) * frameBytes, n);
         m_state.tickFramesLeft -= n;
         done += n;
@@ -107,30 +114,38 @@ std::uint32_t TrackerModule::Mix(std::uint8_t* out, std::uint32_t frames, TickLi
 
 void TrackerModule::WritePcm(std::uint8_t* out, std::uint32_t frames) const
 {
-    const std::int32_t* sums = m_sums.get();
-    for (std::uint32_t f = 0; f < frames; ++f) {
-        std::int32_t left = std::clamp((sums[2 * f] * m_nOutputGain) >> 8, -32768, 32767);
-        std::int32_t right = std::clamp((sums[2 * f + 1] * m_nOutputGain) >> 8, -32768, 32767);
+    const std::int32_t* left = m_sums.get();
+    const std::int32_t* right = left + kBlockFrames;
+    std::uint32_t f = 0;
+    if (m_output.b16Bit && m_output.bStereo && mix::HasAvx2())
+        f = WriteStereo16Avx2(left, right, m_nOutputGain, out, frames);
+    out += std::size_t(f) * 4;
+    const auto level = [&](std::int32_t sum) {
+        return std::clamp((std::clamp(sum, -kSumLimit, kSumLimit) * m_nOutputGain) >> 8, -32768, 32767);
+    };
+    for (; f < frames; ++f) {
+        std::int32_t l = level(left[f]);
+        const std::int32_t r = level(right[f]);
         if (!m_output.bStereo) {
-            left = (left + right) / 2;
+            l = (l + r) / 2;
             if (m_output.b16Bit) {
-                out[0] = std::uint8_t(left & 0xFF);
-                out[1] = std::uint8_t((left >> 8) & 0xFF);
+                out[0] = std::uint8_t(l & 0xFF);
+                out[1] = std::uint8_t((l >> 8) & 0xFF);
                 out += 2;
             } else {
-                *out++ = std::uint8_t((left >> 8) + kEightBitZero);
+                *out++ = std::uint8_t((l >> 8) + kEightBitZero);
             }
             continue;
         }
         if (m_output.b16Bit) {
-            out[0] = std::uint8_t(left & 0xFF);
-            out[1] = std::uint8_t((left >> 8) & 0xFF);
-            out[2] = std::uint8_t(right & 0xFF);
-            out[3] = std::uint8_t((right >> 8) & 0xFF);
+            out[0] = std::uint8_t(l & 0xFF);
+            out[1] = std::uint8_t((l >> 8) & 0xFF);
+            out[2] = std::uint8_t(r & 0xFF);
+            out[3] = std::uint8_t((r >> 8) & 0xFF);
             out += 4;
         } else {
-            out[0] = std::uint8_t((left >> 8) + kEightBitZero);
-            out[1] = std::uint8_t((right >> 8) + kEightBitZero);
+            out[0] = std::uint8_t((l >> 8) + kEightBitZero);
+            out[1] = std::uint8_t((r >> 8) + kEightBitZero);
             out += 2;
         }
     }

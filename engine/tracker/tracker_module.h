@@ -102,7 +102,7 @@ private:
     VoiceMixSettings m_mix;
     std::int32_t m_nOutputGain;  // 1/256 from the voices' sums to output values
     State m_state;
-    // The sums of the block being mixed: made once, so that mixing allocates nothing.
+    // The left and right sums of the block being mixed: made once, so that mixing allocates nothing.
     static constexpr std::uint32_t kBlockFrames = 512;
     std::unique_ptr<std::int32_t[]> m_sums;
 };

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fixture_player.h"
+#include "mix_cpu.h"
 
 namespace {
 
@@ -118,6 +119,23 @@ TEST(TrackerModule, TheWalkVisitsEveryRowOfThePassOnceInOrderWithItsStart)
     std::uint32_t seen = 0;
     module.WalkFirstPass([&](const tracker::RowVisit&) { return ++seen < 10; });
     EXPECT_EQ(seen, 10u);
+}
+
+TEST(TrackerModule, TheVectorLoopsRenderTheBytesOfThePlainOnes)
+{
+    for (const tracker::OutputShape shape : {tracker::OutputShape{}, tracker::OutputShape{22050, false, true},
+                                             tracker::OutputShape{48000, true, false}}) {
+        std::vector<std::uint8_t> renders[2];
+        for (const bool vector : {false, true}) {
+            mix::AllowVectorInstructions(vector);
+            tracker::TrackerModule module = MakeModule(false, shape);
+            std::vector<std::uint8_t>& out = renders[vector];
+            out.resize(std::size_t(60000) * 4);
+            out.resize(std::size_t(module.Mix(out.data(), 60000, nullptr)) * 4);
+        }
+        mix::AllowVectorInstructions(true);
+        EXPECT_EQ(renders[0], renders[1]) << shape.rate;
+    }
 }
 
 TEST(TrackerModule, OutputShapesCarryTheSameSound)

@@ -84,19 +84,20 @@ std::uint32_t OplChip::CarrierLevel(std::uint32_t channel) const
     return 63 - (m_registers[kLevel + kModulatorOffset[channel] + kCarrierDistance] & 63u);
 }
 
-void OplChip::Render(std::int32_t* stereo, std::uint32_t frames, std::uint32_t rate)
+void OplChip::Render(std::int32_t* left, std::int32_t* right, std::uint32_t frames, std::uint32_t rate)
 {
     if (rate != m_rate)
         Open(rate); // a change of output rate, once: the emulator is made for one
     while (frames > 0) {
         const std::uint32_t n = std::min(frames, kBlockFrames);
         m_emulator->update(m_block.data(), int(n));
-        // At the voices' scale: as a sampled voice at full volume in the middle, half to a side.
+        // At the voices' scale: each side as a sampled voice at full volume on it.
         for (std::uint32_t i = 0; i < n; ++i) {
-            stereo[2 * i] += m_block[i] / 2;
-            stereo[2 * i + 1] += m_block[i] / 2;
+            left[i] += m_block[i];
+            right[i] += m_block[i];
         }
-        stereo += 2 * n;
+        left += n;
+        right += n;
         frames -= n;
     }
 }

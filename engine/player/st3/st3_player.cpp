@@ -263,10 +263,10 @@ tracker::TraceChannel Player::Trace(std::uint32_t column, const tracker::VoicePo
     return out;
 }
 
-void Player::RenderExtra(std::int32_t* stereo, std::uint32_t frames, std::uint32_t rate)
+void Player::RenderExtra(std::int32_t* left, std::int32_t* right, std::uint32_t frames, std::uint32_t rate)
 {
     if (m_opl)
-        m_opl->Render(stereo, frames, rate);
+        m_opl->Render(left, right, frames, rate);
 }
 
 std::unique_ptr<tracker::Player> MakePlayer(const tracker::Song& song, const tracker::PlayerConfig& config)
