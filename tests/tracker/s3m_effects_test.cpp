@@ -132,6 +132,11 @@ const Case kCases[] = {
         {{16883, 1008}, {24184, 1008}, {31675, 1008}}, s3mformat::kFlagAmigaLimits},
     {"arpeggio past the note of E-4", 3, {S3mNote(4, kE, 1, std::nullopt, 'J', 0x00)},
         {{10653, 1008}, {10653, 1008}, {10653, 1008}}},
+    {"with the zero-volume flag a note silent for over two rows stops", 1,
+        {C4(0), S3mFx('A', 1), S3mFx('A', 1), S3mFx('A', 1)}, {{8363, 0}, {8363, 0}, {8363, 0}, {0, 0}},
+        s3mformat::kFlagZeroVolumeStop},
+    {"without it the note plays on", 1, {C4(0), S3mFx('A', 1), S3mFx('A', 1), S3mFx('A', 1)},
+        {{8363, 0}, {8363, 0}, {8363, 0}, {8363, 0}}},
     {"G with a note that is not playing starts it", 2, {S3mNote(4, kG, 1, std::nullopt, 'G', 0x10)},
         {{12603, 1008}, {12603, 1008}}},
 };

@@ -32,6 +32,7 @@ inline constexpr std::uint32_t kChannels = 32;
 inline constexpr std::uint32_t kRows = 64;
 
 // Header flags.
+inline constexpr std::uint16_t kFlagZeroVolumeStop = 8; // "0vol optimizations"
 inline constexpr std::uint16_t kFlagAmigaLimits = 16;
 inline constexpr std::uint16_t kFlagFastVolumeSlides = 64;
 // Files of Scream Tracker 3.00 slide volumes on every tick whatever the flag says.

@@ -250,6 +250,8 @@ tracker::LoadOutcome Load(const std::uint8_t* data, std::size_t size)
         song->flags |= tracker::kFlagFastVolumeSlides;
     if (h.flags & kFlagAmigaLimits)
         song->flags |= tracker::kFlagAmigaLimits;
+    if (h.flags & kFlagZeroVolumeStop)
+        song->flags |= tracker::kFlagZeroVolumeStop;
     if (h.sampleFormat != kSamplesUnsigned)
         song->flags |= tracker::kFlagSignedSamples;
     ReadChannels(data, *song, stereo);

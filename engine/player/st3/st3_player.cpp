@@ -94,7 +94,25 @@ void Player::ReadRow()
         const std::uint32_t c = m_traced[i];
         const tracker::Cell cell
             = pattern && m_row < pattern->rows ? pattern->At(m_row, c, m_song->channels) : tracker::Cell{};
-        StartCell(m_channels[c], cell);
+        Channel& ch = m_channels[c];
+        if (m_song->Has(tracker::kFlagZeroVolumeStop))
+            StopIfSilent(ch);
+        StartCell(ch, cell);
+    }
+}
+
+// The header's "0vol optimizations": a note whose volume has stayed at 0 for more than two rows
+// is turned off, as Scream Tracker does to free its voice.
+void Player::StopIfSilent(Channel& ch)
+{
+    if (!ch.playing || ch.volume > 0) {
+        ch.silentRows = 0;
+        return;
+    }
+    if (++ch.silentRows > 2) {
+        ch.playing = false;
+        ch.stop = true;
+        ch.silentRows = 0;
     }
 }
 

@@ -37,6 +37,7 @@ private:
     // The song's flow.
     void Advance();
     void ReadRow();
+    void StopIfSilent(Channel& ch);
     void NextRow();
     void EnterOrder(std::uint32_t order, std::uint32_t row);
     void PassEnded();
