@@ -65,7 +65,7 @@ void Player::WriteAdlib(Channel& ch)
     }
     if (!ch.playing || !ch.sample)
         return;
-    const std::int32_t volume = std::min(ch.outVolume, 63) * m_globalVolume / 64;
+    const std::int32_t volume = ch.cut ? 0 : std::min(ch.outVolume, 63) * m_globalVolume / 64;
     if (force || volume != ch.writtenVolume) {
         // The channel's volume scales the carrier's output, the instrument's own level its top.
         const std::uint8_t level = ch.sample->patch.registers[kCarrierLevelByte];

@@ -25,6 +25,7 @@ struct Channel {
     std::int32_t volume = 0; // 0..64
     std::uint8_t pan = 128; // 0..255
     bool playing = false;
+    bool cut = false; // ^^: silent until the next note
     std::uint8_t silentRows = 0; // rows begun at volume 0, for the file's zero-volume stop
 
     // This tick's output, after vibrato, arpeggio, tremolo and tremor.

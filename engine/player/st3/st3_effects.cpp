@@ -96,9 +96,10 @@ void Player::PlayCell(Channel& ch, const tracker::Cell& cell)
         ch.volume = samples[cell.instrument - 1].volume;
     }
     if (cell.note == tracker::kNoteCut) {
-        // ^^ silences the note as SCx does, by its volume; the sample plays on unheard. As libxmp
-        // plays it: Scream Tracker's documentation says only that it cuts the note.
-        ch.volume = 0;
+        // ^^ silences the note until the next one, whatever volumes come between; the sample plays
+        // on unheard. As libxmp plays it: Scream Tracker's documentation says only that it cuts
+        // the note.
+        ch.cut = true;
     } else if (tracker::IsPlayableNote(cell.note) && ch.instrument) {
         const tracker::Sample& s = samples[ch.instrument - 1];
         if (porta && ch.playing) {
@@ -130,6 +131,7 @@ void Player::PlayCell(Channel& ch, const tracker::Cell& cell)
                 ch.startOffset = offset;
             }
             const bool sounds = ch.period > 0 && !s.Empty();
+            ch.cut = false;
             ch.playing = sounds;
             ch.trigger = sounds;
             ch.stop = !sounds;

@@ -242,7 +242,7 @@ void Player::WriteVoices(tracker::VoicePool& voices)
         }
         if (!ch.playing)
             continue;
-        const std::int32_t volume = std::min(ch.outVolume, 63) * m_globalVolume * 16;
+        const std::int32_t volume = ch.cut ? 0 : std::min(ch.outVolume, 63) * m_globalVolume * 16;
         if (force || ch.outPeriod != ch.writtenPeriod) {
             v.frequency = ch.outPeriod > 0 ? (std::uint64_t(kPeriodClock) << 16) / std::uint32_t(ch.outPeriod) : 0;
             ch.writtenPeriod = ch.outPeriod;
