@@ -58,6 +58,7 @@ struct Channel {
     std::uint8_t tremoloWave = 0;
     std::uint32_t randomState = 1;
     std::uint8_t tremorCount = 0;
+    std::uint8_t retrigCount = 0; // ticks since the note or the last retrigger, up to 255
     bool tremorOff = false;
     bool glissando = false;
 };

@@ -44,6 +44,13 @@ std::int32_t ClampVolume(std::int32_t volume)
 
 } // namespace
 
+// The ticks since the channel's note last started, for Qxy.
+void Player::CountTick(Channel& ch)
+{
+    if (ch.retrigCount < 255)
+        ++ch.retrigCount;
+}
+
 std::int32_t Player::Clamp(std::int32_t period) const
 {
     if (m_song->Has(tracker::kFlagAmigaLimits))
@@ -72,6 +79,7 @@ void Player::StartCell(Channel& ch, const tracker::Cell& cell)
     ch.param = param;
     ch.cutTick = 0;
     ch.delayTick = 0;
+    CountTick(ch);
     // SDx holds the whole cell, note, instrument and volume, until its tick; at or past the
     // row's last tick it never plays (SD0 plays at once).
     if (ch.effect == kSpecial && (param >> 4) == kSpecialNoteDelay && (param & 15)) {
@@ -118,6 +126,7 @@ void Player::PlayCell(Channel& ch, const tracker::Cell& cell)
             ch.tremorCount = 0;
             ch.tremorOff = true;
             ch.startOffset = 0;
+            ch.retrigCount = 0;
             if (!(ch.vibratoWave & kWaveKept))
                 ch.vibratoPosition = 0;
             if (!(ch.tremoloWave & kWaveKept))
@@ -184,7 +193,7 @@ void Player::RowEffect(Channel& ch)
         break;
     case kRetrigger:
         if (!ch.trigger)
-            Retrigger(ch, 0);
+            Retrigger(ch);
         break;
     case kTempo:
         if (p >= kMinTempo)
@@ -264,6 +273,7 @@ void Player::SpecialEffect(Channel& ch, std::uint8_t x, std::uint8_t y)
 // Ticks after the first.
 void Player::TickEffect(Channel& ch, std::uint32_t tick)
 {
+    CountTick(ch);
     if (ch.delayTick && tick == ch.delayTick) {
         ch.delayTick = 0;
         const tracker::Cell cell = ch.delayed;
@@ -313,7 +323,7 @@ void Player::TickEffect(Channel& ch, std::uint32_t tick)
         VolumeSlide(ch, p, false);
         break;
     case kRetrigger:
-        Retrigger(ch, tick);
+        Retrigger(ch);
         break;
     case kTremolo:
         Tremolo(ch, true);
@@ -407,14 +417,16 @@ void Player::Arpeggio(Channel& ch, std::uint32_t tick)
     ch.outPeriod = add ? Clamp(NotePeriod(note, ch.c2speed)) : ch.period;
 }
 
-// Qxy: the sample starts again on the row's ticks that are multiples of y, tick 0 too unless
-// the row's own note started then; x changes the volume each time. As libxmp plays it: Scream
-// Tracker's documentation says only "every y ticks".
-void Player::Retrigger(Channel& ch, std::uint32_t tick)
+// Qxy: the sample starts again once y ticks have gone by since the note or the last retrigger,
+// counted on every tick and across rows whatever the effects were (so a Q row may retrigger on
+// its first tick); x changes the volume each time. As libxmp plays it: Scream Tracker's
+// documentation says only "every y ticks".
+void Player::Retrigger(Channel& ch)
 {
     const std::uint8_t interval = ch.param & 15;
-    if (interval == 0 || !ch.playing || tick % interval != 0)
+    if (interval == 0 || !ch.playing || ch.retrigCount < interval)
         return;
+    ch.retrigCount = 0;
     ch.trigger = true;
     ch.startOffset = 0;
     const RetrigStep step = kRetrigSteps[ch.param >> 4];

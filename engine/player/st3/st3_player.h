@@ -54,7 +54,8 @@ private:
     void PitchSlide(Channel& ch, std::int32_t delta);
     void Vibrato(Channel& ch, std::int32_t divisor, bool advance);
     void TonePorta(Channel& ch);
-    void Retrigger(Channel& ch, std::uint32_t tick);
+    void Retrigger(Channel& ch);
+    void CountTick(Channel& ch);
     void Tremolo(Channel& ch, bool advance);
     void Tremor(Channel& ch);
     void Arpeggio(Channel& ch, std::uint32_t tick);
