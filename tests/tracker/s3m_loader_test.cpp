@@ -108,8 +108,8 @@ TEST(S3mLoader, MonoFilesCentreEveryChannelAndGivenPanningsCountOnlyWithBit5)
     m.masterVolume = 48;
     const tracker::LoadOutcome mono = Load(m.Bytes());
     ASSERT_TRUE(mono.song);
-    EXPECT_EQ(mono.song->channelSettings[0].pan, 8 * 17);
-    EXPECT_EQ(mono.song->channelSettings[1].pan, 8 * 17);
+    EXPECT_EQ(mono.song->channelSettings[0].pan, 128);
+    EXPECT_EQ(mono.song->channelSettings[1].pan, 128);
 }
 
 TEST(S3mLoader, ReadsSamplesOfEitherWidthAndSignAsInt16WithGuardPoints)

@@ -37,7 +37,7 @@ TEST(S3mVoices, TracesTheEnabledChannelsInOrder)
     EXPECT_EQ(t.channels[1].hz, 16883u); // C-5: 1712 >> 5 = 53, period 848
     EXPECT_EQ(t.channels[1].sample, 2u);
     EXPECT_EQ(run.voices->voices[kL1 + 1].pan, 0x3 * 17 * 256 / 255);
-    EXPECT_EQ(run.voices->voices[kR1].pan, 0xC * 17 * 256 / 255 + 1);
+    EXPECT_EQ(run.voices->voices[kR1].pan, 0xC * 17 * 256 / 255);
 }
 
 TEST(S3mVoices, TwoChannelsOnOneVoiceShareIt)
@@ -66,6 +66,26 @@ TEST(S3mVoices, TwoChannelsOnOneVoiceShareIt)
     EXPECT_TRUE((column(ticks[0].channels[0]) == Column{8363, 320, 1}));
     EXPECT_TRUE((column(ticks[2].channels[0]) == Column{16883, 640, 2}));
     EXPECT_TRUE((column(ticks[5].channels[0]) == Column{16883, 304, 2}));
+}
+
+TEST(S3mVoices, S8xPansTheVoiceInStereoFilesOnly)
+{
+    for (const bool stereo : {true, false}) {
+        S3mBuilder m(1);
+        m.masterVolume = stereo ? 0xB0 : 0x30;
+        m.AddSample(S3mSample::Constant(100, 10));
+        m.SetCell(0, 0, 0, S3mNote(4, 0, 1, std::nullopt, 'S', 0x8F));
+        m.SetCell(0, 1, 0, S3mFx('S', 0x80));
+        m.SetOrders({0});
+        tracetest::Run run = tracetest::Start(m.Bytes());
+        std::vector<std::uint16_t> pans;
+        for (int row = 0; row < 2; ++row) {
+            for (int t = 0; t < 6; ++t)
+                run.Step();
+            pans.push_back(run.voices->voices[kL1].pan);
+        }
+        EXPECT_EQ(pans, stereo ? (std::vector<std::uint16_t>{256, 0}) : (std::vector<std::uint16_t>{128, 128}));
+    }
 }
 
 const std::array<std::uint8_t, 12> kOrgan = {0x01, 0x01, 0x10, 0x00, 0xF0, 0xF0, 0x77, 0x77, 0, 0, 0x01, 0};

@@ -44,11 +44,11 @@ void ReadChannels(const std::uint8_t* data, tracker::Song& song, bool stereo)
         setting.raw = data[kChannelSettingsOffset + c];
         setting.enabled = setting.raw < kChannelDisabled;
         const std::uint8_t type = setting.raw & 0x7F;
-        std::uint8_t pan = 8;
-        // Mono files (the master volume's stereo bit clear) play every channel in the middle.
+        // Mono files (the master volume's stereo bit clear) play every channel in the middle, as
+        // do the AdLib channels.
+        setting.pan = 128;
         if (stereo && type < kFirstAdlib)
-            pan = type < kFirstRight ? kPanLeft : kPanRight;
-        setting.pan = std::uint8_t(pan * 17);
+            setting.pan = std::uint8_t((type < kFirstRight ? kPanLeft : kPanRight) * 17);
     }
 }
 

@@ -251,7 +251,7 @@ void Player::WriteVoices(tracker::VoicePool& voices)
             v.volume = std::uint32_t(volume);
             ch.writtenVolume = volume;
         }
-        v.pan = std::uint16_t((ch.pan * 256 + 127) / 255);
+        v.pan = std::uint16_t(ch.pan * 256 / 255);
     }
 }
 
