@@ -139,6 +139,12 @@ public:
             return visit(row.order * SongData::kRowsPerPattern + at, row.startNanoseconds, row.lengthNanoseconds);
         });
     }
+    // Its player starts at order 0 only for now: a pass elsewhere plays no row, so that such a
+    // song holds one song until its player can start at an order of its own.
+    std::uint64_t WalkPassFrom(const CModuleFile& module, std::uint32_t order, const RowVisitor& visit) const override
+    {
+        return order == 0 ? WalkFirstPass(module, visit) : 0;
+    }
     // Without looping such a song ends where it comes back to a row it has played: every pass
     // ends, whatever its jumps.
     bool EndsFrom(const CModuleFile&, SongPosition) const override { return true; }

@@ -90,15 +90,16 @@ std::uint32_t TrackerModule::Mix(std::uint8_t* out, std::uint32_t frames, TickLi
     const std::uint32_t frameBytes = (m_output.b16Bit ? 2u : 1u) * (m_output.bStereo ? 2u : 1u);
     std::uint32_t done = 0;
     while (done < frames) {
-        if (m_state.tickFramesLeft == 0) {
+        if (m_state.tickFramesLeft == 0 && !Ended()) {
             Tick();
-            if (Ended())
-                break;
             m_state.tickFramesLeft = std::max(1u, m_state.tickLength.Next(m_output.rate, Place().tempo));
             if (listener != nullptr)
                 listener->OnTrackerTick(done);
         }
-        const std::uint32_t n = std::min({m_state.tickFramesLeft, frames - done, kBlockFrames});
+        // The call in which the song ends fills its whole buffer, as a MOD file's does: its
+        // voices ring on to the buffer's end, and the next call renders nothing.
+        const std::uint32_t n = std::min({Ended() ? frames - done : m_state.tickFramesLeft, frames - done,
+                                          kBlockFrames});
         std::int32_t* left = m_sums.get();
         std::int32_t* right = left + kBlockFrames;
         std::memset(left, 0, sizeof(std::int32_t) * n);
@@ -106,7 +107,8 @@ std::uint32_t TrackerModule::Mix(std::uint8_t* out, std::uint32_t frames, TickLi
         MixVoices(m_state.voices, left, right, n, m_mix);
         m_state.player->RenderExtra(left, right, n, m_output.rate);
         WritePcm(out + std::size_t(done) * frameBytes, n);
-        m_state.tickFramesLeft -= n;
+        if (!Ended())
+            m_state.tickFramesLeft -= n;
         done += n;
     }
     return done;

@@ -137,13 +137,49 @@ TEST(TrackerFace, TimesOfRowsAndRowsAtTimesAgreeWithTheDuration)
     EXPECT_EQ(module.TimeAtPositionMs(64), 64 * 6 * 20u);
     EXPECT_EQ(module.PositionAtTimeMs(64 * 6 * 20), 64u);
     EXPECT_EQ(module.PositionAtTimeMs(99999999), 64u + 63u);
-    // Played through without looping, the song renders exactly its duration's frames.
+    // Played through without looping, the song renders its duration's frames, and the buffer in
+    // which it ends is filled whole.
     std::uint64_t frames = 0;
     std::vector<std::uint8_t> buffer(4 * 4096);
     while (const std::uint32_t got = module.Render(buffer.data(), std::uint32_t(buffer.size())))
         frames += got;
-    EXPECT_EQ(frames, 96u * 6 * 882 + 32u * 6 * 735);
+    EXPECT_EQ(frames, (96u * 6 * 882 + 32u * 6 * 735 + 4095) / 4096 * 4096);
     EXPECT_TRUE(module.HasEnded());
+    // With a song end of one pass, the render stops exactly where the pass ends.
+    PlaybackOptions onePass;
+    onePass.end = SongEnd{1, 0};
+    CModuleFile once(bytes, 44100, true, true, false, onePass);
+    frames = 0;
+    while (const std::uint32_t got = once.Render(buffer.data(), std::uint32_t(buffer.size())))
+        frames += got;
+    EXPECT_EQ(frames, 96u * 6 * 882 + 32u * 6 * 735);
+}
+
+}  // namespace
+
+namespace {
+
+// Orders that hold nothing to play from the start: the song ends at once, its one pass over,
+// looping or not (it used to play for ever, or hang looking for a first order when looping).
+TEST(TrackerFace, ASongWithNothingToPlayFromItsFirstOrderEndsAtOnceWithItsPass)
+{
+    for (const std::vector<std::uint8_t>& orders :
+         {std::vector<std::uint8_t>{255, 0}, std::vector<std::uint8_t>{254, 254, 255, 0}, std::vector<std::uint8_t>{254}}) {
+        for (const bool loop : {false, true}) {
+            S3mBuilder m(4);
+            m.AddSample(S3mSample::Constant(100, 50));
+            m.SetCell(0, 0, 0, S3mNote(4, 0, 1));
+            m.SetPatternCount(1);
+            m.SetOrders(orders);
+            CModuleFile module(m.Bytes(), 44100, true, true, loop);
+            ASSERT_EQ(module.m_nLoadState, kLoadComplete);
+            EXPECT_TRUE(module.HasEnded());
+            EXPECT_EQ(module.m_nPasses, 1u);
+            std::vector<std::uint8_t> buffer(4096);
+            EXPECT_EQ(module.Render(buffer.data(), std::uint32_t(buffer.size())), 0u);
+            EXPECT_EQ(module.GetSongDurationMs(), 0u);
+        }
+    }
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ TEST(TrackerModule, TicksLastTwoAndAHalfSecondsOverTheTempoWithTheFractionsCarri
     EXPECT_EQ(total, 110250u);  // 133 ticks of 2.5/133 s: 2.5 s exactly
 }
 
-TEST(TrackerModule, WithoutLoopingTheRenderStopsWhereTheSongEndsAndItsLengthIsTheWalksLength)
+TEST(TrackerModule, WithoutLoopingTheRenderStopsWithTheBufferInWhichTheSongEndsAndItsLengthIsTheWalksLength)
 {
     tracker::TrackerModule module = MakeModule(false);
     std::uint64_t frames = 0;
@@ -96,9 +96,10 @@ TEST(TrackerModule, WithoutLoopingTheRenderStopsWhereTheSongEndsAndItsLengthIsTh
         frames += block.size() / 4;
     }
     EXPECT_TRUE(module.Ended());
-    // Speed 3 for 30 rows at 125 BPM, then 98 rows at 150 BPM.
+    // Speed 3 for 30 rows at 125 BPM, then 98 rows at 150 BPM; the buffer in which that ends is
+    // filled whole.
     const std::uint64_t expected = 30 * 3 * 882 + 98 * 3 * 735;
-    EXPECT_EQ(frames, expected);
+    EXPECT_EQ(frames, (expected + 4095) / 4096 * 4096);
     EXPECT_EQ(module.FirstPassNanoseconds(), 30 * 3 * 20000000ull + 98 * 3 * (2500000000ull / 150));
 }
 
