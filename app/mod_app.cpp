@@ -563,7 +563,7 @@ void CModApp::AddToQueue(const QByteArrayList& given)
         return;
     // In the background behind what is being looked through, as OpenFiles queues them, but none
     // of them is to play.
-    if (m_pImport->Pending() > 0 || std::any_of(paths.begin(), paths.end(), IsFolder)) {
+    if (m_pImport->Pending() > 0 || std::any_of(paths.begin(), paths.end(), HoldsSeveral)) {
         m_imports.push_back({m_pImport->Add(paths), paths});
         return;
     }
