@@ -44,7 +44,7 @@ std::int32_t ClampVolume(std::int32_t volume)
 
 } // namespace
 
-// The ticks since the channel's note last started, for Qxy.
+// The ticks since the channel's note started or Qxy last retriggered it.
 void Player::CountTick(Channel& ch)
 {
     if (ch.retrigCount < 255)
@@ -395,13 +395,14 @@ void Player::Tremolo(Channel& ch, bool advance)
         ch.tremoloPosition = std::uint8_t((ch.tremoloPosition + (ch.param >> 4)) & 63);
 }
 
-// Ixy: on for x+1 ticks, off for y+1, on and on across rows until a new note: Scream Tracker
-// counts one more tick than the digits say.
+// Ixy: on for x ticks, off for y (a 0 counting as 1), on and on across rows until a new note.
+// As libxmp plays it, where FastTracker 2 counts one more of each.
 void Player::Tremor(Channel& ch)
 {
     if (ch.tremorCount == 0) {
         ch.tremorOff = !ch.tremorOff;
-        ch.tremorCount = std::uint8_t((ch.tremorOff ? (ch.param & 15) : (ch.param >> 4)) + 1);
+        const std::uint8_t ticks = ch.tremorOff ? (ch.param & 15) : (ch.param >> 4);
+        ch.tremorCount = std::max<std::uint8_t>(ticks, 1);
     }
     --ch.tremorCount;
     ch.outVolume = ch.tremorOff ? 0 : ch.volume;
