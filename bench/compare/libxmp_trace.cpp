@@ -27,6 +27,11 @@ using Context = std::unique_ptr<char, ContextDeleter>;
 // What a channel needs remembered across ticks to give our columns.
 struct ChannelMemory {
     bool hadPeriod = false;
+    // For the PC trackers' columns: the voice a tick ago. libxmp goes on telling the period of a
+    // voice that has played out in these formats, its position left where the last block read.
+    unsigned period = 0;  // 0: no voice a tick ago
+    unsigned position = 0;
+    unsigned sample = 0;
 };
 
 bool VoiceHasEnded(const xmp_module& mod, const xmp_channel_info& ci)
@@ -37,12 +42,27 @@ bool VoiceHasEnded(const xmp_module& mod, const xmp_channel_info& ci)
     return (s.flg & XMP_SAMPLE_LOOP) == 0 && int(ci.position) >= s.len;
 }
 
-// The PC trackers' columns of one channel.
-tracecmp::ChannelTick RateColumns(const xmp_module& mod, const xmp_channel_info& ci)
+// A voice without a loop whose position has not moved over a tick has played out. Below 100 Hz
+// a voice may move less than a point in a tick: those are left to VoiceHasEnded.
+bool VoiceHasStopped(const xmp_module& mod, const xmp_channel_info& ci, ChannelMemory& m)
 {
+    constexpr unsigned kSlowestPeriod = unsigned(8363.0 * 428 * kPeriodScale / 100);
+    const bool loops = ci.sample < mod.smp && (mod.xxs[ci.sample].flg & XMP_SAMPLE_LOOP) != 0;
+    const bool still = m.period != 0 && ci.period != 0 && ci.period < kSlowestPeriod && ci.position == m.position &&
+                       ci.sample == m.sample;
+    m.period = ci.period;
+    m.position = ci.position;
+    m.sample = ci.sample;
+    return !loops && still;
+}
+
+// The PC trackers' columns of one channel.
+tracecmp::ChannelTick RateColumns(const xmp_module& mod, const xmp_channel_info& ci, ChannelMemory& m)
+{
+    const bool stopped = VoiceHasStopped(mod, ci, m);
     if (ci.instrument == kNoInstrument)
         return {0, 0, 0};
-    const bool ended = VoiceHasEnded(mod, ci);
+    const bool ended = stopped || VoiceHasEnded(mod, ci);
     const int hz = ci.period == 0 || ended ? 0 : int(8363.0 * 428 * kPeriodScale / ci.period + 0.5);
     return {hz, ended ? tracecmp::kVolumeNotTold : ci.volume * kLibxmpVolumeStep, int(ci.sample) + 1};
 }
@@ -79,11 +99,11 @@ LibxmpTrace Play(xmp_context ctx, std::size_t maxTicks, Columns columns)
         tick.channels.reserve(memory.size());
         for (std::size_t c = 0; c < memory.size(); ++c) {
             const xmp_channel_info& ci = frame.channel_info[c];
+            ChannelMemory& m = memory[c];
             if (columns == Columns::kRates) {
-                tick.channels.push_back(RateColumns(mod, ci));
+                tick.channels.push_back(RateColumns(mod, ci, m));
                 continue;
             }
-            ChannelMemory& m = memory[c];
             const int period = int((ci.period + kPeriodScale / 2) / kPeriodScale);
             m.hadPeriod = m.hadPeriod || period != 0;
             const int volume = VoiceHasEnded(mod, ci) ? tracecmp::kVolumeNotTold : ci.volume * kFullVolume / volumeBase;
