@@ -1,5 +1,7 @@
 #include "mpris_service.h"
 
+#include <algorithm>
+
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QFile>
@@ -12,6 +14,8 @@
 #include "mod_app.h"
 #include "mod_view.h"
 #include "module_doc.h"
+#include "volume_control.h"
+#include "volume_ramp.h"
 #include "module_file.h"
 #include "mpris_adaptors.h"
 #include "play_queue.h"
@@ -70,6 +74,8 @@ CMprisService::CMprisService(CModApp& app, QDBusConnection bus) : m_app(app), m_
             ScheduleAnnounce();
         });
     }
+    if (m_app.m_pMainWnd)
+        connect(m_app.m_pMainWnd->m_pVolume, &CVolumeControl::changed, this, &CMprisService::ScheduleAnnounce);
     m_announced = QVariantMap();
     ScheduleAnnounce();
 }
@@ -158,6 +164,19 @@ bool CMprisService::CanPlay() const
 
 // --- What is asked for
 
+double CMprisService::Volume() const
+{
+    return m_app.m_pMainWnd ? m_app.m_pMainWnd->m_pVolume->Percent() / double(CVolumeRamp::kMaxPercent) : 1.0;
+}
+
+void CMprisService::SetVolume(double volume)
+{
+    if (!m_app.m_pMainWnd || !std::isfinite(volume))
+        return;
+    const double clamped = std::clamp(volume, 0.0, 1.0);
+    m_app.m_pMainWnd->m_pVolume->SetPercent(static_cast<int>(std::lround(clamped * CVolumeRamp::kMaxPercent)));
+}
+
 void CMprisService::Raise()
 {
     m_app.OnFilesHandedOver({});
@@ -227,15 +246,17 @@ void CMprisService::Seek(qlonglong offsetUs)
 {
     if (!HasSong())
         return;
-    const qlonglong length = Metadata().value(QStringLiteral("mpris:length")).toLongLong();
-    const qlonglong target = std::max<qlonglong>(0, PositionUs() + offsetUs);
-    // Past the end of the song is the next one's start, where there is one.
-    if (target > length) {
+    const qlonglong length = std::max<qlonglong>(0, Metadata().value(QStringLiteral("mpris:length")).toLongLong());
+    const qlonglong position = std::clamp<qlonglong>(PositionUs(), 0, length);
+    // Any program on the bus may send any offset: it is compared with what is left of the song
+    // before it is added, so that no sum can overflow.
+    if (offsetUs > length - position) {
+        // Past the end of the song is the next one's start, where there is one.
         if (CanGoNext())
             Next();
         return;
     }
-    SeekTo(target);
+    SeekTo(offsetUs < -position ? 0 : position + offsetUs);
 }
 
 void CMprisService::SetPosition(const QDBusObjectPath& trackId, qlonglong positionUs)
@@ -274,7 +295,7 @@ void CMprisService::Announce()
         {QStringLiteral("PlaybackStatus"), PlaybackStatus()}, {QStringLiteral("Metadata"), Metadata()},
         {QStringLiteral("CanGoNext"), CanGoNext()},           {QStringLiteral("CanGoPrevious"), CanGoPrevious()},
         {QStringLiteral("CanPlay"), CanPlay()},               {QStringLiteral("CanPause"), HasSong()},
-        {QStringLiteral("CanSeek"), HasSong()},
+        {QStringLiteral("CanSeek"), HasSong()},               {QStringLiteral("Volume"), Volume()},
     };
     QVariantMap changed;
     for (auto it = now.cbegin(); it != now.cend(); ++it) {

@@ -1,5 +1,7 @@
 #include "engine_options.h"
 
+#include "volume_ramp.h"
+
 namespace {
 
 constexpr std::int64_t kMostPasses = 1000000;
@@ -132,7 +134,22 @@ std::string SoundOptionsHelp(std::size_t column)
            HelpLine(column, "  --mute LIST", "channels that add nothing, numbers from 1 separated by") +
            HelpLine(column, "", "commas (1,3); their part of the song runs on unheard") +
            HelpLine(column, "  --solo LIST", "only these channels heard (with --mute: of them, those not") +
-           HelpLine(column, "", "muted)");
+           HelpLine(column, "", "muted)") +
+           HelpLine(column, "  --volume P", "the listener's volume, 0 to 100 % of the song's own level") +
+           HelpLine(column, "", "(default 100, the song exactly as the engine renders it)");
+}
+
+std::optional<int> ReadVolumeOption(const ParsedArgs& parsed, std::string& error)
+{
+    const std::string* volume = parsed.Value("volume");
+    if (volume == nullptr)
+        return CVolumeRamp::kMaxPercent;
+    const std::optional<std::int64_t> percent = ParseInteger(*volume);
+    if (!percent || *percent < 0 || *percent > CVolumeRamp::kMaxPercent) {
+        error = "--volume needs a whole number of percent from 0 to 100, not '" + *volume + "'";
+        return std::nullopt;
+    }
+    return static_cast<int>(*percent);
 }
 
 bool ReadSongEndOptions(const ParsedArgs& parsed, bool loop, PlaybackOptions& options, std::string& error)
@@ -175,4 +192,22 @@ std::string SongEndOptionsHelp(std::size_t column)
            "where the song ends or goes back to a row it has played\n" +
            HelpLine(column, "  --fade S", "after the last pass (one without --loops), S seconds more fading") + more +
            "linearly to silence (decimals allowed, to the millisecond)\n";
+}
+
+std::uint32_t NamedChannels(const ParsedArgs& parsed)
+{
+    std::uint32_t named = 0;
+    for (const char* option : {"mute", "solo"})
+        if (const std::string* list = parsed.Value(option))
+            named |= ChannelBits(*list).value_or(0);
+    return named;
+}
+
+std::string ChannelsTheSongLacks(std::uint32_t named, std::uint32_t channels)
+{
+    for (std::uint32_t channel = channels; channel < 32; ++channel)
+        if ((named >> channel & 1u) != 0)
+            return "--mute or --solo names channel " + std::to_string(channel + 1) + ", but the song has " +
+                   std::to_string(channels) + (channels == 1 ? " channel" : " channels");
+    return {};
 }

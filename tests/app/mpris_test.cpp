@@ -9,6 +9,8 @@
 #include <QDBusVariant>
 #include <QFile>
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -17,6 +19,8 @@
 #include "main_frame.h"
 #include "module_doc.h"
 #include "module_file.h"
+#include "command_ids.h"
+#include "volume_control.h"
 #include "mpris_service.h"
 #include "mpris_signal_spy.h"
 #include "play_queue.h"
@@ -194,6 +198,28 @@ TEST_F(MprisTest, PauseKeepsThePlaceStopGoesBackToTheTopAndEachIsAnnounced)
     EXPECT_EQ(Doc().HeardPosition(), 0u);
 }
 
+TEST_F(MprisTest, VolumeIsTheWindowsAndASetOneMovesItsSlider)
+{
+    StartOnBus({{"a.mod", 1}});
+    EXPECT_DOUBLE_EQ(Get(kPlayer, "Volume").toDouble(), 1.0);
+    const QDBusMessage reply =
+        Call(kProperties, "Set", {Text(kPlayer), Text("Volume"), QVariant::fromValue(QDBusVariant(0.5))});
+    EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    EXPECT_EQ(Frame().m_pVolume->Percent(), 50);
+    EXPECT_EQ(Doc().Volume(), 50);
+    EXPECT_DOUBLE_EQ(m_spy->Changed().value(QStringLiteral("Volume")).toDouble(), 0.5);
+
+    // The window's own keys are announced as well; out of range is the nearest end.
+    Frame().Action(ID_VOLUME_DOWN)->trigger();
+    Settle();
+    EXPECT_DOUBLE_EQ(Get(kPlayer, "Volume").toDouble(), 0.45);
+    EXPECT_DOUBLE_EQ(m_spy->Changed().value(QStringLiteral("Volume")).toDouble(), 0.45);
+    Call(kProperties, "Set", {Text(kPlayer), Text("Volume"), QVariant::fromValue(QDBusVariant(3.0))});
+    EXPECT_EQ(Frame().m_pVolume->Percent(), 100);
+    Call(kProperties, "Set", {Text(kPlayer), Text("Volume"), QVariant::fromValue(QDBusVariant(-1.0))});
+    EXPECT_EQ(Frame().m_pVolume->Percent(), 0);
+}
+
 TEST_F(MprisTest, PausedAtTheVeryStartIsPausedAndASongPlayedToItsEndIsStopped)
 {
     StartOnBus({{"a.mod", 1}});
@@ -233,6 +259,26 @@ TEST_F(MprisTest, SetPositionAndSeekMoveTheSongBySongTimeAndSaySo)
     // Past the end is the next song.
     Call(kPlayer, "Seek", {qlonglong(4 * 7680000)});
     EXPECT_EQ(MetaText("xesam:title").toStdString(), "b.mod");
+}
+
+TEST_F(MprisTest, SeekByTheLargestOffsetsGoesToTheStartOrTheNextSong)
+{
+    StartOnBus({{"a.mod", 3}, {"b.mod", 1}});
+    Call(kPlayer, "Seek", {qlonglong(7680000)});
+    ASSERT_EQ(Doc().HeardPosition(), 64u);
+    Call(kPlayer, "Seek", {std::numeric_limits<qlonglong>::min()});
+    EXPECT_EQ(Doc().HeardPosition(), 0u);
+    EXPECT_EQ(MetaText("xesam:title").toStdString(), "a.mod");
+    Call(kPlayer, "Seek", {std::numeric_limits<qlonglong>::max()});
+    EXPECT_EQ(MetaText("xesam:title").toStdString(), "b.mod");
+    // With no song after it, past the end leaves the last song where it is.
+    Call(kPlayer, "Seek", {std::numeric_limits<qlonglong>::max()});
+    EXPECT_EQ(MetaText("xesam:title").toStdString(), "b.mod");
+    EXPECT_EQ(Doc().HeardPosition(), 0u);
+    const QDBusObjectPath track = TrackId();
+    Call(kPlayer, "SetPosition", {QVariant::fromValue(track), std::numeric_limits<qlonglong>::max()});
+    Call(kPlayer, "SetPosition", {QVariant::fromValue(track), std::numeric_limits<qlonglong>::min()});
+    EXPECT_EQ(Doc().HeardPosition(), 0u);
 }
 
 TEST_F(MprisTest, ASecondWindowTakesANameOfItsOwnAndWithoutABusNothingIsThere)

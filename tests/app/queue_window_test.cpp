@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QListView>
 #include <QMouseEvent>
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <unistd.h>
 #include <fstream>
 
 #include "app_fixture.h"
@@ -25,6 +28,8 @@
 #include "play_queue.h"
 #include "quality.h"
 #include "queue_dock.h"
+#include "settings_autosave.h"
+#include "atomic_file.h"
 #include "module_file.h"
 
 namespace {
@@ -153,10 +158,10 @@ TEST_F(QueueWindowTest, SongsPlayedTimesThenFadedFollowOneAnotherWithoutAGap)
 TEST_F(QueueWindowTest, ASongInAnotherFormatOpensTheDeviceAgain)
 {
     Start(Songs({"a.mod", "b.mod"}));
-    Frame().m_nQuality = 11;  // Setup changed while a plays, for the songs to come
+    Frame().m_nQuality = 4;  // Setup changed while a plays, for the songs to come
     PlayUntil([this] { return Playing() == InFolder("b.mod") && Doc().m_bPlaying; });
     EXPECT_EQ(m_script->Count("open"), 2u);
-    EXPECT_EQ(Doc().m_nSampleRate, 44100);
+    EXPECT_EQ(Doc().m_nSampleRate, 22050);
 }
 
 TEST_F(QueueWindowTest, StopDoesNotMoveOnAndALoopingSongNeverEnds)
@@ -414,6 +419,40 @@ TEST_F(QueueWindowTest, TheQueueAndItsListAreKeptAcrossRunsAndNothingPlaysAtStar
     EXPECT_EQ(Setting("Window", "Queue"), "0");
 }
 
+TEST_F(QueueWindowTest, TheQueueIsSavedSoonAfterEachChangeWithoutAClose)
+{
+    const std::vector<std::string> paths = Blips({"a.mod", "b.mod", "c.mod"});
+    Start();
+    QElapsedTimer since;
+    since.start();
+    for (const std::string& path : paths)
+        Queue().Append({QByteArray::fromStdString(path)});
+    ASSERT_TRUE(RunEventsUntil([&] { return Setting("Play Queue", "Count") == "3"; }, 10000))
+        << "not saved while the window is open";
+    EXPECT_GE(since.elapsed(), CSettingsAutosave::kDelayMs - 100) << "saved at once, not once for the burst";
+    EXPECT_EQ(Setting("Play Queue", "File3"), paths[2]);
+
+    Queue().removeRows(0, 1);
+    ASSERT_TRUE(RunEventsUntil([&] { return Setting("Play Queue", "Count") == "2"; }, 10000));
+    EXPECT_EQ(Setting("Play Queue", "File1"), paths[1]);
+    EXPECT_NE(Setting("Window", "ToolBar"), "<absent>") << "the window's settings are saved with it";
+}
+
+TEST_F(QueueWindowTest, ASettingsFileTooLargeToKeepIsLeftAloneAndSaidOnce)
+{
+    WriteSettings("[Audio]\nQuality=3\n");
+    ASSERT_EQ(::truncate(SettingsPath().c_str(), static_cast<off_t>(kMaxWholeFileBytes) + 1), 0);
+    Start();
+    ASSERT_EQ(Frame().Notice()->Lines().size(), 1);
+    EXPECT_TRUE(Frame().Notice()->Lines().constFirst().contains(QStringLiteral("too large"))) <<
+        Frame().Notice()->Lines().constFirst().toStdString();
+    Queue().Append(NativePaths({QString::fromStdString(Blips({"a.mod"}).front())}));
+    m_app->SaveSettings();
+    Quit();
+    EXPECT_EQ(Frame().Notice()->Lines().size(), 1) << "said once";
+    EXPECT_EQ(std::filesystem::file_size(SettingsPath()), kMaxWholeFileBytes + 1);
+}
+
 TEST_F(QueueWindowTest, ANewInstallShowsNoListAndKeepsOtherProgramsKeys)
 {
     WriteSettings("[Play Queue]\nCount=2\nFile1=/gone/a.mod\nFile2=\n[Other]\nKey=kept\n");
@@ -423,6 +462,85 @@ TEST_F(QueueWindowTest, ANewInstallShowsNoListAndKeepsOtherProgramsKeys)
     Quit();
     EXPECT_EQ(Setting("Other", "Key"), "kept");
     EXPECT_EQ(Setting("Play Queue", "File1"), "/gone/a.mod");
+}
+
+// How each way in fills the queue: Open and a drop with Shift replace it, Add and a plain drop
+// join its end, and an Add does not cut the song playing.
+class QueueCommandsTest : public QueueWindowTest {
+protected:
+    QList<QByteArray> Paths()
+    {
+        QList<QByteArray> paths;
+        for (int row = 0; row < Queue().Count(); ++row)
+            paths.append(Queue().At(row).path);
+        return paths;
+    }
+    static QList<QUrl> Urls(const std::vector<std::string>& paths)
+    {
+        QList<QUrl> urls;
+        for (const std::string& path : paths)
+            urls.append(QUrl::fromLocalFile(QString::fromStdString(path)));
+        return urls;
+    }
+};
+
+TEST_F(QueueCommandsTest, OpenReplacesTheQueueAndPlaysWhatItGives)
+{
+    Start(Songs({"a.mod", "b.mod"}));
+    const std::vector<std::string> c = Songs({"c.mod"});
+    ASSERT_TRUE(m_app->ReplaceQueue({QByteArray::fromStdString(c[0])}));
+    Deliver();
+    EXPECT_EQ(Paths(), (QList<QByteArray>{InFolder("c.mod")}));
+    EXPECT_EQ(Playing(), InFolder("c.mod"));
+    EXPECT_EQ(Queue().Current(), 0);
+
+    // The song open already, opened alone: it stays, and it is the queue.
+    ASSERT_TRUE(m_app->ReplaceQueue({InFolder("c.mod")}));
+    EXPECT_EQ(Paths(), (QList<QByteArray>{InFolder("c.mod")}));
+    EXPECT_EQ(Queue().Current(), 0);
+}
+
+TEST_F(QueueCommandsTest, AddJoinsTheEndAndTheSongPlayingGoesOn)
+{
+    Start(Songs({"a.mod"}));
+    ASSERT_TRUE(Doc().m_bPlaying);
+    const CModuleFile* playing = Doc().m_pModule;
+    const std::vector<std::string> more = Songs({"b.mod", "c.mod"});
+    m_app->AddToQueue({QByteArray::fromStdString(more[0]), QByteArray::fromStdString(more[1])});
+    Deliver();
+    EXPECT_EQ(Paths(), (QList<QByteArray>{InFolder("a.mod"), InFolder("b.mod"), InFolder("c.mod")}));
+    EXPECT_EQ(Doc().m_pModule, playing);
+    EXPECT_TRUE(Doc().m_bPlaying);
+
+    // With nothing playing, the first of them plays.
+    Frame().Action(ID_MODULE_STOP)->trigger();
+    m_app->AddToQueue({QByteArray::fromStdString(Songs({"d.mod"})[0])});
+    Deliver();
+    EXPECT_EQ(Playing(), InFolder("d.mod"));
+    EXPECT_EQ(Queue().Count(), 4);
+}
+
+TEST_F(QueueCommandsTest, ADropJoinsTheEndAndWithShiftReplacesTheQueue)
+{
+    Start(Songs({"a.mod"}));
+    ASSERT_TRUE(Drop(Urls(Songs({"b.mod"}))));
+    EXPECT_EQ(Paths(), (QList<QByteArray>{InFolder("a.mod"), InFolder("b.mod")}));
+    ASSERT_TRUE(Drop(Urls(Songs({"c.mod", "d.mod"})), Qt::ShiftModifier));
+    EXPECT_EQ(Paths(), (QList<QByteArray>{InFolder("c.mod"), InFolder("d.mod")}));
+    EXPECT_EQ(Playing(), InFolder("c.mod"));
+}
+
+TEST_F(QueueCommandsTest, ClearEmptiesTheQueueAndTheSongPlaysOn)
+{
+    Start(Songs({"a.mod", "b.mod"}));
+    Frame().OnUpdateCmdUI();
+    ASSERT_TRUE(Frame().Action(ID_QUEUE_CLEAR)->isEnabled());
+    Frame().Action(ID_QUEUE_CLEAR)->trigger();
+    EXPECT_EQ(Queue().Count(), 0);
+    EXPECT_TRUE(Doc().m_bPlaying);
+    EXPECT_EQ(Playing(), InFolder("a.mod"));
+    Frame().OnUpdateCmdUI();
+    EXPECT_FALSE(Frame().Action(ID_QUEUE_CLEAR)->isEnabled());
 }
 
 }  // namespace
