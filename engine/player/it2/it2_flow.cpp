@@ -199,8 +199,10 @@ void Player::SetPosition(std::uint32_t order, std::uint32_t row)
         m_ended = true;
     }
     std::fill(m_played.begin(), m_played.end(), 0);
+    // The walker's voices sounded in a pool of its own: every voice of ours stops at the next tick.
     for (VirtualVoice& v : m_voices)
         v.active = false;
+    m_voiceLimit = tracker::VoicePool::kVoices;
     for (ChannelState& ch : m_channels)
         ch.voice = kNoVoice;
     m_rowDue = true;

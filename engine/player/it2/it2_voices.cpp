@@ -68,7 +68,7 @@ std::uint32_t Player::Random()
 void Player::UpdateVoices(tracker::VoicePool& pool)
 {
     std::uint32_t used = 0;
-    for (std::uint32_t i = 0; i < m_voices.size(); ++i) {
+    for (std::uint32_t i = 0; i < m_voiceLimit; ++i) {
         tracker::Voice& out = pool.voices[i];
         if (m_voices[i].active && !out.Sounding())
             m_voices[i].active = false;
@@ -82,6 +82,7 @@ void Player::UpdateVoices(tracker::VoicePool& pool)
         else
             out.Stop();
     }
+    m_voiceLimit = used;
     pool.used = std::max(pool.used, used);
 }
 
@@ -96,13 +97,10 @@ void Player::UpdateVoice(std::uint32_t index, tracker::Voice& out)
     if (!v.background) {
         const ChannelState& ch = m_channels[v.host];
         std::uint64_t frequency = ch.frequency;
-        if (ch.vibratoUnits) {
-            // Vibrato bends the pitch the way the song's slides do, period or linear; the wave's
-            // first half is above the note.
-            ChannelState bent = ch;
-            PitchSlide(bent, ch.vibratoUnits);
-            frequency = bent.frequency;
-        }
+        // Vibrato bends the pitch the way the song's slides do, period or linear; the wave's
+        // first half is above the note.
+        if (ch.vibratoUnits)
+            frequency = Bent(frequency, ch.vibratoUnits);
         if (ch.arpeggioOn && ch.arpeggioUnits)
             frequency = StepFrequency(frequency, ch.arpeggioUnits);
         v.frequency = frequency;
