@@ -54,6 +54,8 @@ struct VirtualVoice {
     std::uint64_t reckoned = 0;
     bool playedOut = false;  // the end came during the last tick: silent from this one
     std::uint32_t finalVolume = 0;  // 0..65536, as the pool has it: the quietest is taken first
+    std::int32_t filterCutoff = -1;  // what the voice's filter was last worked out for (-1: none)
+    std::int32_t filterResonance = -1;
 };
 
 struct ChannelState {

@@ -188,10 +188,16 @@ void Player::UpdateVoice(std::uint32_t index, tracker::Voice& out)
     out.pan = std::uint16_t(pan * 4);
     out.surround = v.surround;
     out.channel = v.host;
-    if (v.resonance > 0 || cutoff < 127 || filterEnvelope)
-        out.filter = FilterFor(cutoff, v.resonance, m_config.rate);
-    else
+    if (v.resonance > 0 || cutoff < 127 || filterEnvelope) {
+        // The coefficients take powers to work out: only when the cutoff or resonance moves.
+        if (!out.filter.enabled || v.filterCutoff != std::int32_t(cutoff) || v.filterResonance != v.resonance) {
+            out.filter = FilterFor(cutoff, v.resonance, m_config.rate);
+            v.filterCutoff = std::int32_t(cutoff);
+            v.filterResonance = v.resonance;
+        }
+    } else {
         out.filter.enabled = false;
+    }
 
     const std::uint64_t step = frequency * 5 / (2 * std::max<std::uint32_t>(m_tempo, 1));
     if (!ReckonOn(v, sample, out.sustainHeld, step))
