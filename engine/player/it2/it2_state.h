@@ -17,6 +17,7 @@ inline constexpr std::uint32_t kFullFade = 1024;
 
 struct EnvelopeState {
     std::uint16_t tick = 0;
+    std::uint8_t node = 0;  // the node at or before the tick, where the next look starts
     bool on = false;     // the instrument's switch, or S77..S7C's
     bool ended = false;  // past its last node
 };

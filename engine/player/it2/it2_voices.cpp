@@ -11,13 +11,17 @@ namespace it2 {
 namespace {
 
 // The envelope's value at its tick (x256), straight lines between nodes, the last node's past them.
-std::int32_t EnvelopeValue(const tracker::Envelope& env, std::uint32_t tick)
+std::int32_t EnvelopeValue(const tracker::Envelope& env, EnvelopeState& state)
 {
     const auto& p = env.points;
+    const std::uint32_t tick = state.tick;
     if (tick <= p.front().tick)
         return p.front().value * 256;
-    for (std::size_t i = 0; i + 1 < p.size(); ++i) {
+    // The walk mostly moves on a tick at a time: look on from the node it was at.
+    std::size_t i = state.node < p.size() && p[state.node].tick <= tick ? state.node : 0;
+    for (; i + 1 < p.size(); ++i) {
         if (tick < p[i + 1].tick) {
+            state.node = std::uint8_t(i);
             const std::int32_t span = p[i + 1].tick - p[i].tick;
             const std::int32_t into = std::int32_t(tick) - p[i].tick;
             return p[i].value * 256 + (p[i + 1].value - p[i].value) * 256 * into / span;
@@ -124,7 +128,7 @@ void Player::UpdateVoice(std::uint32_t index, tracker::Voice& out)
             EnvelopeState& state = v.envelopes[e];
             if (!state.on || envelopes[e]->points.empty())
                 continue;
-            const std::int32_t value = EnvelopeValue(*envelopes[e], state.tick);
+            const std::int32_t value = EnvelopeValue(*envelopes[e], state);
             if (e == 0) {
                 envelopeVolume = value;
             } else if (e == 1) {
