@@ -74,11 +74,16 @@ std::string CurrentFolder()
     return std::filesystem::current_path(error).string();
 }
 
+bool IsFolder(const QByteArray& path)
+{
+    std::error_code error;
+    return std::filesystem::is_directory(path.toStdString(), error);
+}
+
 // A folder or an archive: what is looked into in the background before anything is queued.
 bool HoldsSeveral(const QByteArray& path)
 {
-    std::error_code error;
-    return std::filesystem::is_directory(path.toStdString(), error) || IsPackedFile(path.toStdString());
+    return IsFolder(path) || IsPackedFile(path.toStdString());
 }
 
 // The engine's cause in the user's language, its values filled in.
@@ -482,10 +487,13 @@ void CModApp::OnImportDone(CQueueImport::RequestId request)
     m_imports.pop_front();
     if (done.nFound > 0 || !m_pMainWnd)
         return;
-    // Files named are queued as they are: only folders can bring nothing.
-    if (done.paths.size() == 1)
+    // Files named are queued as they are: only folders and archives can bring nothing.
+    if (done.paths.size() == 1 && IsFolder(done.paths.constFirst()))
         m_pMainWnd->ReportProblem(
             tr("Nothing to play in %1: the folder holds no modules").arg(QFile::decodeName(done.paths.constFirst())));
+    else if (done.paths.size() == 1)
+        m_pMainWnd->ReportProblem(
+            tr("Nothing to play in %1: the archive holds no modules").arg(QFile::decodeName(done.paths.constFirst())));
     else
         m_pMainWnd->ReportProblem(tr("Nothing to play: the folders given hold no modules"));
 }

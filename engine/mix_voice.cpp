@@ -15,27 +15,28 @@ namespace {
 constexpr std::uint64_t kPositionLimit = std::uint64_t(1) << 32;
 constexpr std::uint32_t kPoint = 1024;  // one sample point in position units
 
+#if ZORBU_MIX_X86
 using RunLoop = std::uint32_t (*)(const std::int8_t* data, std::uint32_t pos, std::uint32_t step, std::int32_t volume,
                                   std::int32_t* sums, std::uint32_t frames);
 
 // AVX2 where the processor has it and the step reads every point (it takes none or all of the
-// run); else, and for what it leaves, SSE2, the baseline of every x86-64 processor. Elsewhere
-// the plain loop takes the whole run.
+// run); else, and for what it leaves, SSE2, the baseline of every x86-64 processor.
 template <RunLoop kAvx2, RunLoop kSse2>
 std::uint32_t VectorRunWith(const std::int8_t* data, std::uint32_t pos, std::uint32_t step, std::int32_t volume,
                             std::int32_t* sums, std::uint32_t frames, bool avx2)
 {
-#if ZORBU_MIX_X86
     if (avx2 && step < kPoint && frames >= 8) {
         if (const std::uint32_t taken = kAvx2(data, pos, step, volume, sums, frames))
             return taken;
     }
     return kSse2(data, pos, step, volume, sums, frames);
-#else
-    (void)data, (void)pos, (void)step, (void)volume, (void)sums, (void)frames, (void)avx2;
-    return 0;
-#endif
 }
+#define ZORBU_VECTOR_RUN(avx2Loop, sse2Loop) \
+    VectorRunWith<avx2Loop, sse2Loop>(data, pos, step, volume, sums, frames, avx2)
+#else
+// Elsewhere the plain loop takes the whole run.
+#define ZORBU_VECTOR_RUN(avx2Loop, sse2Loop) ((void)data, (void)pos, (void)step, (void)volume, (void)sums, (void)frames, (void)avx2, 0u)
+#endif
 
 // The value of one frame at a position: linear interpolation with a 10-bit fraction.
 struct Linear {
@@ -51,7 +52,7 @@ struct Linear {
     static std::uint32_t VectorRun(const std::int8_t* data, std::uint32_t pos, std::uint32_t step,
                                    std::int32_t volume, std::int32_t* sums, std::uint32_t frames, bool avx2)
     {
-        return VectorRunWith<AddRunAvx2, AddRunSse2>(data, pos, step, volume, sums, frames, avx2);
+        return ZORBU_VECTOR_RUN(AddRunAvx2, AddRunSse2);
     }
 };
 
@@ -64,7 +65,7 @@ struct Nearest {
     static std::uint32_t VectorRun(const std::int8_t* data, std::uint32_t pos, std::uint32_t step,
                                    std::int32_t volume, std::int32_t* sums, std::uint32_t frames, bool avx2)
     {
-        return VectorRunWith<AddNearestRunAvx2, AddNearestRunSse2>(data, pos, step, volume, sums, frames, avx2);
+        return ZORBU_VECTOR_RUN(AddNearestRunAvx2, AddNearestRunSse2);
     }
 };
 

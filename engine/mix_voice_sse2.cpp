@@ -2,8 +2,8 @@
 // frame's two points come in one 16-bit load into its lane. Every value fits 16 bits on the way:
 // a difference of points times a 10-bit fraction is taken as its low and high halves, and a
 // point times a volume of at most 256 lies in -32768..32512, so the products are exact.
-#include "mix_cpu.h"
 #include "mix_voice_sse2.h"
+#include "mix_cpu.h"
 
 #if ZORBU_MIX_X86
 #include <emmintrin.h>
@@ -18,8 +18,7 @@ constexpr std::int32_t kMaxVolume = 256;
 
 // The points of a frame's position: the one it is in as the low byte and the next as the high
 // one; without interpolation the point alone, sign-extended.
-template <bool kInterpolate>
-[[gnu::always_inline]] inline int Points(const std::int8_t* data, std::uint32_t pos)
+template <bool kInterpolate> [[gnu::always_inline]] inline int Points(const std::int8_t* data, std::uint32_t pos)
 {
     if constexpr (kInterpolate) {
         std::uint16_t pair;
@@ -45,7 +44,7 @@ template <bool kInterpolate>
 
 template <bool kInterpolate>
 [[gnu::always_inline]] inline std::uint32_t AddRun(const std::int8_t* data, std::uint32_t pos, std::uint32_t step,
-                                                   std::int32_t volume, std::int32_t* sums, std::uint32_t frames)
+    std::int32_t volume, std::int32_t* sums, std::uint32_t frames)
 {
     if (volume < 0 || volume > kMaxVolume)
         return 0;
@@ -53,9 +52,8 @@ template <bool kInterpolate>
     const __m128i fractionMask = _mm_set1_epi16(1023);
     // The positions' low 16 bits: enough for their fractions.
     __m128i p = _mm_setr_epi16(std::int16_t(pos), std::int16_t(pos + step), std::int16_t(pos + 2 * step),
-                               std::int16_t(pos + 3 * step), std::int16_t(pos + 4 * step),
-                               std::int16_t(pos + 5 * step), std::int16_t(pos + 6 * step),
-                               std::int16_t(pos + 7 * step));
+        std::int16_t(pos + 3 * step), std::int16_t(pos + 4 * step), std::int16_t(pos + 5 * step),
+        std::int16_t(pos + 6 * step), std::int16_t(pos + 7 * step));
     const __m128i groupStep = _mm_set1_epi16(std::int16_t(8 * step));
     std::uint32_t k = 0;
     for (; k + 8 <= frames; k += 8) {
@@ -68,8 +66,8 @@ template <bool kInterpolate>
             // of 64, the low half's below it.
             const __m128i d = _mm_sub_epi16(s1, s0);
             const __m128i f = _mm_and_si128(p, fractionMask);
-            const __m128i delta = _mm_or_si128(_mm_slli_epi16(_mm_mulhi_epi16(d, f), 6),
-                                               _mm_srli_epi16(_mm_mullo_epi16(d, f), 10));
+            const __m128i delta
+                = _mm_or_si128(_mm_slli_epi16(_mm_mulhi_epi16(d, f), 6), _mm_srli_epi16(_mm_mullo_epi16(d, f), 10));
             value = _mm_add_epi16(s0, delta);
         }
         const __m128i v = _mm_mullo_epi16(value, vol);
@@ -85,20 +83,20 @@ template <bool kInterpolate>
     return k;
 }
 
-}  // namespace
+} // namespace
 
 std::uint32_t AddRunSse2(const std::int8_t* data, std::uint32_t pos, std::uint32_t step, std::int32_t volume,
-                         std::int32_t* sums, std::uint32_t frames)
+    std::int32_t* sums, std::uint32_t frames)
 {
     return AddRun<true>(data, pos, step, volume, sums, frames);
 }
 
 std::uint32_t AddNearestRunSse2(const std::int8_t* data, std::uint32_t pos, std::uint32_t step, std::int32_t volume,
-                                std::int32_t* sums, std::uint32_t frames)
+    std::int32_t* sums, std::uint32_t frames)
 {
     return AddRun<false>(data, pos, step, volume, sums, frames);
 }
 
-}  // namespace mix
+} // namespace mix
 
 #endif

@@ -4,10 +4,9 @@
 # own module builder. Exits non-zero if any input fails.
 #
 #   fuzz/run.sh [SECONDS]     fuzz for SECONDS in all (default 60) after the replay; 0 replays
-#                             only. The module engine gets most of the time, the settings file,
+#                             only. The module engine gets most of the time; the settings file,
 #                             the desktop entry, the module sources (archives, PowerPacker), IT
-#                             modules through their own player and IT's sample decompressor a
-#                             share each.
+#                             modules and IT's sample decompressor a share each.
 #
 # Environment:
 #   ZORBU_FUZZ_BUILD   build folder (default: build-fuzz at the top of the work tree)
@@ -113,9 +112,9 @@ if [ -x "$build/fuzz/zorbu_desktop_fuzzer" ]; then
 fi
 
 if [ "$seconds" -gt 0 ] && [ "$failed" -eq 0 ]; then
-  rm -rf "$work/seeds-module"
-  mkdir -p "$work/seeds-module"
-  "$build/fuzz/zorbu_fuzz_seeds" "$work/seeds-module" "$work/module.dict" >/dev/null
+  rm -rf "$work/seeds-module" "$work/seeds-it-module"
+  mkdir -p "$work/seeds-module" "$work/seeds-it-module"
+  "$build/fuzz/zorbu_fuzz_seeds" "$work/seeds-module" "$work/module.dict" "$work/seeds-it-module" >/dev/null
   seeds=("$work/seeds-module")
   [ -d "$here/regressions/module" ] && seeds+=("$here/regressions/module")
   IFS=: read -r -a extra <<<"${ZORBU_FUZZ_SEEDS:-}"
@@ -152,10 +151,9 @@ if [ "$seconds" -gt 0 ] && [ "$failed" -eq 0 ]; then
   source_secs=$(( seconds / 6 > 0 ? seconds / 6 : 1 ))
   fuzz "$build/fuzz/zorbu_source_fuzzer" "$source_secs" "$work/corpus-source" none "${source_seeds[@]}"
   seconds=$(( seconds - source_secs > 0 ? seconds - source_secs : 1 ))
-  # Impulse Tracker modules through their own player, from the same seeds (the builder's IT
-  # files among them).
+  # Impulse Tracker modules through their own player, from the builder's IT seeds.
   it_secs=$(( seconds / 6 > 0 ? seconds / 6 : 1 ))
-  it_seeds=("$work/seeds-module")
+  it_seeds=("$work/seeds-it-module")
   [ -d "$here/regressions/it-module" ] && it_seeds+=("$here/regressions/it-module")
   fuzz "$build/fuzz/zorbu_it_module_fuzzer" "$it_secs" "$work/corpus-it-module" "$work/module.dict" "${it_seeds[@]}"
   seconds=$(( seconds - it_secs > 0 ? seconds - it_secs : 1 ))
@@ -163,8 +161,7 @@ if [ "$seconds" -gt 0 ] && [ "$failed" -eq 0 ]; then
   decompress_secs=$(( seconds / 10 > 0 ? seconds / 10 : 1 ))
   decompress_seeds=()
   [ -d "$here/regressions/it-decompress" ] && decompress_seeds+=("$here/regressions/it-decompress")
-  fuzz "$build/fuzz/zorbu_it_decompress_fuzzer" "$decompress_secs" "$work/corpus-it-decompress" none \
-    "${decompress_seeds[@]}"
+  fuzz "$build/fuzz/zorbu_it_decompress_fuzzer" "$decompress_secs" "$work/corpus-it-decompress" none "${decompress_seeds[@]}"
   seconds=$(( seconds - decompress_secs > 0 ? seconds - decompress_secs : 1 ))
   fuzz "$build/fuzz/zorbu_module_fuzzer" "$seconds" "$work/corpus-module" "$work/module.dict" "${seeds[@]}"
 fi

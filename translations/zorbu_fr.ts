@@ -551,6 +551,10 @@ Copyright (C) 2026 les auteurs de ZORBU.</translation>
         <translation>Archives de modules (*.zip *.7z *.lha *.lzh *.rar *.tar *.tgz *.gz *.bz2 *.xz *.zst *.pp)</translation>
     </message>
     <message>
+        <source>Nothing to play in %1: the archive holds no modules</source>
+        <translation>Rien à jouer dans %1 : l&apos;archive ne contient aucun module</translation>
+    </message>
+    <message>
         <source>Modules (%1)</source>
         <translation>Modules (%1)</translation>
     </message>

@@ -26,8 +26,8 @@ constexpr int kBufferBytes = kRate / 10 * 4;
 struct Options {
     std::string interpolation = "linear";
     bool amiga = false;
-    int separation = -1;  // -1: the library's own default
-    int mute = 0;         // 1-based; 0 = none
+    int separation = -1; // -1: the library's own default
+    int mute = 0; // 1-based; 0 = none
 };
 
 int RenderXmp(const char* path, double seconds, const Options& o)
@@ -38,8 +38,8 @@ int RenderXmp(const char* path, double seconds, const Options& o)
         return 1;
     }
     const int interp = o.interpolation == "spline" ? XMP_INTERP_SPLINE
-                       : o.interpolation == "nearest" ? XMP_INTERP_NEAREST
-                                                      : XMP_INTERP_LINEAR;
+        : o.interpolation == "nearest"             ? XMP_INTERP_NEAREST
+                                                   : XMP_INTERP_LINEAR;
     xmp_set_player(ctx, XMP_PLAYER_INTERP, interp);
     if (o.amiga)
         xmp_set_player(ctx, XMP_PLAYER_FLAGS, XMP_FLAGS_A500);
@@ -98,13 +98,14 @@ int RenderMikmod(const char* path, double seconds, const Options& o)
 }
 #endif
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: other_render libxmp|libmikmod FILE SECONDS [linear|spline|nearest] [amiga] "
-                             "[separation P] [mute C]\n");
+        std::fprintf(stderr,
+            "usage: other_render libxmp|libmikmod FILE SECONDS [linear|spline|nearest] [amiga] "
+            "[separation P] [mute C]\n");
         return 2;
     }
     Options o;

@@ -190,7 +190,8 @@ bool Wrap(Voice& voice, const Loop* loop, std::uint32_t points)
     return true;
 }
 
-template <class Read, bool kFilter>
+// kSilent: the runs move the position only.
+template <class Read, bool kFilter, bool kSilent = false>
 void MixVoice(Voice& voice, std::int32_t* left, std::int32_t* right, std::uint32_t frames, Gains target,
               const VoiceMixSettings& settings, std::uint32_t rampFrames, bool avx2)
 {
@@ -215,7 +216,10 @@ void MixVoice(Voice& voice, std::int32_t* left, std::int32_t* right, std::uint32
         }
         const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(run, frames - k));
         const std::int64_t signedStep = voice.backwards ? -std::int64_t(step) : std::int64_t(step);
-        AddRun<Read, kFilter>(voice, s.data, signedStep, left + k, right + k, n, target, rampFrames, avx2);
+        if constexpr (kSilent)
+            voice.position += std::uint64_t(signedStep) * n;
+        else
+            AddRun<Read, kFilter>(voice, s.data, signedStep, left + k, right + k, n, target, rampFrames, avx2);
         k += n;
     }
     Wrap(voice, LoopInForce(voice, points), points);
@@ -259,6 +263,16 @@ void MixVoices(VoicePool& pool, std::int32_t* left, std::int32_t* right, std::ui
             MixOne<Nearest>(voice, left, right, frames, target, settings, pool.rampFrames, avx2);
         else
             MixOne<Linear>(voice, left, right, frames, target, settings, pool.rampFrames, avx2);
+    }
+}
+
+void SkipVoices(VoicePool& pool, std::uint32_t frames, const VoiceMixSettings& settings)
+{
+    const std::uint32_t used = std::min<std::uint32_t>(pool.used, VoicePool::kVoices);
+    for (std::uint32_t v = 0; v < used; ++v) {
+        Voice& voice = pool.voices[v];
+        if (voice.Sounding())
+            MixVoice<Nearest, false, true>(voice, nullptr, nullptr, frames, Gains{}, settings, 0, false);
     }
 }
 

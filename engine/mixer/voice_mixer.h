@@ -29,5 +29,7 @@ std::uint64_t StepFor(std::uint64_t frequency, std::uint32_t rate);
 // full gain. With AVX2 (see mix_cpu.h) the runs go eight frames at a time, to the same values.
 void MixVoices(VoicePool& pool, std::int32_t* left, std::int32_t* right, std::uint32_t frames,
                const VoiceMixSettings& settings);
+// Moves every voice on by `frames` frames as MixVoices would, adding nothing: for traces.
+void SkipVoices(VoicePool& pool, std::uint32_t frames, const VoiceMixSettings& settings);
 
 }  // namespace tracker

@@ -74,7 +74,10 @@ TrackerModule::TrackerModule(std::unique_ptr<const Song> song, const FormatEntry
 
 void TrackerModule::Tick()
 {
+    if (m_state.tickFramesLeft > 0)
+        SkipVoices(m_state.voices, m_state.tickFramesLeft, m_mix);
     m_state.player->Tick(m_state.voices);
+    m_state.tickFramesLeft = Ended() ? 0 : std::max(1u, m_state.tickLength.Next(m_output.rate, Place().tempo));
 }
 
 void TrackerModule::SetPosition(std::uint32_t order, std::uint32_t row)
@@ -91,7 +94,7 @@ std::uint32_t TrackerModule::Mix(std::uint8_t* out, std::uint32_t frames, TickLi
     std::uint32_t done = 0;
     while (done < frames) {
         if (m_state.tickFramesLeft == 0 && !Ended()) {
-            Tick();
+            m_state.player->Tick(m_state.voices);
             m_state.tickFramesLeft = std::max(1u, m_state.tickLength.Next(m_output.rate, Place().tempo));
             if (listener != nullptr)
                 listener->OnTrackerTick(done);

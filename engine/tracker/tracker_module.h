@@ -69,7 +69,8 @@ public:
     // (its voices ring on to the buffer's end); 0 once it has ended. The listener sees every tick
     // that runs, the one at which the song ends included. Allocates nothing.
     std::uint32_t Mix(std::uint8_t* out, std::uint32_t frames, TickListener* listener);
-    // One tick without sound (for traces).
+    // One tick without sound (for traces): the voices move through the tick before it as they
+    // would have sounded, so that a sample played out is silent in the trace as in the sound.
     void Tick();
 
     TickPlace Place() const { return m_state.player->Place(); }

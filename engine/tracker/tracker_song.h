@@ -164,6 +164,7 @@ enum SongFlag : std::uint32_t {
     kFlagEmbeddedMidi = 1u << 8,    // IT: the file carries its MIDI configuration
     kFlagDefaultPanning = 1u << 9,  // S3M: the file holds channel pannings
     kFlagSignedSamples = 1u << 10,  // S3M: samples stored signed (format version 1)
+    kFlagZeroVolumeStop = 1u << 11,  // S3M: a note held at volume 0 for over two rows is stopped
 };
 
 struct Song {

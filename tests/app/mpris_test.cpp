@@ -137,7 +137,9 @@ TEST_F(MprisTest, ThePlayerIsOnTheBusWithWhatTheDesktopAsksOfIt)
     EXPECT_TRUE(Get(kRoot, "CanQuit").toBool());
     EXPECT_TRUE(Get(kRoot, "CanRaise").toBool());
     EXPECT_FALSE(Get(kRoot, "HasTrackList").toBool());
-    EXPECT_EQ(Get(kRoot, "SupportedMimeTypes").toStringList(), QStringList{QStringLiteral("audio/x-mod")});
+    EXPECT_EQ(Get(kRoot, "SupportedMimeTypes").toStringList(),
+              (QStringList{QStringLiteral("audio/x-mod"), QStringLiteral("audio/x-s3m"), QStringLiteral("audio/x-xm"),
+                           QStringLiteral("audio/x-it")}));
     EXPECT_EQ(Get(kRoot, "SupportedUriSchemes").toStringList(), QStringList{QStringLiteral("file")});
     EXPECT_TRUE(Get(kPlayer, "CanControl").toBool());
     EXPECT_DOUBLE_EQ(Get(kPlayer, "Rate").toDouble(), 1.0);

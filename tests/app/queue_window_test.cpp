@@ -21,6 +21,7 @@
 #include <fstream>
 
 #include "app_fixture.h"
+#include "archive_builder.h"
 #include "command_ids.h"
 #include "main_frame.h"
 #include "notice_bar.h"
@@ -307,6 +308,43 @@ TEST_F(QueueWindowTest, AFolderDroppedQueuesItsModulesInNameOrderAndTheFirstPlay
     EXPECT_EQ(Queue().At(3).path, InFolder("album/track10.mod"));
     EXPECT_EQ(Playing(), InFolder("album/track1.bin"));
     EXPECT_EQ(Frame().windowTitle().toStdString(), "track1.bin (2/4) - ZORBU");
+}
+
+// An archive written in the test's folder.
+QByteArray WriteArchive(const QString& folder, const char* name, const std::vector<std::uint8_t>& bytes)
+{
+    const QByteArray path = QFile::encodeName(folder) + '/' + name;
+    std::ofstream(path.toStdString(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return path;
+}
+
+TEST_F(QueueWindowTest, AnArchiveDroppedQueuesItsModulesInNameOrderAndTheFirstPlays)
+{
+    Start(Blips({"playing.mod"}));
+    const std::vector<std::uint8_t> inner = packbuild::Archive(packbuild::Packing::tarXz, {{"c.mod", Blip("c").Bytes()}});
+    const QByteArray zip = WriteArchive(Folder(), "pack.zip", packbuild::Archive(packbuild::Packing::zip,
+                                                                     {{"b/track10.mod", Blip("t10").Bytes()},
+                                                                      {"b/track9.mod", Blip("t9").Bytes()},
+                                                                      {"a.tar.xz", inner},
+                                                                      {"notes.txt", {'h', 'i'}}}));
+    EXPECT_TRUE(Drop({QUrl::fromLocalFile(QFile::decodeName(zip))}));
+    WaitForImports();
+    ASSERT_EQ(Queue().Count(), 4);
+    EXPECT_EQ(Queue().At(1).path, zip + "/a.tar.xz/c.mod");
+    EXPECT_EQ(Queue().At(2).path, zip + "/b/track9.mod");
+    EXPECT_EQ(Queue().At(3).path, zip + "/b/track10.mod");
+    EXPECT_EQ(Playing(), zip + "/a.tar.xz/c.mod");
+    EXPECT_TRUE(Doc().m_bPlaying);
+    EXPECT_EQ(Frame().windowTitle().toStdString(), "c.mod (2/4) - ZORBU");
+
+    const QByteArray none = WriteArchive(Folder(), "none.zip", packbuild::Archive(packbuild::Packing::zip, {{"a.txt", {'h'}}}));
+    EXPECT_TRUE(Drop({QUrl::fromLocalFile(QFile::decodeName(none))}));
+    WaitForImports();
+    EXPECT_EQ(Queue().Count(), 4);
+    ASSERT_EQ(Frame().Notice()->Lines().size(), 1);
+    EXPECT_EQ(Frame().Notice()->Lines().constFirst().toStdString(),
+              "Nothing to play in " + none.toStdString() + ": the archive holds no modules");
 }
 
 TEST_F(QueueWindowTest, AFolderWithoutModulesIsSaidAndWhatPlaysGoesOn)

@@ -5,8 +5,8 @@
 // truncation turns, in every format, with and without the vector loops.
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,7 +57,7 @@ void Put(std::vector<std::uint8_t>& out, std::int32_t v, bool b16Bit)
 
 // The mixdown one frame at a time, written out from the rule.
 std::vector<std::uint8_t> ByTheFormula(const WriterCase& c, const std::vector<std::int32_t>& a,
-                                       const std::vector<std::int32_t>& b, std::int32_t heldA, std::int32_t heldB)
+    const std::vector<std::int32_t>& b, std::int32_t heldA, std::int32_t heldB)
 {
     const auto n = std::int64_t(c.channels);
     const std::int64_t p = c.separation ? std::int64_t(*c.separation) : 0;
@@ -101,7 +101,7 @@ void EdgeSums(const WriterCase& c, std::vector<std::int32_t>& a, std::vector<std
 }
 
 std::vector<std::uint8_t> ByTheWriter(const WriterCase& c, const std::vector<std::int32_t>& a,
-                                      const std::vector<std::int32_t>& b, std::int32_t heldA, std::int32_t heldB)
+    const std::vector<std::int32_t>& b, std::int32_t heldA, std::int32_t heldB)
 {
     const mix::Mixdown mixdown = mix::MixdownFor(c.separation, c.channels);
     const std::size_t frameBytes = (c.b16Bit ? 2u : 1u) * (c.bStereo ? 2u : 1u);
@@ -109,7 +109,7 @@ std::vector<std::uint8_t> ByTheWriter(const WriterCase& c, const std::vector<std
     for (std::size_t at = 0; at < a.size(); at += mix::kBlockFrames) {
         const auto frames = std::uint32_t(std::min<std::size_t>(mix::kBlockFrames, a.size() - at));
         mix::WriteMixdown(out.data() + at * frameBytes, a.data() + at, b.data() + at, heldA, heldB, frames, c.b16Bit,
-                          c.bStereo, mixdown);
+            c.bStereo, mixdown);
     }
     return out;
 }
@@ -140,10 +140,9 @@ TEST_P(MixdownWriterTest, WritesWhatTheFormulaGivesAtTheEdges)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, MixdownWriterTest, testing::Combine(testing::ValuesIn(kCases), testing::Bool()),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) +
-                                    (std::get<1>(info.param) ? "Vector" : "Baseline");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Formats, MixdownWriterTest, testing::Combine(testing::ValuesIn(kCases), testing::Bool()), [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "Vector" : "Baseline");
+    });
 
-}  // namespace
+} // namespace

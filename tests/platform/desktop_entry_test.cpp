@@ -98,10 +98,10 @@ TEST(DesktopEntry, HasTheDocumentTypesKeys)
               "Name=ZORBU\n"
               "GenericName=Module player\n"
               "GenericName[fr]=Lecteur de modules\n"
-              "Comment=Play Amiga tracker modules\n"
-              "Comment[fr]=Jouer des modules de tracker Amiga\n"
+              "Comment=Play tracker modules: MOD, S3M, XM and IT\n"
+              "Comment[fr]=Jouer des modules de tracker : MOD, S3M, XM et IT\n"
               "Exec=\"/usr/bin/zorbu\" %f\n"
-              "MimeType=audio/x-mod;\n"
+              "MimeType=audio/x-mod;audio/x-s3m;audio/x-xm;audio/x-it;\n"
               "NoDisplay=true\n"
               "Icon=zorbu\n");
 }

@@ -73,7 +73,7 @@ TEST(S3mFlow, SpeedAndTempoTakeEffectOnTheirRowAndTheIgnoredOnesAreIgnored)
     m.SetCell(0, 0, 0, S3mFx('A', 3));
     m.SetCell(0, 1, 0, S3mFx('T', 0x50));
     m.SetCell(0, 2, 0, S3mFx('A', 0));
-    m.SetCell(0, 3, 0, S3mFx('T', 0x20));  // below 33: Scream Tracker 3.21 leaves the tempo
+    m.SetCell(0, 3, 0, S3mFx('T', 0x20)); // below 33: Scream Tracker 3.21 leaves the tempo
     m.SetOrders({0});
     const std::vector<Place> p = Places(m, 12);
     EXPECT_EQ(p[0], (Place{0, 0, 0, 3, 125}));
@@ -159,7 +159,7 @@ TEST(S3mFlow, PatternDelayRepeatsTheRowAndItsTicksCountOn)
     S3mBuilder m(2);
     m.speed = 2;
     m.SetCell(0, 0, 0, S3mFx('S', 0xE2));
-    m.SetCell(0, 0, 1, S3mFx('S', 0xE5));  // a second one in the row does not count
+    m.SetCell(0, 0, 1, S3mFx('S', 0xE5)); // a second one in the row does not count
     m.SetCell(0, 1, 0, S3mFx('C', 0));
     m.SetOrders({0});
     const std::vector<Place> p = Places(m);
@@ -220,4 +220,4 @@ TEST(S3mFlow, AnOrderNamingAMissingPatternPlaysAnEmptyOne)
     EXPECT_EQ(Places(m).size(), 128u);
 }
 
-}  // namespace
+} // namespace

@@ -38,7 +38,7 @@ TEST(S3mLoader, ReadsTheHeaderChannelsAndOrders)
     m.masterVolume = 0x80 | 40;
     m.flags = s3mformat::kFlagAmigaLimits;
     m.trackerVersion = 0x1321;
-    m.SetChannel(5, 20);  // A5
+    m.SetChannel(5, 20); // A5
     m.SetOrders({0, 254, 1, 255, 0});
     m.SetPatternCount(2);
     const tracker::LoadOutcome out = Load(m.Bytes());
@@ -56,8 +56,8 @@ TEST(S3mLoader, ReadsTheHeaderChannelsAndOrders)
     EXPECT_EQ(s.orders, (std::vector<std::uint16_t>{0, 254, 1, 255, 0}));
     ASSERT_EQ(s.channels, 32u);
     EXPECT_TRUE(s.channelSettings[0].enabled);
-    EXPECT_EQ(s.channelSettings[0].pan, 0x3 * 17);  // L1
-    EXPECT_EQ(s.channelSettings[1].pan, 0xC * 17);  // R1
+    EXPECT_EQ(s.channelSettings[0].pan, 0x3 * 17); // L1
+    EXPECT_EQ(s.channelSettings[1].pan, 0xC * 17); // R1
     EXPECT_FALSE(s.channelSettings[3].enabled);
     EXPECT_TRUE(s.channelSettings[5].enabled);
     EXPECT_EQ(s.channelSettings[5].raw, 20);
@@ -71,15 +71,15 @@ TEST(S3mLoader, NamesTheTrackerFromItsVersionWord)
         const char* name;
     };
     for (const Case& c : {Case{0x1320, "Scream Tracker 3.20"}, Case{0x1300, "Scream Tracker 3.00"},
-                          Case{0x3214, "Impulse Tracker 2.14"}, Case{0x2104, "Imago Orpheus 1.04"},
-                          Case{0x4050, "Schism Tracker 0.50"}, Case{0x9123, "an unknown tracker (version word 0x9123)"}})
+             Case{0x3214, "Impulse Tracker 2.14"}, Case{0x2104, "Imago Orpheus 1.04"},
+             Case{0x4050, "Schism Tracker 0.50"}, Case{0x9123, "an unknown tracker (version word 0x9123)"}})
         EXPECT_EQ(s3mformat::TrackerName(c.version), c.name);
 }
 
 TEST(S3mLoader, FastVolumeSlidesByFlagOrByScreamTracker300)
 {
-    for (auto [flags, version, fast] : {std::tuple{0, 0x1320, false}, std::tuple{64, 0x1320, true},
-                                        std::tuple{0, 0x1300, true}}) {
+    for (auto [flags, version, fast] :
+        {std::tuple{0, 0x1320, false}, std::tuple{64, 0x1320, true}, std::tuple{0, 0x1300, true}}) {
         S3mBuilder m;
         m.flags = std::uint16_t(flags);
         m.trackerVersion = std::uint16_t(version);
@@ -95,8 +95,8 @@ TEST(S3mLoader, MonoFilesCentreEveryChannelAndGivenPanningsCountOnlyWithBit5)
 {
     S3mBuilder m(2);
     std::array<std::uint8_t, 32> pans{};
-    pans[0] = 0x20 | 0x7;  // given
-    pans[1] = 0x0F;        // not given: R1 keeps its side
+    pans[0] = 0x20 | 0x7; // given
+    pans[1] = 0x0F; // not given: R1 keeps its side
     m.pannings = pans;
     m.SetOrders({0});
     m.SetPatternCount(1);
@@ -108,8 +108,8 @@ TEST(S3mLoader, MonoFilesCentreEveryChannelAndGivenPanningsCountOnlyWithBit5)
     m.masterVolume = 48;
     const tracker::LoadOutcome mono = Load(m.Bytes());
     ASSERT_TRUE(mono.song);
-    EXPECT_EQ(mono.song->channelSettings[0].pan, 8 * 17);
-    EXPECT_EQ(mono.song->channelSettings[1].pan, 8 * 17);
+    EXPECT_EQ(mono.song->channelSettings[0].pan, 128);
+    EXPECT_EQ(mono.song->channelSettings[1].pan, 128);
 }
 
 TEST(S3mLoader, ReadsSamplesOfEitherWidthAndSignAsInt16WithGuardPoints)
@@ -123,7 +123,7 @@ TEST(S3mLoader, ReadsSamplesOfEitherWidthAndSignAsInt16WithGuardPoints)
         eight.volume = 40;
         eight.loop = true;
         eight.loopBegin = 1;
-        eight.loopEnd = 9;  // past the end: cut to the length
+        eight.loopEnd = 9; // past the end: cut to the length
         S3mSample sixteen;
         sixteen.sixteenBit = true;
         sixteen.points = {-32768, -1, 0, 1, 32767};
@@ -180,8 +180,8 @@ TEST(S3mLoader, UnpacksCellsIntoNotesInstrumentsVolumesAndEffects)
     const tracker::LoadOutcome out = Load(m.Bytes());
     ASSERT_TRUE(out.song) << out.failure;
     const tracker::Pattern& p = out.song->patterns[0];
-    EXPECT_EQ(p.At(0, 0, 32), (tracker::Cell{49, 1, 33, true, 8, 0x42}));  // C-4
-    EXPECT_EQ(p.At(0, 2, 32), (tracker::Cell{96, 0, 0, false, 0, 0}));     // B-7
+    EXPECT_EQ(p.At(0, 0, 32), (tracker::Cell{49, 1, 33, true, 8, 0x42})); // C-4
+    EXPECT_EQ(p.At(0, 2, 32), (tracker::Cell{96, 0, 0, false, 0, 0})); // B-7
     EXPECT_EQ(p.At(63, 31, 32), (tracker::Cell{0, 0, 0, false, 20, 0x80}));
     EXPECT_EQ(p.At(5, 1, 32).note, tracker::kNoteCut);
     EXPECT_EQ(p.At(1, 0, 32), tracker::Cell{});
@@ -208,19 +208,27 @@ TEST(S3mLoader, RefusesDamagedFilesWithTheStepThatFailed)
     };
     const Case cases[] = {
         {"not an S3M", [](auto& b) { b[44] = 'X'; }, "the header is not a Scream Tracker 3 module's"},
-        {"orders cut", [](auto& b) { b[32] = 200; b.resize(200); }, "the order list runs past the end of the file"},
+        {"orders cut",
+            [](auto& b) {
+                b[32] = 200;
+                b.resize(200);
+            },
+            "the order list runs past the end of the file"},
         {"pointers cut", [&](auto& b) { b.resize(pointers + 3); },
-         "the instrument and pattern pointers run past the end of the file"},
+            "the instrument and pattern pointers run past the end of the file"},
         {"pannings cut", [&](auto& b) { b.resize(pointers + 4 + 10); },
-         "the channel pannings run past the end of the file"},
+            "the channel pannings run past the end of the file"},
         {"instrument far", [&](auto& b) { PutWord(b, pointers, 0xFFF0); },
-         "instrument 1's header runs past the end of the file"},
+            "instrument 1's header runs past the end of the file"},
         {"sample far", [&](auto& b) { PutWord(b, instrument + 14, 0xFFF0); },
-         "instrument 1's sample lies past the end of the file"},
-        {"pattern far", [&](auto& b) { PutWord(b, pointers + 2, 0xFFF0); },
-         "pattern 1 lies past the end of the file"},
-        {"rows cut", [&](auto& b) { PutWord(b, instrument + 14, 1); b.resize(pattern + 20); },
-         "pattern 1's rows run past the end of the file"},
+            "instrument 1's sample lies past the end of the file"},
+        {"pattern far", [&](auto& b) { PutWord(b, pointers + 2, 0xFFF0); }, "pattern 1 lies past the end of the file"},
+        {"rows cut",
+            [&](auto& b) {
+                PutWord(b, instrument + 14, 1);
+                b.resize(pattern + 20);
+            },
+            "pattern 1's rows run past the end of the file"},
     };
     for (const Case& c : cases) {
         std::vector<std::uint8_t> bytes = good;
@@ -244,4 +252,4 @@ TEST(S3mLoader, KeepsWhatTheFileHoldsOfASampleCutShort)
     EXPECT_EQ(out.song->samples[0].length, 70u);
 }
 
-}  // namespace
+} // namespace

@@ -20,7 +20,7 @@ TEST(S3mVoices, TracesTheEnabledChannelsInOrder)
     S3mBuilder m(0);
     m.SetChannel(2, kL1 + 1);
     m.SetChannel(5, kR1);
-    m.SetChannel(7, 128 | kL1);  // disabled: not traced, and its cells not played
+    m.SetChannel(7, 128 | kL1); // disabled: not traced, and its cells not played
     m.AddSample(S3mSample::Constant(100, 10));
     m.AddSample(S3mSample::Constant(100, 10));
     m.SetCell(0, 0, 2, S3mNote(4, 0, 1));
@@ -34,10 +34,10 @@ TEST(S3mVoices, TracesTheEnabledChannelsInOrder)
     EXPECT_EQ(t.place.speed, 6u);
     EXPECT_EQ(t.channels[0].hz, 8363u);
     EXPECT_EQ(t.channels[0].sample, 1u);
-    EXPECT_EQ(t.channels[1].hz, 16883u);  // C-5: 1712 >> 5 = 53, period 848
+    EXPECT_EQ(t.channels[1].hz, 16883u); // C-5: 1712 >> 5 = 53, period 848
     EXPECT_EQ(t.channels[1].sample, 2u);
     EXPECT_EQ(run.voices->voices[kL1 + 1].pan, 0x3 * 17 * 256 / 255);
-    EXPECT_EQ(run.voices->voices[kR1].pan, 0xC * 17 * 256 / 255 + 1);
+    EXPECT_EQ(run.voices->voices[kR1].pan, 0xC * 17 * 256 / 255);
 }
 
 TEST(S3mVoices, TwoChannelsOnOneVoiceShareIt)
@@ -45,7 +45,7 @@ TEST(S3mVoices, TwoChannelsOnOneVoiceShareIt)
     S3mBuilder m(0);
     m.speed = 2;
     m.SetChannel(0, kR1);
-    m.SetChannel(1, kR1);  // as files mapping channels 17-32 onto R1-R8 again do
+    m.SetChannel(1, kR1); // as files mapping channels 17-32 onto R1-R8 again do
     m.AddSample(S3mSample::Constant(100, 10));
     m.AddSample(S3mSample::Constant(100, 10));
     m.SetCell(0, 0, 0, S3mNote(4, 0, 1, 20));
@@ -68,6 +68,26 @@ TEST(S3mVoices, TwoChannelsOnOneVoiceShareIt)
     EXPECT_TRUE((column(ticks[5].channels[0]) == Column{16883, 304, 2}));
 }
 
+TEST(S3mVoices, S8xPansTheVoiceInStereoFilesOnly)
+{
+    for (const bool stereo : {true, false}) {
+        S3mBuilder m(1);
+        m.masterVolume = stereo ? 0xB0 : 0x30;
+        m.AddSample(S3mSample::Constant(100, 10));
+        m.SetCell(0, 0, 0, S3mNote(4, 0, 1, std::nullopt, 'S', 0x8F));
+        m.SetCell(0, 1, 0, S3mFx('S', 0x80));
+        m.SetOrders({0});
+        tracetest::Run run = tracetest::Start(m.Bytes());
+        std::vector<std::uint16_t> pans;
+        for (int row = 0; row < 2; ++row) {
+            for (int t = 0; t < 6; ++t)
+                run.Step();
+            pans.push_back(run.voices->voices[kL1].pan);
+        }
+        EXPECT_EQ(pans, stereo ? (std::vector<std::uint16_t>{256, 0}) : (std::vector<std::uint16_t>{128, 128}));
+    }
+}
+
 const std::array<std::uint8_t, 12> kOrgan = {0x01, 0x01, 0x10, 0x00, 0xF0, 0xF0, 0x77, 0x77, 0, 0, 0x01, 0};
 
 TEST(S3mVoices, AdlibChannelsTraceTheOpl2sNoteAndCarrierLevel)
@@ -78,7 +98,7 @@ TEST(S3mVoices, AdlibChannelsTraceTheOpl2sNoteAndCarrierLevel)
     m.SetChannel(1, kL1);
     m.AddSample(S3mSample::Adlib(kOrgan));
     m.SetCell(0, 0, 0, S3mNote(4, 0, 1));
-    m.SetCell(0, 0, 1, S3mNote(4, 0, 1));  // an AdLib instrument on a sampled channel: silent
+    m.SetCell(0, 0, 1, S3mNote(4, 0, 1)); // an AdLib instrument on a sampled channel: silent
     m.SetCell(0, 1, 0, S3mNote(5, 0, 1, 32));
     m.SetCell(0, 2, 0, modbuild::S3mCut());
     m.SetOrders({0});
@@ -94,7 +114,7 @@ TEST(S3mVoices, AdlibChannelsTraceTheOpl2sNoteAndCarrierLevel)
     EXPECT_EQ(ticks[0].channels[1].hz, 0u);
     EXPECT_EQ(ticks[2].channels[0].hz, 555u);
     EXPECT_EQ(ticks[2].channels[0].volume, (32u * 1024 + 31) / 63);
-    EXPECT_EQ(ticks[4].channels[0].hz, 0u);
+    EXPECT_EQ(ticks[4].channels[0].volume, 0u); // cut: the carrier all down
 }
 
 TEST(S3mVoices, AdlibSoundsThroughRenderExtraAndACloneSoundsTheSame)
@@ -147,4 +167,4 @@ TEST(S3mVoices, ACloneGoesOnAsTheOriginalDoes)
     }
 }
 
-}  // namespace
+} // namespace

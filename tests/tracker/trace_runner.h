@@ -58,4 +58,4 @@ inline Run Start(const std::vector<std::uint8_t>& bytes, bool loop = false)
     return run;
 }
 
-}  // namespace tracetest
+} // namespace tracetest

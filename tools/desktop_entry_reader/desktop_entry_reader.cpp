@@ -9,7 +9,7 @@ constexpr std::string_view kReserved = " \t\n\"'\\><~|&;$*?#()`";
 // Characters that must be escaped with a backslash inside quotes.
 constexpr std::string_view kEscapedInQuotes = "\"`$\\";
 
-}  // namespace
+} // namespace
 
 std::optional<std::string> UnescapeString(std::string_view value)
 {
@@ -22,12 +22,23 @@ std::optional<std::string> UnescapeString(std::string_view value)
         if (++i == value.size())
             return std::nullopt;
         switch (value[i]) {
-        case 's': out += ' '; break;
-        case 'n': out += '\n'; break;
-        case 't': out += '\t'; break;
-        case 'r': out += '\r'; break;
-        case '\\': out += '\\'; break;
-        default: return std::nullopt;
+        case 's':
+            out += ' ';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case '\\':
+            out += '\\';
+            break;
+        default:
+            return std::nullopt;
         }
     }
     return out;
@@ -47,7 +58,7 @@ std::optional<std::vector<ExecArgument>> SplitExec(std::string_view exec)
         if (quoted) {
             for (++i;; ++i) {
                 if (i == exec.size())
-                    return std::nullopt;  // unterminated
+                    return std::nullopt; // unterminated
                 const char c = exec[i];
                 if (c == '"')
                     break;
@@ -65,7 +76,7 @@ std::optional<std::vector<ExecArgument>> SplitExec(std::string_view exec)
         } else {
             for (; i < exec.size() && exec[i] != ' '; ++i) {
                 if (kReserved.find(exec[i]) != std::string_view::npos)
-                    return std::nullopt;  // must have been quoted
+                    return std::nullopt; // must have been quoted
                 raw += exec[i];
             }
         }
@@ -89,4 +100,4 @@ std::optional<std::vector<ExecArgument>> SplitExec(std::string_view exec)
     return arguments;
 }
 
-}  // namespace desktopentry
+} // namespace desktopentry

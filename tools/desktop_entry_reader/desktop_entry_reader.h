@@ -15,7 +15,7 @@ std::optional<std::string> UnescapeString(std::string_view value);
 
 struct ExecArgument {
     std::string text;
-    bool isFileField = false;  // the argument was exactly the %f field code
+    bool isFileField = false; // the argument was exactly the %f field code
 
     bool operator==(const ExecArgument&) const = default;
 };
@@ -25,4 +25,4 @@ struct ExecArgument {
 // a reserved character outside quotes, or a '"', '`', '$' or '\\' unescaped inside them fails.
 std::optional<std::vector<ExecArgument>> SplitExec(std::string_view exec);
 
-}  // namespace desktopentry
+} // namespace desktopentry

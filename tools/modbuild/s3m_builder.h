@@ -25,15 +25,15 @@ struct S3mCell {
     std::uint8_t note = s3mformat::kNoteNone;
     std::uint8_t instrument = 0;
     std::optional<std::uint8_t> volume;
-    std::uint8_t effect = 0;  // 1..26 = A..Z
+    std::uint8_t effect = 0; // 1..26 = A..Z
     std::uint8_t param = 0;
 };
 
 inline S3mCell S3mNote(std::uint8_t octave, std::uint8_t semitone, std::uint8_t instrument = 0,
-                       std::optional<std::uint8_t> volume = std::nullopt, char effect = 0, std::uint8_t param = 0)
+    std::optional<std::uint8_t> volume = std::nullopt, char effect = 0, std::uint8_t param = 0)
 {
-    return S3mCell{std::uint8_t(octave << 4 | semitone), instrument, volume,
-                   std::uint8_t(effect ? effect - 'A' + 1 : 0), param};
+    return S3mCell{
+        std::uint8_t(octave << 4 | semitone), instrument, volume, std::uint8_t(effect ? effect - 'A' + 1 : 0), param};
 }
 
 inline S3mCell S3mFx(char effect, std::uint8_t param)
@@ -57,15 +57,15 @@ inline S3mCell S3mInstrument(std::uint8_t instrument)
 
 struct S3mSample {
     std::string name;
-    std::vector<std::int16_t> points;  // 8-bit samples keep the high byte
+    std::vector<std::int16_t> points; // 8-bit samples keep the high byte
     bool sixteenBit = false;
     std::uint8_t volume = 64;
     std::uint32_t c2speed = 8363;
     bool loop = false;
     std::uint32_t loopBegin = 0;
     std::uint32_t loopEnd = 0;
-    std::optional<std::array<std::uint8_t, 12>> adlib;  // an AdLib melody instrument instead
-    std::optional<std::uint32_t> lengthField;           // a length to write other than the data's
+    std::optional<std::array<std::uint8_t, 12>> adlib; // an AdLib melody instrument instead
+    std::optional<std::uint32_t> lengthField; // a length to write other than the data's
 
     static S3mSample Constant(std::uint32_t length, std::int8_t level, std::uint8_t volume = 64)
     {
@@ -98,11 +98,11 @@ public:
     std::uint8_t speed = 6;
     std::uint8_t tempo = 125;
     std::uint8_t globalVolume = 64;
-    std::uint8_t masterVolume = 0xB0;  // stereo, 48
+    std::uint8_t masterVolume = 0xB0; // stereo, 48
     std::uint16_t flags = 0;
     std::uint16_t trackerVersion = 0x1320;
     std::uint16_t sampleFormat = s3mformat::kSamplesUnsigned;
-    std::optional<std::array<std::uint8_t, 32>> pannings;  // written after the pointers
+    std::optional<std::array<std::uint8_t, 32>> pannings; // written after the pointers
 
     void SetChannel(std::uint32_t channel, std::uint8_t setting) { m_channels[channel] = setting; }
     int AddSample(S3mSample sample)
@@ -257,4 +257,4 @@ private:
     std::vector<std::uint8_t> m_orders;
 };
 
-}  // namespace modbuild
+} // namespace modbuild

@@ -28,8 +28,7 @@ inline std::vector<std::uint8_t> PowerCrunch(const std::vector<std::uint8_t>& da
         std::uint32_t offset = 0;
     };
     const auto fits = [&widths](std::size_t count, std::uint32_t offset) {
-        const unsigned width = widths[count >= 5 ? 3 : count - 2];
-        return count >= 2 && offset < (1u << width);
+        return count >= 2 && offset < (1u << widths[count >= 5 ? 3 : count - 2]);
     };
     const auto best = [&](std::size_t p) {
         Copy found;

@@ -44,11 +44,11 @@ void ReadChannels(const std::uint8_t* data, tracker::Song& song, bool stereo)
         setting.raw = data[kChannelSettingsOffset + c];
         setting.enabled = setting.raw < kChannelDisabled;
         const std::uint8_t type = setting.raw & 0x7F;
-        std::uint8_t pan = 8;
-        // Mono files (the master volume's stereo bit clear) play every channel in the middle.
+        // Mono files (the master volume's stereo bit clear) play every channel in the middle, as
+        // do the AdLib channels.
+        setting.pan = 128;
         if (stereo && type < kFirstAdlib)
-            pan = type < kFirstRight ? kPanLeft : kPanRight;
-        setting.pan = std::uint8_t(pan * 17);
+            setting.pan = std::uint8_t((type < kFirstRight ? kPanLeft : kPanRight) * 17);
     }
 }
 
@@ -63,8 +63,8 @@ void ReadPannings(const std::uint8_t* pans, tracker::Song& song)
 }
 
 // Sample points into int16 with the guard copies after the end.
-void ReadPoints(const std::uint8_t* bytes, std::uint32_t points, bool sixteenBit, bool isUnsigned,
-                tracker::Sample& sample)
+void ReadPoints(
+    const std::uint8_t* bytes, std::uint32_t points, bool sixteenBit, bool isUnsigned, tracker::Sample& sample)
 {
     sample.data.resize(std::size_t(points) + tracker::Sample::kGuardPoints);
     for (std::uint32_t i = 0; i < points; ++i) {
@@ -88,7 +88,7 @@ void ReadPoints(const std::uint8_t* bytes, std::uint32_t points, bool sixteenBit
 }
 
 std::string ReadSample(const std::uint8_t* data, std::size_t size, const std::uint8_t* ins, std::size_t index,
-                       bool isUnsigned, tracker::Sample& sample)
+    bool isUnsigned, tracker::Sample& sample)
 {
     ByteReader r(ins, kInstrumentBytes);
     r.Seek(kMemSegHigh);
@@ -124,7 +124,7 @@ std::string ReadSample(const std::uint8_t* data, std::size_t size, const std::ui
 }
 
 std::string ReadInstrument(const std::uint8_t* data, std::size_t size, std::size_t offset, std::size_t index,
-                           bool isUnsigned, tracker::Sample& sample)
+    bool isUnsigned, tracker::Sample& sample)
 {
     ByteReader r(data, size);
     if (!r.HasAt(offset, kInstrumentBytes))
@@ -153,14 +153,22 @@ std::string ReadInstrument(const std::uint8_t* data, std::size_t size, std::size
     return {};
 }
 
+// Octave and semitone nibbles into 1..120. Semitones 12-15, which no tracker's keyboard enters,
+// count on into the next octave (B-3 + 1 is C-4), as libxmp reads them.
+std::uint8_t NoteOf(std::uint8_t packed)
+{
+    const unsigned note = (packed >> 4) * 12u + (packed & 0x0F) + 1;
+    return std::uint8_t(std::min(note, unsigned(tracker::kLastNote)));
+}
+
 // One packed pattern: rows of channel bytes, each row ended by a zero.
-std::string ReadPattern(const std::uint8_t* data, std::size_t size, std::size_t offset, std::size_t index,
-                        tracker::Pattern& pattern)
+std::string ReadPattern(
+    const std::uint8_t* data, std::size_t size, std::size_t offset, std::size_t index, tracker::Pattern& pattern)
 {
     pattern.rows = kRows;
     pattern.cells.assign(std::size_t(kRows) * kChannels, tracker::Cell{});
     if (offset == 0)
-        return {};  // no pointer: an empty pattern, as Scream Tracker saves one
+        return {}; // no pointer: an empty pattern, as Scream Tracker saves one
     ByteReader r(data, size);
     r.Seek(offset);
     r.U16();
@@ -183,8 +191,8 @@ std::string ReadPattern(const std::uint8_t* data, std::size_t size, std::size_t 
                 cell.instrument = rows.U8();
                 if (note == kNoteCut)
                     cell.note = tracker::kNoteCut;
-                else if (note != kNoteNone && (note & 0x0F) < 12 && (note >> 4) < 10)
-                    cell.note = std::uint8_t((note >> 4) * 12 + (note & 0x0F) + 1);
+                else if (note != kNoteNone)
+                    cell.note = NoteOf(note);
             }
             if (what & kHasVolume) {
                 cell.volume = rows.U8();
@@ -201,12 +209,12 @@ std::string ReadPattern(const std::uint8_t* data, std::size_t size, std::size_t 
     return {};
 }
 
-}  // namespace
+} // namespace
 
 bool Probe(const std::uint8_t* data, std::size_t size)
 {
-    return size >= kHeaderBytes && data[kTypeOffset] == kModuleType &&
-           std::memcmp(data + kSignatureOffset, kSignature, sizeof kSignature) == 0;
+    return size >= kHeaderBytes && data[kTypeOffset] == kModuleType
+        && std::memcmp(data + kSignatureOffset, kSignature, sizeof kSignature) == 0;
 }
 
 tracker::LoadOutcome Load(const std::uint8_t* data, std::size_t size)
@@ -242,6 +250,8 @@ tracker::LoadOutcome Load(const std::uint8_t* data, std::size_t size)
         song->flags |= tracker::kFlagFastVolumeSlides;
     if (h.flags & kFlagAmigaLimits)
         song->flags |= tracker::kFlagAmigaLimits;
+    if (h.flags & kFlagZeroVolumeStop)
+        song->flags |= tracker::kFlagZeroVolumeStop;
     if (h.sampleFormat != kSamplesUnsigned)
         song->flags |= tracker::kFlagSignedSamples;
     ReadChannels(data, *song, stereo);
@@ -286,4 +296,4 @@ tracker::LoadOutcome Load(const std::uint8_t* data, std::size_t size)
     return LoadOutcome{std::move(song), {}};
 }
 
-}  // namespace s3mformat
+} // namespace s3mformat

@@ -16,4 +16,4 @@ tracker::LoadOutcome Load(const std::uint8_t* data, std::size_t size);
 // Which tracker saved the file, from the header's Cwt/v word ("Scream Tracker 3.21").
 std::string TrackerName(std::uint16_t version);
 
-}  // namespace s3mformat
+} // namespace s3mformat

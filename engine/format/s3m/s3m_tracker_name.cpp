@@ -10,11 +10,17 @@ namespace {
 // The makers by the high nibble of Cwt/v, as the trackers that wrote S3M files numbered
 // themselves; the rest of the word is the version, x.yy in hexadecimal digits.
 constexpr std::array<const char*, 8> kMakers = {
-    nullptr, "Scream Tracker", "Imago Orpheus", "Impulse Tracker", "Schism Tracker", nullptr, "BeRoTracker",
+    nullptr,
+    "Scream Tracker",
+    "Imago Orpheus",
+    "Impulse Tracker",
+    "Schism Tracker",
+    nullptr,
+    "BeRoTracker",
     "CreamTracker",
 };
 
-}  // namespace
+} // namespace
 
 std::string TrackerName(std::uint16_t version)
 {
@@ -28,4 +34,4 @@ std::string TrackerName(std::uint16_t version)
     return text;
 }
 
-}  // namespace s3mformat
+} // namespace s3mformat

@@ -7,6 +7,9 @@ namespace it2 {
 
 tracker::VoiceFilter FilterFor(std::uint32_t cutoff, std::uint32_t resonance, std::uint32_t rate)
 {
+    // Without an output rate (a walk of the song's flow, a trace) nothing is heard to filter.
+    if (rate == 0)
+        return {};
     // The cutoff runs in 24 steps an octave up from 110 x 2^0.25 Hz; the resonance is a damping
     // of up to 24 dB over its range.
     const double frequency = std::min(110.0 * std::exp2(0.25 + double(cutoff) / 24.0), rate / 2.0);

@@ -36,7 +36,7 @@ constexpr std::array<PatchRegister, 11> kPatchRegisters = {{
 }};
 constexpr std::size_t kCarrierLevelByte = 3;
 
-}  // namespace
+} // namespace
 
 void Player::WriteAdlib(Channel& ch)
 {
@@ -65,7 +65,7 @@ void Player::WriteAdlib(Channel& ch)
     }
     if (!ch.playing || !ch.sample)
         return;
-    const std::int32_t volume = std::min(ch.outVolume, 63) * m_globalVolume / 64;
+    const std::int32_t volume = ch.cut ? 0 : std::min(ch.outVolume, 63) * m_globalVolume / 64;
     if (force || volume != ch.writtenVolume) {
         // The channel's volume scales the carrier's output, the instrument's own level its top.
         const std::uint8_t level = ch.sample->patch.registers[kCarrierLevelByte];
@@ -87,4 +87,4 @@ void Player::WriteAdlib(Channel& ch)
     }
 }
 
-}  // namespace st3
+} // namespace st3

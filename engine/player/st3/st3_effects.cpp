@@ -42,7 +42,14 @@ std::int32_t ClampVolume(std::int32_t volume)
     return std::clamp(volume, 0, 64);
 }
 
-}  // namespace
+} // namespace
+
+// The ticks since the channel's note started or Qxy last retriggered it.
+void Player::CountTick(Channel& ch)
+{
+    if (ch.retrigCount < 255)
+        ++ch.retrigCount;
+}
 
 std::int32_t Player::Clamp(std::int32_t period) const
 {
@@ -72,6 +79,7 @@ void Player::StartCell(Channel& ch, const tracker::Cell& cell)
     ch.param = param;
     ch.cutTick = 0;
     ch.delayTick = 0;
+    CountTick(ch);
     // SDx holds the whole cell, note, instrument and volume, until its tick; at or past the
     // row's last tick it never plays (SD0 plays at once).
     if (ch.effect == kSpecial && (param >> 4) == kSpecialNoteDelay && (param & 15)) {
@@ -96,13 +104,17 @@ void Player::PlayCell(Channel& ch, const tracker::Cell& cell)
         ch.volume = samples[cell.instrument - 1].volume;
     }
     if (cell.note == tracker::kNoteCut) {
-        ch.playing = false;
-        ch.stop = true;
+        // ^^ silences the note until the next one, whatever volumes come between; the sample plays
+        // on unheard. As libxmp plays it: Scream Tracker's documentation says only that it cuts
+        // the note.
+        ch.cut = true;
     } else if (tracker::IsPlayableNote(cell.note) && ch.instrument) {
         const tracker::Sample& s = samples[ch.instrument - 1];
         if (porta && ch.playing) {
-            // Tone porta aims at the note in the C2SPD of the sample named, keeps the one playing.
-            ch.portaTarget = NotePeriod(cell.note, s.c5Speed);
+            // Tone porta keeps the sample playing and aims at the note in its C2SPD, whatever
+            // instrument the cell names (which sets only the volume): our reading, as libxmp plays
+            // it, for want of word from Scream Tracker's documentation.
+            ch.portaTarget = NotePeriod(cell.note, ch.c2speed);
             ch.note = cell.note;
         } else if (s.adlib == ch.adlib) {
             // A sampled channel plays no AdLib instrument, an AdLib channel no sample.
@@ -111,10 +123,10 @@ void Player::PlayCell(Channel& ch, const tracker::Cell& cell)
             ch.c2speed = s.c5Speed;
             ch.period = NotePeriod(cell.note, ch.c2speed);
             ch.portaTarget = ch.period;
-            ch.retrigCount = 0;
             ch.tremorCount = 0;
             ch.tremorOff = true;
             ch.startOffset = 0;
+            ch.retrigCount = 0;
             if (!(ch.vibratoWave & kWaveKept))
                 ch.vibratoPosition = 0;
             if (!(ch.tremoloWave & kWaveKept))
@@ -128,6 +140,7 @@ void Player::PlayCell(Channel& ch, const tracker::Cell& cell)
                 ch.startOffset = offset;
             }
             const bool sounds = ch.period > 0 && !s.Empty();
+            ch.cut = false;
             ch.playing = sounds;
             ch.trigger = sounds;
             ch.stop = !sounds;
@@ -245,7 +258,7 @@ void Player::SpecialEffect(Channel& ch, std::uint8_t x, std::uint8_t y)
             ForgetLoopRows();
         break;
     case kSpecialNoteCut:
-        ch.cutTick = y;  // SC0 does nothing
+        ch.cutTick = y; // SC0 does nothing
         break;
     case kSpecialPatternDelay:
         // The first SEx of the row counts.
@@ -253,13 +266,14 @@ void Player::SpecialEffect(Channel& ch, std::uint8_t x, std::uint8_t y)
             m_patternDelay = y;
         break;
     default:
-        break;  // S0x filter, SAx stereo control, SFx funk repeat: nothing heard on Scream Tracker
+        break; // S0x filter, SAx stereo control, SFx funk repeat: nothing heard on Scream Tracker
     }
 }
 
 // Ticks after the first.
 void Player::TickEffect(Channel& ch, std::uint32_t tick)
 {
+    CountTick(ch);
     if (ch.delayTick && tick == ch.delayTick) {
         ch.delayTick = 0;
         const tracker::Cell cell = ch.delayed;
@@ -320,8 +334,9 @@ void Player::TickEffect(Channel& ch, std::uint32_t tick)
 }
 
 // Dxy: Dx0 up and D0y down on every tick but the first (on the first too with fast slides), DxF
-// up and DFy down once on the first. Where both halves are set and neither is F, it slides down:
-// our reading of the order Scream Tracker tests them in.
+// up and DFy down once on the first. D0F and DF0 slide by 15 on every tick, the first too: as
+// libxmp plays them, read as both fine and normal. Where both halves are set and neither is F, it
+// slides down: our reading of the order Scream Tracker tests them in.
 void Player::VolumeSlide(Channel& ch, std::uint8_t param, bool firstTick)
 {
     const std::int32_t x = param >> 4;
@@ -332,7 +347,7 @@ void Player::VolumeSlide(Channel& ch, std::uint8_t param, bool firstTick)
     } else if (x == 0xF && y) {
         if (firstTick)
             ch.volume = ClampVolume(ch.volume - y);
-    } else if (!firstTick || m_song->Has(tracker::kFlagFastVolumeSlides)) {
+    } else if (!firstTick || m_song->Has(tracker::kFlagFastVolumeSlides) || x == 0xF || y == 0xF) {
         ch.volume = ClampVolume(y == 0 ? ch.volume + x : ch.volume - y);
     }
     ch.outVolume = ch.volume;
@@ -380,13 +395,14 @@ void Player::Tremolo(Channel& ch, bool advance)
         ch.tremoloPosition = std::uint8_t((ch.tremoloPosition + (ch.param >> 4)) & 63);
 }
 
-// Ixy: on for x+1 ticks, off for y+1, on and on across rows until a new note: Scream Tracker
-// counts one more tick than the digits say.
+// Ixy: on for x ticks, off for y (a 0 counting as 1), on and on across rows until a new note.
+// As libxmp plays it, where FastTracker 2 counts one more of each.
 void Player::Tremor(Channel& ch)
 {
     if (ch.tremorCount == 0) {
         ch.tremorOff = !ch.tremorOff;
-        ch.tremorCount = std::uint8_t((ch.tremorOff ? (ch.param & 15) : (ch.param >> 4)) + 1);
+        const std::uint8_t ticks = ch.tremorOff ? (ch.param & 15) : (ch.param >> 4);
+        ch.tremorCount = std::max<std::uint8_t>(ticks, 1);
     }
     --ch.tremorCount;
     ch.outVolume = ch.tremorOff ? 0 : ch.volume;
@@ -402,14 +418,14 @@ void Player::Arpeggio(Channel& ch, std::uint32_t tick)
     ch.outPeriod = add ? Clamp(NotePeriod(note, ch.c2speed)) : ch.period;
 }
 
-// Qxy: every y ticks the sample starts again and x changes the volume; the count runs on across
-// rows and starts again with each note.
+// Qxy: the sample starts again once y ticks have gone by since the note or the last retrigger,
+// counted on every tick and across rows whatever the effects were (so a Q row may retrigger on
+// its first tick); x changes the volume each time. As libxmp plays it: Scream Tracker's
+// documentation says only "every y ticks".
 void Player::Retrigger(Channel& ch)
 {
     const std::uint8_t interval = ch.param & 15;
-    if (interval == 0 || !ch.playing)
-        return;
-    if (++ch.retrigCount < interval)
+    if (interval == 0 || !ch.playing || ch.retrigCount < interval)
         return;
     ch.retrigCount = 0;
     ch.trigger = true;
@@ -437,4 +453,4 @@ void Player::Retrigger(Channel& ch)
     ch.outVolume = ch.volume;
 }
 
-}  // namespace st3
+} // namespace st3

@@ -1,7 +1,7 @@
 #include "st3_opl.h"
 
-#include <algorithm>
 #include <adplug/emuopl.h>
+#include <algorithm>
 
 namespace st3 {
 
@@ -13,7 +13,7 @@ constexpr std::uint8_t kKeyBlock = 0xB0;
 constexpr std::uint8_t kKeyOn = 0x20;
 constexpr std::uint8_t kLevel = 0x40;
 
-}  // namespace
+} // namespace
 
 OplChip::OplChip()
 {
@@ -22,16 +22,24 @@ OplChip::OplChip()
 
 OplChip::~OplChip() = default;
 
-OplChip::OplChip(const OplChip& other) : m_registers(other.m_registers)
+OplChip::OplChip(const OplChip& other)
+    : m_registers(other.m_registers)
 {
     Open(other.m_rate);
 }
 
+// A snapshot restored while playing: the chip this one has is reset and given the registers,
+// which allocates nothing.
 OplChip& OplChip::operator=(const OplChip& other)
 {
-    if (this != &other) {
-        m_registers = other.m_registers;
+    if (this == &other)
+        return *this;
+    m_registers = other.m_registers;
+    if (m_rate != other.m_rate) {
         Open(other.m_rate);
+    } else {
+        m_emulator->init();
+        Replay();
     }
     return *this;
 }
@@ -43,7 +51,13 @@ void OplChip::Open(std::uint32_t rate)
     m_emulator->init();
     // The emulator sizes its buffers at its first block: done here, not while the sound plays.
     m_emulator->update(m_block.data(), int(kBlockFrames));
-    m_emulator->write(0x01, 0x20);  // waveform select on, as Scream Tracker sets the card up
+    m_emulator->init();
+    Replay();
+}
+
+void OplChip::Replay()
+{
+    m_emulator->write(0x01, 0x20); // waveform select on, as Scream Tracker sets the card up
     for (std::uint32_t reg = 0x20; reg < m_registers.size(); ++reg)
         m_emulator->write(int(reg), m_registers[reg]);
 }
@@ -73,10 +87,11 @@ std::uint32_t OplChip::CarrierLevel(std::uint32_t channel) const
 void OplChip::Render(std::int32_t* left, std::int32_t* right, std::uint32_t frames, std::uint32_t rate)
 {
     if (rate != m_rate)
-        Open(rate);  // a change of output rate, once: the emulator is made for one
+        Open(rate); // a change of output rate, once: the emulator is made for one
     while (frames > 0) {
         const std::uint32_t n = std::min(frames, kBlockFrames);
         m_emulator->update(m_block.data(), int(n));
+        // At the voices' scale: each side as a sampled voice at full volume on it.
         for (std::uint32_t i = 0; i < n; ++i) {
             left[i] += m_block[i];
             right[i] += m_block[i];
@@ -87,4 +102,4 @@ void OplChip::Render(std::int32_t* left, std::int32_t* right, std::uint32_t fram
     }
 }
 
-}  // namespace st3
+} // namespace st3

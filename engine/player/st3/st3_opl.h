@@ -2,7 +2,9 @@
 // with a copy of every register written. The emulator's own state (operator phases and envelope
 // stages) cannot be copied, so a copy of the chip is a fresh emulator that has been given the
 // register file again: notes held at the copy start their envelopes anew, which is the nearest a
-// snapshot of it can honestly come.
+// snapshot of it can honestly come. A true snapshot would need the emulator's whole operator
+// state (phase and envelope counters, the noise and vibrato generators), which its library does
+// not give out.
 #pragma once
 
 #include <array>
@@ -16,7 +18,7 @@ namespace st3 {
 class OplChip {
 public:
     static constexpr std::uint32_t kChannels = 9;
-    static constexpr std::uint32_t kClock = 49716;  // the OPL2's sample rate, Hz
+    static constexpr std::uint32_t kClock = 49716; // the OPL2's sample rate, Hz
 
     OplChip();
     ~OplChip();
@@ -36,6 +38,7 @@ public:
 
 private:
     void Open(std::uint32_t rate);
+    void Replay();
 
     std::array<std::uint8_t, 256> m_registers{};
     std::unique_ptr<Copl> m_emulator;
@@ -48,4 +51,4 @@ private:
 inline constexpr std::array<std::uint8_t, OplChip::kChannels> kModulatorOffset = {0, 1, 2, 8, 9, 10, 16, 17, 18};
 inline constexpr std::uint8_t kCarrierDistance = 3;
 
-}  // namespace st3
+} // namespace st3

@@ -12,9 +12,11 @@ constexpr std::uint32_t kRows = s3mformat::kRows;
 using s3mformat::kFirstAdlib;
 using s3mformat::kLastAdlib;
 
-}  // namespace
+} // namespace
 
-Player::Player(const tracker::Song& song, const tracker::PlayerConfig& config) : m_song(&song), m_loop(config.loop)
+Player::Player(const tracker::Song& song, const tracker::PlayerConfig& config)
+    : m_song(&song)
+    , m_loop(config.loop)
 {
     m_speed = song.initialSpeed ? song.initialSpeed : 6;
     m_tempo = song.initialTempo >= kMinTempo ? song.initialTempo : 125;
@@ -34,8 +36,8 @@ Player::Player(const tracker::Song& song, const tracker::PlayerConfig& config) :
     m_visited.assign(song.orders.size(), 0);
     // The song plays from its first order that is no skip marker; an end marker there (or no
     // such order) leaves nothing to play, however many orders follow the marker.
-    const auto first = std::find_if(song.orders.begin(), song.orders.end(),
-                                    [](std::uint16_t o) { return o != tracker::kOrderSkip; });
+    const auto first = std::find_if(
+        song.orders.begin(), song.orders.end(), [](std::uint16_t o) { return o != tracker::kOrderSkip; });
     const bool playable = first != song.orders.end() && *first != tracker::kOrderEnd;
     if (!playable) {
         // Nothing to play: the pass is over before it began.
@@ -45,18 +47,6 @@ Player::Player(const tracker::Song& song, const tracker::PlayerConfig& config) :
     }
     EnterOrder(0, 0);
     m_place = {m_order, m_row, 0, m_speed, m_tempo};
-}
-
-std::unique_ptr<tracker::Player> Player::Clone() const
-{
-    return std::make_unique<Player>(*this);
-}
-
-// A song with AdLib channels copies its chip as a fresh emulator given the registers again (see
-// OplChip), which allocates; a song of samples alone copies without.
-void Player::CopyFrom(const tracker::Player& other)
-{
-    *this = static_cast<const Player&>(other);
 }
 
 void Player::Tick(tracker::VoicePool& voices)
@@ -107,9 +97,27 @@ void Player::ReadRow()
     const tracker::Pattern* pattern = index < m_song->patterns.size() ? &m_song->patterns[index] : nullptr;
     for (std::uint32_t i = 0; i < m_traceCount; ++i) {
         const std::uint32_t c = m_traced[i];
-        const tracker::Cell cell =
-            pattern && m_row < pattern->rows ? pattern->At(m_row, c, m_song->channels) : tracker::Cell{};
-        StartCell(m_channels[c], cell);
+        const tracker::Cell cell
+            = pattern && m_row < pattern->rows ? pattern->At(m_row, c, m_song->channels) : tracker::Cell{};
+        Channel& ch = m_channels[c];
+        if (m_song->Has(tracker::kFlagZeroVolumeStop))
+            StopIfSilent(ch);
+        StartCell(ch, cell);
+    }
+}
+
+// The header's "0vol optimizations": a note whose volume has stayed at 0 for more than two rows
+// is turned off, as Scream Tracker does to free its voice.
+void Player::StopIfSilent(Channel& ch)
+{
+    if (!ch.playing || ch.volume > 0) {
+        ch.silentRows = 0;
+        return;
+    }
+    if (++ch.silentRows > 2) {
+        ch.playing = false;
+        ch.stop = true;
+        ch.silentRows = 0;
     }
 }
 
@@ -223,7 +231,7 @@ void Player::WriteVoices(tracker::VoicePool& voices)
             continue;
         }
         if (ch.setting >= kSampleVoices)
-            continue;  // a setting Scream Tracker gives no voice
+            continue; // a setting Scream Tracker gives no voice
         tracker::Voice& v = voices.voices[ch.setting];
         bool force = false;
         if (ch.stop) {
@@ -233,12 +241,13 @@ void Player::WriteVoices(tracker::VoicePool& voices)
         }
         if (ch.trigger) {
             v.Start(ch.sample, ch.startOffset);
+            v.channel = std::uint16_t(i); // muted with the channel that started it last
             ch.trigger = false;
             force = true;
         }
         if (!ch.playing)
             continue;
-        const std::int32_t volume = std::min(ch.outVolume, 63) * m_globalVolume * 16;
+        const std::int32_t volume = ch.cut ? 0 : std::min(ch.outVolume, 63) * m_globalVolume * 16;
         if (force || ch.outPeriod != ch.writtenPeriod) {
             v.frequency = ch.outPeriod > 0 ? (std::uint64_t(kPeriodClock) << 16) / std::uint32_t(ch.outPeriod) : 0;
             ch.writtenPeriod = ch.outPeriod;
@@ -247,7 +256,7 @@ void Player::WriteVoices(tracker::VoicePool& voices)
             v.volume = std::uint32_t(volume);
             ch.writtenVolume = volume;
         }
-        v.pan = std::uint16_t((ch.pan * 256 + 127) / 255);
+        v.pan = std::uint16_t(ch.pan * 256 / 255);
     }
 }
 
@@ -288,4 +297,4 @@ std::unique_ptr<tracker::Player> MakePlayer(const tracker::Song& song, const tra
     return std::make_unique<Player>(song, config);
 }
 
-}  // namespace st3
+} // namespace st3

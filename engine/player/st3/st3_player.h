@@ -15,12 +15,10 @@
 
 namespace st3 {
 
-class Player final : public tracker::Player {
+class Player final : public tracker::PlayerOf<Player> {
 public:
     Player(const tracker::Song& song, const tracker::PlayerConfig& config);
 
-    std::unique_ptr<tracker::Player> Clone() const override;
-    void CopyFrom(const tracker::Player& other) override;
     void Tick(tracker::VoicePool& voices) override;
     tracker::TickPlace Place() const override { return m_place; }
     bool Ended() const override { return m_ended; }
@@ -39,6 +37,7 @@ private:
     // The song's flow.
     void Advance();
     void ReadRow();
+    void StopIfSilent(Channel& ch);
     void NextRow();
     void EnterOrder(std::uint32_t order, std::uint32_t row);
     void PassEnded();
@@ -56,6 +55,7 @@ private:
     void Vibrato(Channel& ch, std::int32_t divisor, bool advance);
     void TonePorta(Channel& ch);
     void Retrigger(Channel& ch);
+    void CountTick(Channel& ch);
     void Tremolo(Channel& ch, bool advance);
     void Tremor(Channel& ch);
     void Arpeggio(Channel& ch, std::uint32_t tick);
@@ -68,7 +68,7 @@ private:
     const tracker::Song* m_song;
     bool m_loop;
     std::array<Channel, kChannels> m_channels{};
-    std::array<std::uint8_t, kChannels> m_traced{};  // enabled channels, in order
+    std::array<std::uint8_t, kChannels> m_traced{}; // enabled channels, in order
     std::uint32_t m_traceCount = 0;
 
     // Where the song is: the row being played and the tick in it (on through pattern delays).
@@ -78,10 +78,10 @@ private:
     std::uint32_t m_speed = 6;
     std::uint32_t m_tempo = 125;
     std::int32_t m_globalVolume = 64;
-    std::uint32_t m_patternDelay = 0;  // repeats of the row still to come after this one
-    std::uint32_t m_rowRepeat = 0;     // which repeat of the row is playing
+    std::uint32_t m_patternDelay = 0; // repeats of the row still to come after this one
+    std::uint32_t m_rowRepeat = 0; // which repeat of the row is playing
     tracker::TickPlace m_place;
-    bool m_advance = false;  // the tick played last is behind us
+    bool m_advance = false; // the tick played last is behind us
 
     // What the row asked for, done when it ends.
     bool m_jump = false;
@@ -94,11 +94,11 @@ private:
 
     bool m_ended = false;
     std::uint32_t m_passes = 0;
-    std::vector<std::uint64_t> m_visited;  // a bit per order and row of this pass
+    std::vector<std::uint64_t> m_visited; // a bit per order and row of this pass
 
-    std::optional<OplChip> m_opl;  // only when the song has AdLib instruments
+    std::optional<OplChip> m_opl; // only when the song has AdLib instruments
 };
 
 std::unique_ptr<tracker::Player> MakePlayer(const tracker::Song& song, const tracker::PlayerConfig& config);
 
-}  // namespace st3
+} // namespace st3

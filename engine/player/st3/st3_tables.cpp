@@ -5,8 +5,8 @@ namespace st3 {
 namespace {
 
 // A quarter of the sine, the rest by symmetry.
-constexpr std::array<std::uint8_t, 16> kQuarterSine = {0,   24,  49,  74,  97,  120, 141, 161,
-                                                       180, 197, 212, 224, 235, 244, 250, 253};
+constexpr std::array<std::uint8_t, 16> kQuarterSine
+    = {0, 24, 49, 74, 97, 120, 141, 161, 180, 197, 212, 224, 235, 244, 250, 253};
 
 std::int32_t Sine(std::uint8_t position)
 {
@@ -16,7 +16,7 @@ std::int32_t Sine(std::uint8_t position)
     return p < 32 ? magnitude : -magnitude;
 }
 
-}  // namespace
+} // namespace
 
 std::int32_t NotePeriod(std::uint32_t note, std::uint32_t c2speed)
 {
@@ -47,4 +47,4 @@ std::int32_t WaveValue(Wave wave, std::uint8_t position, std::uint32_t& randomSt
     return 0;
 }
 
-}  // namespace st3
+} // namespace st3
