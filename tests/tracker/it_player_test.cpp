@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "it_trace.h"
+#include "format/it/it_loader.h"
 #include "player/it2/it2_filter.h"
 #include "player/it2/it2_player.h"
 
@@ -261,6 +262,20 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 6 * 8}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ItPlayer, AnOrderListWithNothingToPlayEndsAtOnceItsPassDone)
+{
+    for (const bool loop : {false, true}) {
+        itbuild::Module m = Song({}, 2);
+        m.orders = {254, 254};
+        const std::vector<std::uint8_t> bytes = m.Bytes();
+        const tracker::LoadOutcome loaded = itformat::Load(bytes.data(), bytes.size());
+        ASSERT_TRUE(loaded.song) << loaded.failure;
+        it2::Player player(*loaded.song, {.loop = loop});
+        EXPECT_TRUE(player.Ended());
+        EXPECT_EQ(player.Passes(), 1u);
+    }
+}
 
 TEST(ItPlayer, LoopingGoesOnFromTheStartCountingPasses)
 {

@@ -8,28 +8,33 @@ namespace itformat {
 
 namespace {
 
-// Reads bits low first out of one packed block, never past it.
+// Reads bits low first out of one packed block, never past it: bytes go into a word as the
+// reads need them.
 class BlockBits {
 public:
-    explicit BlockBits(std::span<const std::uint8_t> block) : m_block(block) {}
+    explicit BlockBits(std::span<const std::uint8_t> block) : m_block(block), m_bitsLeft(block.size() * 8) {}
 
     bool Read(std::uint32_t bits, std::uint32_t& value)
     {
-        if (std::size_t(m_bit) + bits > m_block.size() * 8)
+        if (bits > m_bitsLeft)
             return false;
-        // At most 17 bits from any bit of a byte: four bytes hold them.
-        const std::size_t byte = std::size_t(m_bit >> 3);
-        std::uint32_t word = 0;
-        for (std::size_t k = 0; k < 4 && byte + k < m_block.size(); ++k)
-            word |= std::uint32_t(m_block[byte + k]) << (8 * k);
-        value = (word >> (m_bit & 7)) & ((1u << bits) - 1);
-        m_bit += bits;
+        while (m_have < bits) {
+            m_word |= std::uint64_t(m_block[m_next++]) << m_have;
+            m_have += 8;
+        }
+        value = std::uint32_t(m_word & ((std::uint64_t(1) << bits) - 1));
+        m_word >>= bits;
+        m_have -= bits;
+        m_bitsLeft -= bits;
         return true;
     }
 
 private:
     std::span<const std::uint8_t> m_block;
-    std::uint64_t m_bit = 0;
+    std::size_t m_bitsLeft;
+    std::size_t m_next = 0;
+    std::uint64_t m_word = 0;
+    std::uint32_t m_have = 0;
 };
 
 // The two packings differ only in their widths: 8-bit points start at 9 bits and spend 3 bits

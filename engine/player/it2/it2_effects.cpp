@@ -43,16 +43,19 @@ void Player::VolumeSlide(std::int32_t& value, std::uint8_t param, bool firstTick
 }
 
 // Positive units raise the pitch: in 1/64 semitone with linear slides, in Amiga periods without.
+std::uint64_t Player::Bent(std::uint64_t frequency, std::int32_t units) const
+{
+    if (frequency == 0)
+        return 0;
+    if (m_linear)
+        return StepFrequency(frequency, units);
+    const double period = std::max(1.0, kPeriodClock / (double(frequency) / 65536.0) - units);
+    return std::uint64_t(kPeriodClock / period * 65536.0);
+}
+
 void Player::PitchSlide(ChannelState& ch, std::int32_t units)
 {
-    if (ch.frequency == 0)
-        return;
-    if (m_linear) {
-        ch.frequency = StepFrequency(ch.frequency, units);
-        return;
-    }
-    const double period = std::max(1.0, kPeriodClock / (double(ch.frequency) / 65536.0) - units);
-    ch.frequency = std::uint64_t(kPeriodClock / period * 65536.0);
+    ch.frequency = Bent(ch.frequency, units);
 }
 
 void Player::Portamento(ChannelState& ch, std::uint32_t speed)

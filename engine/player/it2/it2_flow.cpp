@@ -32,7 +32,13 @@ Player::Player(const tracker::Song& song, const tracker::PlayerConfig& config)
         ch.muted = !s.enabled;
     }
     m_played.assign(song.orders.size() * itformat::kMaxRows, 0);
-    m_ended = !EnterOrder(0, 0);
+    if (!EnterOrder(0, 0)) {
+        // Nothing to play: the pass is over before it began, looping or not.
+        m_passes = 1;
+        m_ended = true;
+        return;
+    }
+    m_place = {m_order, m_row, 0, m_speed, m_tempo};
 }
 
 std::uint32_t Player::PatternRows(std::uint32_t order) const
@@ -188,11 +194,15 @@ void Player::SetPosition(std::uint32_t order, std::uint32_t row)
     m_config = config;
     m_passes = passes;
     m_ended = false;
-    if (walker.m_ended)
-        m_ended = !EnterOrder(0, 0);
+    if (walker.m_ended && !EnterOrder(0, 0)) {
+        m_passes = std::max(m_passes, 1u);
+        m_ended = true;
+    }
     std::fill(m_played.begin(), m_played.end(), 0);
+    // The walker's voices sounded in a pool of its own: every voice of ours stops at the next tick.
     for (VirtualVoice& v : m_voices)
         v.active = false;
+    m_voiceLimit = tracker::VoicePool::kVoices;
     for (ChannelState& ch : m_channels)
         ch.voice = kNoVoice;
     m_rowDue = true;

@@ -171,6 +171,7 @@ void Player::StartNote(std::uint32_t channel, const tracker::Cell& cell, std::ui
     ch.vibratoPosition = ch.tremoloPosition = 0;
     ch.retriggerCount = 0;
     ch.voice = index;
+    m_voiceLimit = std::max(m_voiceLimit, std::uint32_t(index) + 1);
 }
 
 std::int32_t Player::AllocateVoice(std::uint32_t channel)

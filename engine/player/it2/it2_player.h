@@ -55,6 +55,8 @@ private:
     void VolumeColumnFirst(std::uint32_t channel, const tracker::Cell& cell);
     void VolumeColumnLater(std::uint32_t channel, const tracker::Cell& cell);
     void SEffect(std::uint32_t channel, std::uint8_t param);
+    // A frequency moved by pitch units: 1/64 semitone with linear slides, an Amiga period without.
+    std::uint64_t Bent(std::uint64_t frequency, std::int32_t units) const;
     void PitchSlide(ChannelState& ch, std::int32_t units);
     void Portamento(ChannelState& ch, std::uint32_t speed);
     void Vibrato(ChannelState& ch);
@@ -80,6 +82,7 @@ private:
 
     std::array<ChannelState, 64> m_channels{};
     std::array<VirtualVoice, tracker::VoicePool::kVoices> m_voices{};
+    std::uint32_t m_voiceLimit = 0;  // voices [0, limit) may be active: a tick looks no further
     tracker::VoicePool* m_pool = nullptr;  // during a tick only
 
     // Where the song is.

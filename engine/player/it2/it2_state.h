@@ -17,6 +17,7 @@ inline constexpr std::uint32_t kFullFade = 1024;
 
 struct EnvelopeState {
     std::uint16_t tick = 0;
+    std::uint8_t node = 0;  // the node at or before the tick, where the next look starts
     bool on = false;     // the instrument's switch, or S77..S7C's
     bool ended = false;  // past its last node
 };
@@ -54,6 +55,8 @@ struct VirtualVoice {
     std::uint64_t reckoned = 0;
     bool playedOut = false;  // the end came during the last tick: silent from this one
     std::uint32_t finalVolume = 0;  // 0..65536, as the pool has it: the quietest is taken first
+    std::int32_t filterCutoff = -1;  // what the voice's filter was last worked out for (-1: none)
+    std::int32_t filterResonance = -1;
 };
 
 struct ChannelState {

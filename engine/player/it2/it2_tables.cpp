@@ -31,6 +31,8 @@ const std::array<std::int8_t, kWavePoints> kSine = MakeSine();
 
 std::uint64_t StepFrequency(std::uint64_t frequency, std::int32_t units)
 {
+    if (units == 0)
+        return frequency;
     std::int32_t octaves = units >= 0 ? units / kUnitsPerOctave : -((-units + kUnitsPerOctave - 1) / kUnitsPerOctave);
     const std::int32_t rest = units - octaves * kUnitsPerOctave;
     std::uint64_t f = frequency * kOctaveSteps[std::size_t(rest)] >> 16;

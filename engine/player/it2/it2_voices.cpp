@@ -11,13 +11,17 @@ namespace it2 {
 namespace {
 
 // The envelope's value at its tick (x256), straight lines between nodes, the last node's past them.
-std::int32_t EnvelopeValue(const tracker::Envelope& env, std::uint32_t tick)
+std::int32_t EnvelopeValue(const tracker::Envelope& env, EnvelopeState& state)
 {
     const auto& p = env.points;
+    const std::uint32_t tick = state.tick;
     if (tick <= p.front().tick)
         return p.front().value * 256;
-    for (std::size_t i = 0; i + 1 < p.size(); ++i) {
+    // The walk mostly moves on a tick at a time: look on from the node it was at.
+    std::size_t i = state.node < p.size() && p[state.node].tick <= tick ? state.node : 0;
+    for (; i + 1 < p.size(); ++i) {
         if (tick < p[i + 1].tick) {
+            state.node = std::uint8_t(i);
             const std::int32_t span = p[i + 1].tick - p[i].tick;
             const std::int32_t into = std::int32_t(tick) - p[i].tick;
             return p[i].value * 256 + (p[i + 1].value - p[i].value) * 256 * into / span;
@@ -68,7 +72,7 @@ std::uint32_t Player::Random()
 void Player::UpdateVoices(tracker::VoicePool& pool)
 {
     std::uint32_t used = 0;
-    for (std::uint32_t i = 0; i < m_voices.size(); ++i) {
+    for (std::uint32_t i = 0; i < m_voiceLimit; ++i) {
         tracker::Voice& out = pool.voices[i];
         if (m_voices[i].active && !out.Sounding())
             m_voices[i].active = false;
@@ -82,6 +86,7 @@ void Player::UpdateVoices(tracker::VoicePool& pool)
         else
             out.Stop();
     }
+    m_voiceLimit = used;
     pool.used = std::max(pool.used, used);
 }
 
@@ -96,13 +101,10 @@ void Player::UpdateVoice(std::uint32_t index, tracker::Voice& out)
     if (!v.background) {
         const ChannelState& ch = m_channels[v.host];
         std::uint64_t frequency = ch.frequency;
-        if (ch.vibratoUnits) {
-            // Vibrato bends the pitch the way the song's slides do, period or linear; the wave's
-            // first half is above the note.
-            ChannelState bent = ch;
-            PitchSlide(bent, ch.vibratoUnits);
-            frequency = bent.frequency;
-        }
+        // Vibrato bends the pitch the way the song's slides do, period or linear; the wave's
+        // first half is above the note.
+        if (ch.vibratoUnits)
+            frequency = Bent(frequency, ch.vibratoUnits);
         if (ch.arpeggioOn && ch.arpeggioUnits)
             frequency = StepFrequency(frequency, ch.arpeggioUnits);
         v.frequency = frequency;
@@ -126,7 +128,7 @@ void Player::UpdateVoice(std::uint32_t index, tracker::Voice& out)
             EnvelopeState& state = v.envelopes[e];
             if (!state.on || envelopes[e]->points.empty())
                 continue;
-            const std::int32_t value = EnvelopeValue(*envelopes[e], state.tick);
+            const std::int32_t value = EnvelopeValue(*envelopes[e], state);
             if (e == 0) {
                 envelopeVolume = value;
             } else if (e == 1) {
@@ -190,10 +192,16 @@ void Player::UpdateVoice(std::uint32_t index, tracker::Voice& out)
     out.pan = std::uint16_t(pan * 4);
     out.surround = v.surround;
     out.channel = v.host;
-    if (v.resonance > 0 || cutoff < 127 || filterEnvelope)
-        out.filter = FilterFor(cutoff, v.resonance, m_config.rate);
-    else
+    if (v.resonance > 0 || cutoff < 127 || filterEnvelope) {
+        // The coefficients take powers to work out: only when the cutoff or resonance moves.
+        if (!out.filter.enabled || v.filterCutoff != std::int32_t(cutoff) || v.filterResonance != v.resonance) {
+            out.filter = FilterFor(cutoff, v.resonance, m_config.rate);
+            v.filterCutoff = std::int32_t(cutoff);
+            v.filterResonance = v.resonance;
+        }
+    } else {
         out.filter.enabled = false;
+    }
 
     const std::uint64_t step = frequency * 5 / (2 * std::max<std::uint32_t>(m_tempo, 1));
     if (!ReckonOn(v, sample, out.sustainHeld, step))
