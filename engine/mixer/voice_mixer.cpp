@@ -68,6 +68,25 @@ std::int32_t Filtered(Voice& voice, std::int32_t x)
     return clamped;
 }
 
+// A ramp's next gain: a step on, or the target once the step would reach or pass it (at once for
+// a change smaller than the ramp's frames).
+inline std::int32_t RampStep(std::int32_t gain, std::int32_t target, std::int32_t step)
+{
+    return step == 0 || std::abs(target - gain) <= std::abs(step) ? target : gain + step;
+}
+
+// Frames until a ramp's gain stands at its target.
+inline std::uint32_t FramesToReach(std::int32_t gain, std::int32_t target, std::int32_t step)
+{
+    if (gain == target)
+        return 0;
+    if (step == 0)
+        return 1;
+    const std::uint32_t distance = std::uint32_t(std::abs(target - gain));
+    const std::uint32_t stride = std::uint32_t(std::abs(step));
+    return (distance + stride - 1) / stride;
+}
+
 // The contribution of one value at a gain: a 32-bit product, as the vector loop takes it.
 inline std::int32_t Scaled(std::int32_t v, std::int32_t gain)
 {
@@ -84,16 +103,24 @@ void AddRun(Voice& voice, const std::vector<std::int16_t>& block, std::int64_t s
     std::uint64_t pos = voice.position;
     std::uint32_t k = 0;
     if (rampFrames > 0 && (voice.gainLeft != target.left || voice.gainRight != target.right)) {
-        // Each ramp spreads the change over rampFrames frames from where the gains stand.
-        const std::int32_t stepL = (target.left - voice.gainLeft) / std::int32_t(rampFrames);
-        const std::int32_t stepR = (target.right - voice.gainRight) / std::int32_t(rampFrames);
-        for (; k < frames && (voice.gainLeft != target.left || voice.gainRight != target.right); ++k) {
-            voice.gainLeft = stepL == 0 || std::abs(target.left - voice.gainLeft) <= std::abs(stepL)
-                                 ? target.left
-                                 : voice.gainLeft + stepL;
-            voice.gainRight = stepR == 0 || std::abs(target.right - voice.gainRight) <= std::abs(stepR)
-                                  ? target.right
-                                  : voice.gainRight + stepR;
+        // A ramp spreads a change over rampFrames frames from where the gains stand when it
+        // starts; a new target starts a new one.
+        if (target.left != voice.rampTargetLeft || target.right != voice.rampTargetRight) {
+            voice.rampTargetLeft = target.left;
+            voice.rampTargetRight = target.right;
+            voice.rampStepLeft = (target.left - voice.gainLeft) / std::int32_t(rampFrames);
+            voice.rampStepRight = (target.right - voice.gainRight) / std::int32_t(rampFrames);
+        }
+        const std::uint32_t ramp = std::min<std::uint32_t>(
+            frames, std::max(FramesToReach(voice.gainLeft, target.left, voice.rampStepLeft),
+                             FramesToReach(voice.gainRight, target.right, voice.rampStepRight)));
+        if constexpr (!kFilter) {
+            if (avx2)
+                k = AddRampAvx2(data, block.size(), pos, step, Read::kLinear, voice, left, right, ramp);
+        }
+        for (; k < ramp; ++k) {
+            voice.gainLeft = RampStep(voice.gainLeft, target.left, voice.rampStepLeft);
+            voice.gainRight = RampStep(voice.gainRight, target.right, voice.rampStepRight);
             std::int32_t v = Read::Value(data, pos);
             if constexpr (kFilter) {
                 v = Filtered(voice, v);
@@ -254,6 +281,7 @@ void MixVoices(VoicePool& pool, std::int32_t* left, std::int32_t* right, std::ui
         Voice& voice = pool.voices[v];
         if (!voice.Sounding()) {
             voice.gainLeft = voice.gainRight = 0;
+            voice.rampTargetLeft = voice.rampTargetRight = 0;
             continue;
         }
         Gains target = TargetGains(voice, settings.width);

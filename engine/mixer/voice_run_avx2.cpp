@@ -32,12 +32,44 @@ namespace {
                         _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(to)), add));
 }
 
-}  // namespace
 
-[[gnu::target("avx2")]] std::uint32_t AddRunAvx2(const std::int16_t* data, std::size_t points, std::uint64_t& pos,
-                                                 std::int64_t step, bool linear, std::int32_t gainLeft,
-                                                 std::int32_t gainRight, std::int32_t* left, std::int32_t* right,
-                                                 std::uint32_t frames)
+// Gains that stay put for the whole run.
+struct FixedGains {
+    __m256i left;
+    __m256i right;
+    [[gnu::target("avx2"), gnu::always_inline]] void Next(__m256i& l, __m256i& r)
+    {
+        l = left;
+        r = right;
+    }
+};
+
+// A ramp's gains: frame c of the run (counted from 1) stands c steps on from where the run
+// began, held at the target once it gets there, as the plain loop steps it frame by frame.
+struct RampGains {
+    __m256i count;  // c of each lane in the next group
+    __m256i fromLeft, stepLeft, targetLeft;
+    __m256i fromRight, stepRight, targetRight;
+    bool upLeft, upRight;
+    [[gnu::target("avx2"), gnu::always_inline]] static __m256i At(__m256i from, __m256i step, __m256i target,
+                                                                   __m256i count, bool up)
+    {
+        const __m256i g = _mm256_add_epi32(from, _mm256_mullo_epi32(count, step));
+        return up ? _mm256_min_epi32(g, target) : _mm256_max_epi32(g, target);
+    }
+    [[gnu::target("avx2"), gnu::always_inline]] void Next(__m256i& l, __m256i& r)
+    {
+        l = At(fromLeft, stepLeft, targetLeft, count, upLeft);
+        r = At(fromRight, stepRight, targetRight, count, upRight);
+        count = _mm256_add_epi32(count, _mm256_set1_epi32(8));
+    }
+};
+
+template <class Gains>
+[[gnu::target("avx2"), gnu::always_inline]] inline std::uint32_t Groups(const std::int16_t* data, std::size_t points,
+                                                                        std::uint64_t& pos, std::int64_t step,
+                                                                        bool linear, Gains& gains, std::int32_t* left,
+                                                                        std::int32_t* right, std::uint32_t frames)
 {
     const std::uint32_t groups = frames / 8;
     if (groups == 0)
@@ -47,8 +79,6 @@ namespace {
                                     std::int64_t(pos + 3 * s));
     __m256i p1 = _mm256_add_epi64(p0, _mm256_set1_epi64x(std::int64_t(4 * s)));
     const __m256i step8 = _mm256_set1_epi64x(std::int64_t(8 * s));
-    const __m256i gl = _mm256_set1_epi32(gainLeft);
-    const __m256i gr = _mm256_set1_epi32(gainRight);
     // Forward at less than a point a frame, eight frames read at most nine points in a row: two
     // loads and a permutation of their lanes stand in for a gather, when the nine lie in the block.
     const std::uint64_t last = (pos + (std::uint64_t(groups) * 8 - 1) * s) >> 32;
@@ -70,6 +100,8 @@ namespace {
             s1 = _mm256_srai_epi32(pair, 16);
         }
         const __m256i v = Value(s0, s1, p0, p1, linear);
+        __m256i gl, gr;
+        gains.Next(gl, gr);
         Add(left + 8 * g, v, gl);
         Add(right + 8 * g, v, gr);
         p0 = _mm256_add_epi64(p0, step8);
@@ -77,6 +109,43 @@ namespace {
     }
     pos += std::uint64_t(groups) * 8 * s;
     return groups * 8;
+}
+
+}  // namespace
+
+[[gnu::target("avx2")]] std::uint32_t AddRunAvx2(const std::int16_t* data, std::size_t points, std::uint64_t& pos,
+                                                 std::int64_t step, bool linear, std::int32_t gainLeft,
+                                                 std::int32_t gainRight, std::int32_t* left, std::int32_t* right,
+                                                 std::uint32_t frames)
+{
+    FixedGains gains{_mm256_set1_epi32(gainLeft), _mm256_set1_epi32(gainRight)};
+    return Groups(data, points, pos, step, linear, gains, left, right, frames);
+}
+
+[[gnu::target("avx2")]] std::uint32_t AddRampAvx2(const std::int16_t* data, std::size_t points, std::uint64_t& pos,
+                                                  std::int64_t step, bool linear, Voice& voice, std::int32_t* left,
+                                                  std::int32_t* right, std::uint32_t frames)
+{
+    // A step of 0 goes to the target at once, which the plain loop does in one frame.
+    if (voice.rampStepLeft == 0 || voice.rampStepRight == 0)
+        return 0;
+    RampGains gains{_mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 8),
+                    _mm256_set1_epi32(voice.gainLeft),
+                    _mm256_set1_epi32(voice.rampStepLeft),
+                    _mm256_set1_epi32(voice.rampTargetLeft),
+                    _mm256_set1_epi32(voice.gainRight),
+                    _mm256_set1_epi32(voice.rampStepRight),
+                    _mm256_set1_epi32(voice.rampTargetRight),
+                    voice.rampStepLeft > 0,
+                    voice.rampStepRight > 0};
+    const std::uint32_t done = Groups(data, points, pos, step, linear, gains, left, right, frames);
+    const auto after = [done](std::int32_t from, std::int32_t stepEach, std::int32_t target) {
+        const std::int64_t g = std::int64_t(from) + std::int64_t(done) * stepEach;
+        return std::int32_t(stepEach > 0 ? std::min<std::int64_t>(g, target) : std::max<std::int64_t>(g, target));
+    };
+    voice.gainLeft = after(voice.gainLeft, voice.rampStepLeft, voice.rampTargetLeft);
+    voice.gainRight = after(voice.gainRight, voice.rampStepRight, voice.rampTargetRight);
+    return done;
 }
 
 [[gnu::target("avx2")]] std::uint32_t WriteStereo16Avx2(const std::int32_t* left, const std::int32_t* right,

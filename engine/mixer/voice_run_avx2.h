@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "voice.h"
+
 namespace tracker {
 
 // The sum of a frame is held inside this bound before its gain is applied, so that the 32-bit
@@ -19,6 +21,12 @@ inline constexpr std::int32_t kSumLimit = 1 << 22;
 std::uint32_t AddRunAvx2(const std::int16_t* data, std::size_t points, std::uint64_t& pos, std::int64_t step,
                          bool linear, std::int32_t gainLeft, std::int32_t gainRight, std::int32_t* left,
                          std::int32_t* right, std::uint32_t frames);
+
+// The same for the frames of a gain ramp: each frame's gains a step nearer the voice's ramp
+// targets (stopping there), as the plain loop moves them; the voice's gains end where the frames
+// taken leave them. Takes a multiple of eight frames.
+std::uint32_t AddRampAvx2(const std::int16_t* data, std::size_t points, std::uint64_t& pos, std::int64_t step,
+                          bool linear, Voice& voice, std::int32_t* left, std::int32_t* right, std::uint32_t frames);
 
 // Sums to 16-bit stereo frames at a gain in 1/256, saturated; returns the frames written (a
 // multiple of eight).

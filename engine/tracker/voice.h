@@ -43,6 +43,12 @@ struct Voice {
     // The mixer's memory of the voice.
     std::int32_t gainLeft = 0;       // the gains reached so far, for ramps: 1/65536
     std::int32_t gainRight = 0;
+    // The ramp under way: the gains it goes to and its steps a frame, fixed when it starts, so
+    // that where the blocks are cut never changes its course.
+    std::int32_t rampTargetLeft = 0;
+    std::int32_t rampTargetRight = 0;
+    std::int32_t rampStepLeft = 0;
+    std::int32_t rampStepRight = 0;
     std::int32_t filterY1 = 0;
     std::int32_t filterY2 = 0;
 

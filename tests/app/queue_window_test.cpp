@@ -11,6 +11,8 @@
 #include <QMouseEvent>
 #include <QMimeData>
 #include <QTest>
+
+#include "queue_fixture.h"
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -335,7 +337,8 @@ TEST_F(QueueWindowTest, AnArchiveDroppedQueuesItsModulesInNameOrderAndTheFirstPl
     EXPECT_EQ(Queue().At(2).path, zip + "/b/track9.mod");
     EXPECT_EQ(Queue().At(3).path, zip + "/b/track10.mod");
     EXPECT_EQ(Playing(), zip + "/a.tar.xz/c.mod");
-    EXPECT_TRUE(Doc().m_bPlaying);
+    // Its Play is posted, and may come an iteration after the import's end.
+    EXPECT_TRUE(RunEventsUntil([this] { return Doc().m_bPlaying; }));
     EXPECT_EQ(Frame().windowTitle().toStdString(), "c.mod (2/4) - ZORBU");
 
     const QByteArray none = WriteArchive(Folder(), "none.zip", packbuild::Archive(packbuild::Packing::zip, {{"a.txt", {'h'}}}));

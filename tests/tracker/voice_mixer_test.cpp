@@ -191,6 +191,51 @@ TEST(VoiceVectorLoops, GiveThePlainLoopsSums)
     }
 }
 
+// A ramp keeps its course however the frames are cut into blocks, and the vector loops ramp as
+// the plain ones do: the gains of every frame, bit for bit.
+TEST(VoiceGains, ARampIsTheSameHoweverTheBlocksAreCutAndWithEitherLoops)
+{
+    std::vector<std::int16_t> points;
+    for (int i = 0; i < 4000; ++i)
+        points.push_back(static_cast<std::int16_t>((i * 2654435761u >> 16) % 60000 - 30000));
+    const tracker::Sample s = FixtureSample(points, {LoopKind::kForward, 0, 4000});
+    std::vector<std::int32_t> reference;
+    for (const bool vector : {false, true}) {
+        for (const std::uint32_t firstBlock : {1u, 7u, 64u, 333u, 5000u}) {
+            mix::AllowVectorInstructions(vector);
+            VoicePool pool;
+            pool.used = 1;
+            pool.rampFrames = 441;
+            tracker::Voice& v = pool.voices[0];
+            v.Start(&s);
+            v.frequency = (std::uint64_t(8363) << 16) + 4321;
+            v.volume = 50000;
+            v.pan = 70;
+            std::vector<std::int32_t> left(5000), right(5000);
+            tracker::VoiceMixSettings settings;
+            std::uint32_t done = 0;
+            for (std::uint32_t block = firstBlock; done < 5000; block = block * 7 % 991 + 1) {
+                block = std::min(block, 5000 - done);
+                // A new volume (a new ramp) at 2000 frames, as a tick would set it.
+                if (done < 2000 && done + block > 2000)
+                    block = 2000 - done;
+                if (done == 2000)
+                    v.volume = 9000;
+                tracker::MixVoices(pool, left.data() + done, right.data() + done, block, settings);
+                done += block;
+            }
+            left.insert(left.end(), right.begin(), right.end());
+            if (reference.empty())
+                reference = left;
+            else
+                EXPECT_EQ(left, reference) << "vector " << vector << ", first block " << firstBlock;
+        }
+    }
+    mix::AllowVectorInstructions(true);
+    // The ramp did ramp: the first frames are quieter than the ones after the ramp.
+    EXPECT_LT(std::abs(reference[0]), 32768 * 50000 / 65536 / 64);
+}
+
 TEST(VoiceStep, IsTheFrequencyOverTheRateIn32BitFractions)
 {
     EXPECT_EQ(tracker::StepFor(std::uint64_t(44100) << 16, 44100), std::uint64_t(1) << 32);
