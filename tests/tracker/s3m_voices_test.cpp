@@ -34,7 +34,7 @@ TEST(S3mVoices, TracesTheEnabledChannelsInOrder)
     EXPECT_EQ(t.place.speed, 6u);
     EXPECT_EQ(t.channels[0].hz, 8363u);
     EXPECT_EQ(t.channels[0].sample, 1u);
-    EXPECT_EQ(t.channels[1].hz, 16883u); // C-5: 1712 >> 5 = 53, period 848
+    EXPECT_EQ(t.channels[1].hz, 16726u); // C-5: 1712 x 16 >> 5 = 856, the period
     EXPECT_EQ(t.channels[1].sample, 2u);
     EXPECT_EQ(run.voices->voices[kL1 + 1].pan, 0x3 * 17 * 256 / 255);
     EXPECT_EQ(run.voices->voices[kR1].pan, 0xC * 17 * 256 / 255);
@@ -64,8 +64,8 @@ TEST(S3mVoices, TwoChannelsOnOneVoiceShareIt)
     for (const tracetest::Tick& t : ticks)
         EXPECT_TRUE(column(t.channels[0]) == column(t.channels[1]));
     EXPECT_TRUE((column(ticks[0].channels[0]) == Column{8363, 320, 1}));
-    EXPECT_TRUE((column(ticks[2].channels[0]) == Column{16883, 640, 2}));
-    EXPECT_TRUE((column(ticks[5].channels[0]) == Column{16883, 304, 2}));
+    EXPECT_TRUE((column(ticks[2].channels[0]) == Column{16726, 640, 2}));
+    EXPECT_TRUE((column(ticks[5].channels[0]) == Column{16726, 304, 2}));
 }
 
 TEST(S3mVoices, S8xPansTheVoiceInStereoFilesOnly)
@@ -112,7 +112,7 @@ TEST(S3mVoices, AdlibChannelsTraceTheOpl2sNoteAndCarrierLevel)
     EXPECT_EQ(ticks[0].channels[0].volume, 1024u);
     EXPECT_EQ(ticks[0].channels[0].sample, 1u);
     EXPECT_EQ(ticks[0].channels[1].hz, 0u);
-    EXPECT_EQ(ticks[2].channels[0].hz, 555u);
+    EXPECT_EQ(ticks[2].channels[0].hz, 551u);
     EXPECT_EQ(ticks[2].channels[0].volume, (32u * 1024 + 31) / 63);
     EXPECT_EQ(ticks[4].channels[0].volume, 0u); // cut: the carrier all down
 }

@@ -24,9 +24,12 @@ std::int32_t NotePeriod(std::uint32_t note, std::uint32_t c2speed)
         return 0;
     const std::uint32_t octave = (note - 1) / 12;
     const std::uint32_t semitone = (note - 1) % 12;
-    // Scream Tracker's order of operations, the octave's shift before the scaling: the rounding
-    // of high octaves is its own.
-    const std::uint64_t period = std::uint64_t(kStandardC2Speed) * 16 * (kNotePeriods[semitone] >> octave) / c2speed;
+    // Scream Tracker keeps its note table sixteen times finer than the periods it lists (1712 x
+    // 16 for C) and shifts that down by the octave before scaling it by the sample's C2SPD: the
+    // table's own values stand exact to the fourth octave, and only the top octaves lose the
+    // bits the shift drops. (Shifting the listed periods first, as the format notes write the
+    // formula, would put every note from the fifth octave up as much as 3 % sharp.)
+    const std::uint64_t period = std::uint64_t(kStandardC2Speed) * ((kNotePeriods[semitone] * 16) >> octave) / c2speed;
     return std::int32_t(period > 0x7FFFFFFF ? 0x7FFFFFFF : period);
 }
 
