@@ -355,16 +355,17 @@ void CModApp::PlayFirstPlayable(int row, int step)
 void CModApp::OnSongEnded()
 {
     // Nothing followed without a gap (the end of the queue, or another output format): the next
-    // entry opens as if chosen.
-    OnTrackNext();
+    // entry opens as if chosen, or the same one again when repeating it.
+    const int next = m_order.After(*m_pQueue, m_pQueue->Current(), true);
+    if (next != CPlayQueue::kNone)
+        PlayFirstPlayable(next, 1);
 }
 
 QueuedSong CModApp::SongAfter(std::uint64_t token)
 {
     const int row = token ? m_pQueue->RowOfId(static_cast<QueueEntry::Id>(token)) : CPlayQueue::kNone;
     // An entry that has gone from the queue leaves its place: what followed it follows.
-    const int next = row != CPlayQueue::kNone ? (row + 1 < m_pQueue->Count() ? row + 1 : CPlayQueue::kNone)
-                                              : m_pQueue->NextRow();
+    const int next = m_order.After(*m_pQueue, row, true);
     if (next == CPlayQueue::kNone)
         return {};
     return {m_pQueue->At(next).path, m_pQueue->At(next).nId};
@@ -393,16 +394,30 @@ void CModApp::OnSongFollowed(std::uint64_t token)
 
 void CModApp::OnTrackNext()
 {
-    const int next = m_pQueue->NextRow();
+    const int next = m_order.After(*m_pQueue, m_pQueue->Current(), false);
     if (next != CPlayQueue::kNone)
         PlayFirstPlayable(next, 1);
 }
 
 void CModApp::OnTrackPrev()
 {
-    const int previous = m_pQueue->PreviousRow();
+    const int previous = m_order.Before(*m_pQueue, m_pQueue->Current());
     if (previous != CPlayQueue::kNone)
         PlayFirstPlayable(previous, -1);
+}
+
+bool CModApp::OnUpdateTrackNext() const
+{
+    if (m_order.Shuffle() || m_order.Repeat() == RepeatMode::kAll)
+        return m_pQueue->Count() > 0;
+    return m_pQueue->NextRow() != CPlayQueue::kNone;
+}
+
+bool CModApp::OnUpdateTrackPrev() const
+{
+    if (m_order.Shuffle() || m_order.Repeat() == RepeatMode::kAll)
+        return m_pQueue->Count() > 0 && m_pQueue->Current() != CPlayQueue::kNone;
+    return m_pQueue->PreviousRow() != CPlayQueue::kNone;
 }
 
 void CModApp::OnFilesFound(CQueueImport::RequestId request, const QByteArrayList& files)

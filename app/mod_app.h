@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "play_queue.h"
+#include "queue_order.h"
 #include "queue_import.h"
 #include "recent_file_list.h"
 #include "song_sequence.h"
@@ -82,8 +83,11 @@ public:
     // Next and previous entry of the queue, passing over those whose files do not open.
     void OnTrackNext();
     void OnTrackPrev();
-    bool OnUpdateTrackNext() const { return m_pQueue->NextRow() != CPlayQueue::kNone; }
-    bool OnUpdateTrackPrev() const { return m_pQueue->PreviousRow() != CPlayQueue::kNone; }
+    bool OnUpdateTrackNext() const;
+    bool OnUpdateTrackPrev() const;
+    // Shuffle and repeat: the order Next, Previous and a song's end go by.
+    CQueueOrder& Order() { return m_order; }
+    const CQueueOrder& Order() const { return m_order; }
 
     // ISongSequence: the queue's entries, one after another, for the document to follow without
     // a gap. Tokens are entry ids.
@@ -153,6 +157,7 @@ private:
     void UpdateTitle();
 
     Options m_options;
+    CQueueOrder m_order;
     std::unique_ptr<CProfile> m_pProfile;
     std::unique_ptr<CPlayQueue> m_pQueue;
     std::unique_ptr<CQueueInfoReader> m_pInfoReader;

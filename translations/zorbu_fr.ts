@@ -507,6 +507,38 @@ Copyright (C) 2026 les auteurs de ZORBU.</translation>
         <source>&amp;Keyboard Shortcuts</source>
         <translation>&amp;Raccourcis clavier</translation>
     </message>
+    <message>
+        <source>Shu&amp;ffle</source>
+        <translation>&amp;Aléatoire</translation>
+    </message>
+    <message>
+        <source>&amp;Repeat</source>
+        <translation>&amp;Répéter</translation>
+    </message>
+    <message>
+        <source>&amp;Off</source>
+        <translation>&amp;Non</translation>
+    </message>
+    <message>
+        <source>O&amp;ne</source>
+        <translation>&amp;Un morceau</translation>
+    </message>
+    <message>
+        <source>&amp;All</source>
+        <translation>&amp;Toute la file</translation>
+    </message>
+    <message>
+        <source>Repeat: off</source>
+        <translation>Répéter : non</translation>
+    </message>
+    <message>
+        <source>Repeat: one</source>
+        <translation>Répéter : un</translation>
+    </message>
+    <message>
+        <source>Repeat: all</source>
+        <translation>Répéter : tout</translation>
+    </message>
 </context>
 <context>
     <name>CModApp</name>
@@ -828,6 +860,36 @@ Vider la file d&apos;attente</translation>
 Keyboard Shortcuts</source>
         <translation>Lister toutes les touches de la fenêtre
 Raccourcis clavier</translation>
+    </message>
+    <message>
+        <source>Play the queue in a random order
+Shuffle</source>
+        <translation>Jouer la file d&apos;attente dans un ordre aléatoire
+Aléatoire</translation>
+    </message>
+    <message>
+        <source>The queue ends after its last entry
+Repeat off</source>
+        <translation>La file d&apos;attente s&apos;arrête après sa dernière entrée
+Ne pas répéter</translation>
+    </message>
+    <message>
+        <source>A song that ends plays again
+Repeat one</source>
+        <translation>Un morceau qui finit est rejoué
+Répéter un morceau</translation>
+    </message>
+    <message>
+        <source>The queue starts again after its last entry
+Repeat all</source>
+        <translation>La file d&apos;attente reprend après sa dernière entrée
+Répéter tout</translation>
+    </message>
+    <message>
+        <source>Repeat off, all or one, in turn
+Repeat</source>
+        <translation>Ne pas répéter, tout répéter ou répéter un morceau, tour à tour
+Répéter</translation>
     </message>
 </context>
 <context>

@@ -504,4 +504,43 @@ TEST_F(QueueCommandsTest, ClearEmptiesTheQueueAndTheSongPlaysOn)
     EXPECT_FALSE(Frame().Action(ID_QUEUE_CLEAR)->isEnabled());
 }
 
+TEST_F(QueueCommandsTest, RepeatAllGoesRoundAndRepeatOnePlaysTheSongAgain)
+{
+    Start(Blips({"a.mod", "b.mod"}));
+    Frame().Action(ID_REPEAT_ALL)->trigger();
+    PlayUntil([this] { return Playing() == InFolder("b.mod"); });
+    PlayUntil([this] { return Playing() == InFolder("a.mod"); });
+    EXPECT_TRUE(Doc().m_bPlaying) << "round again after the last";
+
+    Frame().Action(ID_REPEAT_ONE)->trigger();
+    const std::uint32_t opens = m_script->Count("open");
+    for (int i = 0; i < 20; ++i) {
+        m_script->Complete(1);
+        Deliver();
+    }
+    EXPECT_EQ(Playing(), InFolder("a.mod"));
+    EXPECT_TRUE(Doc().m_bPlaying);
+    EXPECT_GE(m_script->Count("open"), opens);
+    Frame().Action(ID_TRACK_NEXT)->trigger();
+    EXPECT_EQ(Playing(), InFolder("b.mod")) << "Next moves on";
+
+    Frame().Action(ID_QUEUE_SHUFFLE)->trigger();
+    Quit();
+    EXPECT_EQ(Setting("Play Order", "Repeat"), "one");
+    EXPECT_EQ(Setting("Play Order", "Shuffle"), "1");
+}
+
+TEST_F(QueueCommandsTest, ShuffleAndRepeatComeBackFromTheSettings)
+{
+    WriteSettings("[Play Order]\nShuffle=1\nRepeat=all\n");
+    Start();
+    EXPECT_TRUE(m_app->Order().Shuffle());
+    EXPECT_EQ(m_app->Order().Repeat(), RepeatMode::kAll);
+    EXPECT_TRUE(Frame().Action(ID_QUEUE_SHUFFLE)->isChecked());
+    EXPECT_TRUE(Frame().Action(ID_REPEAT_ALL)->isChecked());
+    EXPECT_EQ(Frame().Action(ID_REPEAT_CYCLE)->text(), QStringLiteral("Repeat: all"));
+    Frame().Action(ID_REPEAT_CYCLE)->trigger();
+    EXPECT_EQ(m_app->Order().Repeat(), RepeatMode::kOne);
+}
+
 }  // namespace
