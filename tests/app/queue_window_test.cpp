@@ -543,4 +543,20 @@ TEST_F(QueueCommandsTest, ShuffleAndRepeatComeBackFromTheSettings)
     EXPECT_EQ(m_app->Order().Repeat(), RepeatMode::kOne);
 }
 
+TEST_F(QueueCommandsTest, TheEntryPlayingIsBoldAndScrolledIntoSight)
+{
+    std::vector<std::string> many;
+    for (int i = 0; i < 60; ++i)
+        many.push_back(WriteModule("song" + std::to_string(i) + ".mod", Song(1, "song")).toStdString());
+    Start(many);
+    Frame().QueueDock()->show();
+    Frame().QueueDock()->resize(200, 200);
+    QListView* list = Frame().QueueDock()->List();
+    ASSERT_TRUE(m_app->PlayEntry(55));
+    Deliver();
+    const QRect shown = list->visualRect(Queue().index(55));
+    EXPECT_TRUE(list->viewport()->rect().intersects(shown)) << "row 55 at " << shown.y();
+    EXPECT_TRUE(Queue().index(55).data(CPlayQueue::CurrentRole).toBool());
+}
+
 }  // namespace
