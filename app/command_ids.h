@@ -24,6 +24,7 @@ enum CommandId : int {
     ID_REPEAT_ONE = 32810,
     ID_REPEAT_ALL = 32811,
     ID_REPEAT_CYCLE = 32812,
+    ID_QUEUE_SAVE = 32813,
 
     ID_FILE_NEW = 57600,
     ID_FILE_OPEN = 57601,

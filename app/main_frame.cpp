@@ -203,6 +203,7 @@ void CMainFrame::CreateMenus()
     file->addAction(AddCommand(ID_FILE_OPEN_FOLDER, tr("Open &Folder...")));
     file->addAction(AddCommand(ID_QUEUE_ADD_FILES, tr("&Add Files...")));
     file->addAction(AddCommand(ID_QUEUE_ADD_FOLDER, tr("A&dd Folder...")));
+    file->addAction(AddCommand(ID_QUEUE_SAVE, tr("&Save Playlist...")));
     file->addSeparator();
     m_pRecentPlaceholder = file->addAction(tr("Recent File"));
     m_pRecentPlaceholder->setEnabled(false);
@@ -249,6 +250,7 @@ void CMainFrame::CreateMenus()
     connect(Action(ID_QUEUE_ADD_FILES), &QAction::triggered, &m_app, &CModApp::OnAddFiles);
     connect(Action(ID_QUEUE_ADD_FOLDER), &QAction::triggered, &m_app, &CModApp::OnAddFolder);
     connect(Action(ID_QUEUE_CLEAR), &QAction::triggered, &m_app, &CModApp::OnClearQueue);
+    connect(Action(ID_QUEUE_SAVE), &QAction::triggered, &m_app, &CModApp::OnSavePlaylist);
     connect(Action(ID_APP_EXIT), &QAction::triggered, this, &QWidget::close);
     connect(Action(ID_APP_ABOUT), &QAction::triggered, &m_app, &CModApp::OnAppAbout);
     connect(Action(ID_HELP_KEYS), &QAction::triggered, this, [this] { CKeyboardShortcutsDlg(this).exec(); });

@@ -11,6 +11,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstring>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -29,6 +31,8 @@
 #include "queue_settings.h"
 #include "resources.h"
 #include "module_patterns.h"
+#include "playlist.h"
+#include "atomic_file.h"
 #include "string_table.h"
 #include "thread_priority.h"
 
@@ -38,6 +42,8 @@ constexpr char kIconName[] = "zorbu";  // the icon the desktop entries name
 // File > Open's two filters, the modules first, by the names the desktop knows them by.
 constexpr const char* kOpenFilterModules = QT_TRANSLATE_NOOP("CModApp", "Modules (%1)");
 constexpr const char* kOpenFilterAll = QT_TRANSLATE_NOOP("CModApp", "All Files (*.*)");
+constexpr char kPlaylistPatterns[] = "*.m3u *.m3u8";
+constexpr const char* kSaveFilterPlaylist = QT_TRANSLATE_NOOP("CModApp", "Playlists (%1)");
 // Files that do not open, tried in one go before the rest waits for the next pass of the loop.
 constexpr int kSkipsPerPass = 32;
 
@@ -67,10 +73,11 @@ std::string CurrentFolder()
     return std::filesystem::current_path(error).string();
 }
 
-bool IsFolder(const QByteArray& path)
+// Folders and playlists are looked through in the background.
+bool IsFolderOrPlaylist(const QByteArray& path)
 {
     std::error_code error;
-    return std::filesystem::is_directory(path.toStdString(), error);
+    return std::filesystem::is_directory(path.toStdString(), error) || IsPlaylistName(path.toStdString());
 }
 
 // The engine's cause in the user's language, its values filled in.
@@ -256,7 +263,7 @@ bool CModApp::OpenFiles(const QByteArrayList& given)
 
     // Folders are looked through in the background; whatever comes after them waits its turn
     // there too, so that everything joins the queue in the order it was given.
-    if (m_pImport->Pending() > 0 || std::any_of(paths.begin(), paths.end(), IsFolder)) {
+    if (m_pImport->Pending() > 0 || std::any_of(paths.begin(), paths.end(), IsFolderOrPlaylist)) {
         m_nPlayRequest = m_pImport->Add(paths);
         m_imports.push_back({m_nPlayRequest, paths});
         return true;
@@ -475,7 +482,8 @@ void CModApp::PrepareFileOpenDialog(QFileDialog& dialog) const
 {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFiles);
-    const QString modules = tr(kOpenFilterModules).arg(QString::fromLatin1(kModuleNamePatterns));
+    const QString modules = tr(kOpenFilterModules).arg(QString::fromLatin1(kModuleNamePatterns) + QLatin1Char(' ') +
+                                                       QString::fromLatin1(kPlaylistPatterns));
     dialog.setNameFilters({modules, tr(kOpenFilterAll)});
     dialog.selectNameFilter(modules);
     StartInAudioPath(dialog);
@@ -573,7 +581,7 @@ void CModApp::AddToQueue(const QByteArrayList& given)
         return;
     // In the background behind what is being looked through, as OpenFiles queues them, but none
     // of them is to play.
-    if (m_pImport->Pending() > 0 || std::any_of(paths.begin(), paths.end(), IsFolder)) {
+    if (m_pImport->Pending() > 0 || std::any_of(paths.begin(), paths.end(), IsFolderOrPlaylist)) {
         m_imports.push_back({m_pImport->Add(paths), paths});
         return;
     }
@@ -583,6 +591,35 @@ void CModApp::AddToQueue(const QByteArrayList& given)
 void CModApp::OnClearQueue()
 {
     m_pQueue->Clear();
+}
+
+void CModApp::OnSavePlaylist()
+{
+    QFileDialog dialog(m_pMainWnd, tr("Save Playlist"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("m3u8"));
+    dialog.setNameFilter(tr(kSaveFilterPlaylist).arg(QString::fromLatin1(kPlaylistPatterns)));
+    StartInAudioPath(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    SavePlaylist(QFile::encodeName(dialog.selectedFiles().constFirst()));
+}
+
+bool CModApp::SavePlaylist(const QByteArray& listPath)
+{
+    std::vector<std::string> paths;
+    for (int row = 0; row < m_pQueue->Count(); ++row)
+        paths.push_back(m_pQueue->At(row).path.toStdString());
+    const std::string list = listPath.toStdString();
+    const std::string text = PlaylistText(paths, std::filesystem::path(list).parent_path().string());
+    // Replaced in one step: a list saved over an older one is never left half-written.
+    if (ReplaceFileAtomically(list, text))
+        return true;
+    if (m_pMainWnd)
+        m_pMainWnd->ReportProblem(
+            tr("Cannot save the playlist %1: %2").arg(QFile::decodeName(listPath), QString::fromLocal8Bit(std::strerror(errno))));
+    return false;
 }
 
 void CModApp::OnOpenRecentFile(int index)

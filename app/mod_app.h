@@ -75,6 +75,11 @@ public:
     void AddToQueue(const QByteArrayList& paths);
     // Empties the queue; what plays goes on to its end.
     void OnClearQueue();
+    // File > Save Playlist: the queue as an M3U8 list, paths beside or below the list relative
+    // to it. False, with the user told why, when it cannot be written; an older list there is
+    // then left as it was.
+    void OnSavePlaylist();
+    bool SavePlaylist(const QByteArray& listPath);
     // Another start of the program handed these files over: they are opened as the command line's
     // would be, and the window comes to the front.
     void OnFilesHandedOver(const QByteArrayList& paths);

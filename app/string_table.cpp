@@ -24,6 +24,7 @@ constexpr CommandString kCommandStrings[] = {
     {ID_TRACK_NEXT, QT_TRANSLATE_NOOP("CommandStrings", "Play the next file of the queue\nNext track")},
     {ID_QUEUE_ADD_FILES, QT_TRANSLATE_NOOP("CommandStrings", "Add files to the end of the queue\nAdd Files")},
     {ID_QUEUE_ADD_FOLDER, QT_TRANSLATE_NOOP("CommandStrings", "Add the modules of a folder to the end of the queue\nAdd Folder")},
+    {ID_QUEUE_SAVE, QT_TRANSLATE_NOOP("CommandStrings", "Save the queue as a playlist\nSave Playlist")},
     {ID_QUEUE_CLEAR, QT_TRANSLATE_NOOP("CommandStrings", "Empty the queue; the song playing plays on\nClear Queue")},
     {ID_HELP_KEYS, QT_TRANSLATE_NOOP("CommandStrings", "List every key the window answers to\nKeyboard Shortcuts")},
     {ID_QUEUE_SHUFFLE, QT_TRANSLATE_NOOP("CommandStrings", "Play the queue in a random order\nShuffle")},

@@ -4,7 +4,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,6 +15,7 @@
 
 #include "module_probe.h"
 #include "natural_order.h"
+#include "playlist.h"
 
 namespace {
 
@@ -134,10 +138,25 @@ void CQueueImport::Import(const Request& request)
 {
     Batcher batcher(*this, request.id);
     for (const QByteArray& path : request.paths) {
-        if (IsFolder(path))
+        if (IsFolder(path)) {
             ScanFolder(path, batcher);
-        else
+            continue;
+        }
+        std::string error;
+        const std::optional<std::vector<std::string>> listed =
+            IsPlaylistName(path.toStdString()) ? ReadPlaylist(path.toStdString(), error) : std::nullopt;
+        if (!listed) {
+            // A list that cannot be read is queued as it is: its turn says what is wrong with it.
             batcher.Add(path);
+            continue;
+        }
+        for (const std::string& entry : *listed) {
+            const QByteArray file = QByteArray::fromStdString(entry);
+            if (IsFolder(file))
+                ScanFolder(file, batcher);
+            else
+                batcher.Add(file);
+        }
     }
     batcher.Flush();
 }

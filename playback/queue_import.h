@@ -1,8 +1,9 @@
 // Turns what the user opened, files and folders, into the files to queue, on a thread of its own,
 // so that a folder of thousands of files never holds up the window.
 //
-// A file named is queued as it is: its turn tells whether it plays. A folder gives the modules in
-// it, told by their content whatever their names, in the order a file manager lists them;
+// A file named is queued as it is: its turn tells whether it plays. A playlist (.m3u, .m3u8)
+// gives its entries in order, each queued as a file or folder named would be. A folder gives the
+// modules in it, told by their content whatever their names, in the order a file manager lists them;
 // subfolders and hidden files are left out. Requests are worked through one after another in the
 // order they were made, and the files of each come back to the owner's thread in batches, in order.
 #pragma once

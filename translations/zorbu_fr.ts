@@ -539,6 +539,10 @@ Copyright (C) 2026 les auteurs de ZORBU.</translation>
         <source>Repeat: all</source>
         <translation>Répéter : tout</translation>
     </message>
+    <message>
+        <source>&amp;Save Playlist...</source>
+        <translation>&amp;Enregistrer la liste de lecture...</translation>
+    </message>
 </context>
 <context>
     <name>CModApp</name>
@@ -589,6 +593,18 @@ Copyright (C) 2026 les auteurs de ZORBU.</translation>
     <message>
         <source>Add Folder</source>
         <translation>Ajouter un dossier</translation>
+    </message>
+    <message>
+        <source>Playlists (%1)</source>
+        <translation>Listes de lecture (%1)</translation>
+    </message>
+    <message>
+        <source>Save Playlist</source>
+        <translation>Enregistrer la liste de lecture</translation>
+    </message>
+    <message>
+        <source>Cannot save the playlist %1: %2</source>
+        <translation>Impossible d&apos;enregistrer la liste de lecture %1 : %2</translation>
     </message>
 </context>
 <context>
@@ -890,6 +906,12 @@ Répéter tout</translation>
 Repeat</source>
         <translation>Ne pas répéter, tout répéter ou répéter un morceau, tour à tour
 Répéter</translation>
+    </message>
+    <message>
+        <source>Save the queue as a playlist
+Save Playlist</source>
+        <translation>Enregistrer la file d&apos;attente comme liste de lecture
+Enregistrer la liste de lecture</translation>
     </message>
 </context>
 <context>

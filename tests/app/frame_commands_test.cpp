@@ -46,7 +46,8 @@ TEST_F(FrameCommandsTest, TheMenuBarHasTheFourMenusWithTheirItemsAndSeparators)
         titles.append(a->text());
     EXPECT_EQ(titles, (QStringList{"&File", "&Module", "&View", "&Help"}));
     EXPECT_EQ(Items(Menu(0)),
-              (QStringList{"&Open...\tCtrl+O", "Open &Folder...", "&Add Files...", "A&dd Folder...", "-",
+              (QStringList{"&Open...\tCtrl+O", "Open &Folder...", "&Add Files...", "A&dd Folder...",
+                           "&Save Playlist...", "-",
                            "Recent File (disabled)", "-", "E&xit"}));
     EXPECT_EQ(Items(Menu(1)), (QStringList{"&Play", "&Stop (disabled)", "-", "Pre&vious Pattern (disabled)",
                                            "&Next Pattern (disabled)", "-", "P&revious Track (disabled)",

@@ -559,4 +559,30 @@ TEST_F(QueueCommandsTest, TheEntryPlayingIsBoldAndScrolledIntoSight)
     EXPECT_TRUE(Queue().index(55).data(CPlayQueue::CurrentRole).toBool());
 }
 
+TEST_F(QueueCommandsTest, APlaylistSavedBesideItsModulesOpensAsTheQueueItHeld)
+{
+    Start(Songs({"a.mod", "b.mod"}));
+    const QByteArray list = QFile::encodeName(Folder()) + "/mix.m3u8";
+    ASSERT_TRUE(m_app->SavePlaylist(list));
+    QFile saved(QString::fromLocal8Bit(list));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), QByteArray("#EXTM3U\na.mod\nb.mod\n"));
+
+    Frame().Action(ID_QUEUE_CLEAR)->trigger();
+    m_app->AddToQueue({InFolder("b.mod")});
+    ASSERT_TRUE(m_app->ReplaceQueue({list}));
+    WaitForImports();
+    EXPECT_EQ(Paths(), (QList<QByteArray>{InFolder("a.mod"), InFolder("b.mod")}));
+    EXPECT_EQ(Playing(), InFolder("a.mod"));
+}
+
+TEST_F(QueueCommandsTest, APlaylistThatCannotBeWrittenIsSaidAndWritesNothing)
+{
+    Start(Songs({"a.mod"}));
+    // A file stands where the folder would be.
+    EXPECT_FALSE(m_app->SavePlaylist(QFile::encodeName(Folder()) + "/a.mod/mix.m3u8"));
+    ASSERT_EQ(Frame().Notice()->Lines().size(), 1);
+    EXPECT_TRUE(Frame().Notice()->Lines().constFirst().contains(QStringLiteral("mix.m3u8")));
+}
+
 }  // namespace
