@@ -39,10 +39,12 @@ std::array<PatternCellPart, 3> PatternCellParts(const modformat::Cell& cell)
 }
 
 void DrawPatternCell(QPainter& painter, int x, int baseline, int charWidth, const modformat::Cell& cell,
-                     const PatternColours& colours, bool muted)
+                     const PatternColours& colours, bool muted, bool narrow)
 {
     const QString text = PatternCellText(cell);
     for (const PatternCellPart& part : PatternCellParts(cell)) {
+        if (narrow && part.first + part.count > kNarrowPatternCellChars)
+            continue;
         painter.setPen(muted ? colours.muted : colours.Of(part.field));
         painter.drawText(x + part.first * charWidth, baseline, text.mid(part.first, part.count));
     }

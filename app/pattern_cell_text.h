@@ -23,9 +23,12 @@ struct PatternCellPart {
 };
 std::array<PatternCellPart, 3> PatternCellParts(const modformat::Cell& cell);
 
-// The cell's text at the baseline from x, each field in its colour, or all in the muted colour.
+// The cell's text at the baseline from x, each field in its colour, or all in the muted colour;
+// narrow, the fields that fit kNarrowPatternCellChars.
 void DrawPatternCell(QPainter& painter, int x, int baseline, int charWidth, const modformat::Cell& cell,
-                     const PatternColours& colours, bool muted);
+                     const PatternColours& colours, bool muted, bool narrow = false);
 
-// Characters a cell's text takes, for the view's columns.
+// Characters a cell's text takes, for the view's columns; in a narrow column, note and sample
+// only ("C-2 01"), for songs of many channels.
 inline constexpr int kPatternCellChars = 10;
+inline constexpr int kNarrowPatternCellChars = 6;

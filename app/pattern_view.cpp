@@ -18,6 +18,9 @@ namespace {
 constexpr int kRows = static_cast<int>(CModuleFile::kRowsPerPattern);
 constexpr int kRowNumberChars = 3;      // "63" and a space
 constexpr int kColumnGapChars = 2;
+// More channels than this and the columns narrow to note and sample; beyond what the dock holds
+// even then, it scrolls sideways.
+constexpr int kWideChannels = 8;
 constexpr int kMargin = 4;              // pixels around the text
 constexpr int kMeterHeight = 5;
 constexpr int kRowsShownByDefault = 9;  // for the size a new dock takes
@@ -53,17 +56,27 @@ void CPatternView::Measure()
 
 int CPatternView::ColumnX(int channel) const
 {
-    return kMargin + kRowNumberChars * m_nCharWidth + channel * (kPatternCellChars + kColumnGapChars) * m_nCharWidth;
+    return kMargin + kRowNumberChars * m_nCharWidth + channel * (CellChars() + kColumnGapChars) * m_nCharWidth;
 }
 
 QRect CPatternView::HeaderRect(int channel) const
 {
-    return QRect(ColumnX(channel), 0, kPatternCellChars * m_nCharWidth, m_nHeaderHeight);
+    return QRect(ColumnX(channel), 0, CellChars() * m_nCharWidth, m_nHeaderHeight);
 }
 
 QRect CPatternView::MeterRect(int channel) const
 {
-    return QRect(ColumnX(channel), m_nLineHeight + kMargin, kPatternCellChars * m_nCharWidth, kMeterHeight);
+    return QRect(ColumnX(channel), m_nLineHeight + kMargin, CellChars() * m_nCharWidth, kMeterHeight);
+}
+
+bool CPatternView::Narrow() const
+{
+    return m_nChannels > kWideChannels;
+}
+
+int CPatternView::CellChars() const
+{
+    return Narrow() ? kNarrowPatternCellChars : kPatternCellChars;
 }
 
 int CPatternView::ChannelAt(const QPoint& point) const
@@ -151,7 +164,7 @@ void CPatternView::Follow(const CModuleDoc& doc)
         m_sinceFollow.isValid() ? std::min(m_sinceFollow.restart() / 1000.0, kLongestFollowGap) : 0.0;
     if (!m_sinceFollow.isValid())
         m_sinceFollow.start();
-    const int meterWidth = kPatternCellChars * m_nCharWidth;
+    const int meterWidth = CellChars() * m_nCharWidth;
     for (int c = 0; c < m_nChannels; ++c) {
         CLevelMeter& meter = m_meters[static_cast<std::size_t>(c)];
         if (heard)
@@ -190,7 +203,7 @@ void CPatternView::DrawRows(const SongData& song)
             const modformat::Cell cell = modformat::DecodeCell(
                 song.CellAt(static_cast<std::uint32_t>(m_nPattern), static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(c)));
             DrawPatternCell(p, ColumnX(c), baseline, m_nCharWidth, cell, colours,
-                            channelmask::IsMuted(m_nMask, static_cast<std::uint32_t>(c)));
+                            channelmask::IsMuted(m_nMask, static_cast<std::uint32_t>(c)), Narrow());
         }
     }
 }

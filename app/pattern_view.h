@@ -56,6 +56,9 @@ public:
         int middle;
     };
     RowsPlace PlaceRows() const;
+    // Columns of note and sample only, for songs of many channels.
+    bool Narrow() const;
+    int CellChars() const;
     // The rows as drawn for the pattern shown, for tests.
     const QPixmap& RowsImage() const { return m_rows; }
 

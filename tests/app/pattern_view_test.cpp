@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTest>
 
@@ -425,6 +427,31 @@ TEST_F(PatternViewTest, ShowsWholeRowsWithTheRowHeardInTheMiddleAndMarksTheBeats
     EXPECT_NE(beat, bar);
     EXPECT_EQ(rows.pixelColor(x, 5 * line + line / 2), plain);
     EXPECT_EQ(rows.pixelColor(x, 32 * line + line / 2), bar);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PatternViewTest, ManyChannelsNarrowToNoteAndSampleAndScrollSideways)
+{
+    StartPlaying();
+    EXPECT_FALSE(Pattern().Narrow()) << "four channels keep their effects";
+    const int wide = Pattern().HeaderRect(0).width();
+    modbuild::ModuleBuilder many(16);
+    many.AddSample(modbuild::Sample::Square("s", 64, 16).Loop(0, 64));
+    many.SetCell(0, 0, 15, modbuild::Note(428, 1));
+    many.SetOrders({0});
+    ASSERT_NE(m_app->OpenDocumentFile(WriteModule("sixteen.mod", many)), nullptr);
+    Deliver();
+    EXPECT_TRUE(Pattern().Narrow());
+    EXPECT_EQ(Pattern().HeaderRect(0).width() * kPatternCellChars, wide * kNarrowPatternCellChars);
+    Dock().setFloating(true);
+    Dock().resize(300, 300);
+    Deliver();
+    auto* scroll = Dock().findChild<QScrollArea*>(QStringLiteral("PatternScroll"));
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_GT(scroll->horizontalScrollBar()->maximum(), 0) << "the 16th channel is a scroll away";
 }
 
 }  // namespace
