@@ -220,6 +220,14 @@ void CMainFrame::CreateMenus()
     module->addAction(AddCommand(ID_TRACK_PREV, tr("P&revious Track")));
     module->addAction(AddCommand(ID_TRACK_NEXT, tr("N&ext Track")));
     module->addAction(AddCommand(ID_QUEUE_CLEAR, tr("&Clear Queue")));
+    QMenu* sort = module->addMenu(tr("S&ort Queue"));
+    for (const auto& [command, text, key] :
+         {std::tuple{ID_SORT_TITLE, tr("By &Title"), QueueSortKey::title},
+          std::tuple{ID_SORT_DURATION, tr("By &Duration"), QueueSortKey::duration},
+          std::tuple{ID_SORT_FILE, tr("By &File Name"), QueueSortKey::file}}) {
+        sort->addAction(AddCommand(command, text));
+        connect(Action(command), &QAction::triggered, this, [this, key = key] { m_app.Queue().Sort(key); });
+    }
     CreatePlayOrderCommands(*module);
     module->addSeparator();
     module->addAction(AddCommand(ID_VOLUME_UP, tr("Volume &Up")));

@@ -543,6 +543,22 @@ Copyright (C) 2026 les auteurs de ZORBU.</translation>
         <source>&amp;Save Playlist...</source>
         <translation>&amp;Enregistrer la liste de lecture...</translation>
     </message>
+    <message>
+        <source>S&amp;ort Queue</source>
+        <translation>&amp;Trier la file d&apos;attente</translation>
+    </message>
+    <message>
+        <source>By &amp;Title</source>
+        <translation>Par &amp;titre</translation>
+    </message>
+    <message>
+        <source>By &amp;Duration</source>
+        <translation>Par &amp;durée</translation>
+    </message>
+    <message>
+        <source>By &amp;File Name</source>
+        <translation>Par nom de &amp;fichier</translation>
+    </message>
 </context>
 <context>
     <name>CModApp</name>
@@ -912,6 +928,24 @@ Répéter</translation>
 Save Playlist</source>
         <translation>Enregistrer la file d&apos;attente comme liste de lecture
 Enregistrer la liste de lecture</translation>
+    </message>
+    <message>
+        <source>Sort the queue by the songs&apos; titles
+Sort by title</source>
+        <translation>Trier la file d&apos;attente par titre des morceaux
+Trier par titre</translation>
+    </message>
+    <message>
+        <source>Sort the queue by the songs&apos; lengths, shortest first
+Sort by duration</source>
+        <translation>Trier la file d&apos;attente par durée des morceaux, la plus courte d&apos;abord
+Trier par durée</translation>
+    </message>
+    <message>
+        <source>Sort the queue by the files&apos; names
+Sort by file name</source>
+        <translation>Trier la file d&apos;attente par nom de fichier
+Trier par nom de fichier</translation>
     </message>
 </context>
 <context>

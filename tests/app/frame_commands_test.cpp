@@ -51,7 +51,7 @@ TEST_F(FrameCommandsTest, TheMenuBarHasTheFourMenusWithTheirItemsAndSeparators)
                            "Recent File (disabled)", "-", "E&xit"}));
     EXPECT_EQ(Items(Menu(1)), (QStringList{"&Play", "&Stop (disabled)", "-", "Pre&vious Pattern (disabled)",
                                            "&Next Pattern (disabled)", "-", "P&revious Track (disabled)",
-                                           "N&ext Track (disabled)", "&Clear Queue (disabled)", "Shu&ffle", "&Repeat", "-", "Volume &Up", "Volume &Down", "-",
+                                           "N&ext Track (disabled)", "&Clear Queue (disabled)", "S&ort Queue", "Shu&ffle", "&Repeat", "-", "Volume &Up", "Volume &Down", "-",
                                            "Se&tup"}));
     EXPECT_EQ(Items(Menu(2)), (QStringList{"&Toolbar", "&Queue", "&Pattern View"}));
     EXPECT_TRUE(Menu(2)->actions().at(0)->isCheckable());

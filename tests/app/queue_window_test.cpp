@@ -585,4 +585,12 @@ TEST_F(QueueCommandsTest, APlaylistThatCannotBeWrittenIsSaidAndWritesNothing)
     EXPECT_TRUE(Frame().Notice()->Lines().constFirst().contains(QStringLiteral("mix.m3u8")));
 }
 
+TEST_F(QueueCommandsTest, SortQueueByFileNameReordersTheList)
+{
+    Start(Songs({"c.mod", "a.mod", "b.mod"}));
+    Frame().Action(ID_SORT_FILE)->trigger();
+    EXPECT_EQ(Paths(), (QList<QByteArray>{InFolder("a.mod"), InFolder("b.mod"), InFolder("c.mod")}));
+    EXPECT_EQ(Queue().At(Queue().Current()).path, Playing()) << "the song playing is still the current entry";
+}
+
 }  // namespace
