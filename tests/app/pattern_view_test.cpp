@@ -455,3 +455,23 @@ TEST_F(PatternViewTest, ManyChannelsNarrowToNoteAndSampleAndScrollSideways)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PatternViewTest, DockedBelowItKeepsItsShareOfTheWindowsHeight)
+{
+    StartPlaying();
+    Frame().resize(640, 480);
+    Deliver();
+    ASSERT_FALSE(Dock().isHidden());
+    Frame().resizeDocks({&Dock()}, {160}, Qt::Vertical);
+    Deliver();
+    const double share = double(Dock().height()) / Frame().height();
+    Frame().resize(640, 960);
+    Deliver();
+    EXPECT_NEAR(double(Dock().height()) / Frame().height(), share, 0.05)
+        << Dock().height() << " of " << Frame().height();
+    EXPECT_GT(Pattern().PlaceRows().rows, 9) << "more whole rows in the taller panel";
+}
+
+}  // namespace
