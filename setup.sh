@@ -20,10 +20,10 @@ esac
 
 packages=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev qt6-svg-dev libqt6svg6 libsdl2-dev libsimpleini-dev libflac-dev
+  qt6-base-dev qt6-svg-dev libqt6svg6 libsdl2-dev libsimpleini-dev libflac-dev libarchive-dev
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev shared-mime-info libglib2.0-bin
-  scdoc python3
+  scdoc python3 libadplug-dev
   dbus-daemon dbus-bin
 )
 case "$action" in

@@ -101,10 +101,10 @@ int main(int argc, char** argv)
         for (const std::string& path : args)
             paths.append(QByteArray::fromStdString(path));
         CInstanceChannel::Claim claim = CInstanceChannel::ClaimOrHandOver(paths);
-        if (claim.outcome == CInstanceChannel::Outcome::handedOver)
-            return 0;
         if (!claim.note.isEmpty())
             std::fprintf(stderr, "zorbu: %s\n", claim.note.toLocal8Bit().constData());
+        if (claim.outcome == CInstanceChannel::Outcome::handedOver)
+            return 0;
         channel = std::move(claim.channel);
     }
 

@@ -36,6 +36,7 @@
 #include "mod_app.h"
 #include "mod_view.h"
 #include "notice_bar.h"
+#include "shortened_text.h"
 #include "pattern_dock.h"
 #include "pattern_view.h"
 #include "module_doc.h"
@@ -685,7 +686,7 @@ void CMainFrame::OnSongChanged(const CModuleDoc& doc)
 
 void CMainFrame::ReportProblem(const QString& text)
 {
-    statusBar()->showMessage(text);
+    statusBar()->showMessage(ShortenedText(text));
     m_pNotice->Add(text);
 }
 

@@ -75,6 +75,10 @@ public:
     QMenu* FileMenu() const { return m_pFileMenu; }
     CQueueDock* QueueDock() const { return m_pQueueDock; }
 
+    // The window's settings into the profile, to be saved: at close, and by the application's
+    // saves between.
+    void WriteSettings(CProfile& profile) const;
+
     // IAudioSettings, read by the document at each open.
     int Quality() const override { return m_nQuality; }
     bool Loop() const override { return m_bLoop != 0; }
@@ -123,7 +127,6 @@ private:
     void ApplyPlacement(const WindowRect& rect);
     void StartPlacementCheck();
     void CheckPlacement();
-    void WriteSettings(CProfile& profile) const;
     void OnViewToolBar();
     void CreateQueueDock();
     void OnViewQueue();

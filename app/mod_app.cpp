@@ -11,12 +11,14 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cstring>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
 #include "about_dlg.h"
+#include "atomic_file.h"
 #include "audio_path.h"
 #include "command_line.h"
 #include "desktop_registration.h"
@@ -26,21 +28,25 @@
 #include "main_frame.h"
 #include "mod_view.h"
 #include "module_doc.h"
+#include "module_source.h"
 #include "profile.h"
 #include "queue_info_reader.h"
 #include "queue_settings.h"
 #include "resources.h"
 #include "module_patterns.h"
 #include "playlist.h"
-#include "atomic_file.h"
+#include "settings_autosave.h"
 #include "string_table.h"
 #include "thread_priority.h"
 
 namespace {
 
 constexpr char kIconName[] = "zorbu";  // the icon the desktop entries name
-// File > Open's two filters, the modules first, by the names the desktop knows them by.
+// File > Open's three filters: the modules first, by the names the desktop knows them by; then
+// archives and compressed files, which open as folders do (the modules inside them are queued).
 constexpr const char* kOpenFilterModules = QT_TRANSLATE_NOOP("CModApp", "Modules (%1)");
+constexpr const char* kOpenFilterArchives = QT_TRANSLATE_NOOP(
+    "CModApp", "Module Archives (*.zip *.7z *.lha *.lzh *.rar *.tar *.tgz *.gz *.bz2 *.xz *.zst *.pp)");
 constexpr const char* kOpenFilterAll = QT_TRANSLATE_NOOP("CModApp", "All Files (*.*)");
 constexpr char kPlaylistPatterns[] = "*.m3u *.m3u8";
 constexpr const char* kSaveFilterPlaylist = QT_TRANSLATE_NOOP("CModApp", "Playlists (%1)");
@@ -73,11 +79,17 @@ std::string CurrentFolder()
     return std::filesystem::current_path(error).string();
 }
 
-// Folders and playlists are looked through in the background.
-bool IsFolderOrPlaylist(const QByteArray& path)
+bool IsFolder(const QByteArray& path)
 {
     std::error_code error;
-    return std::filesystem::is_directory(path.toStdString(), error) || IsPlaylistName(path.toStdString());
+    return std::filesystem::is_directory(path.toStdString(), error);
+}
+
+// A folder, an archive or a playlist: what is looked into in the background before anything is
+// queued.
+bool HoldsSeveral(const QByteArray& path)
+{
+    return IsFolder(path) || IsPackedFile(path.toStdString()) || IsPlaylistName(path.toStdString());
 }
 
 // The engine's cause in the user's language, its values filled in.
@@ -124,6 +136,14 @@ bool CModApp::InitInstance(const std::vector<std::string>& args)
     m_pProfile->Load();
     m_recentFileList.ReadList(*m_pProfile);
     m_pQueue->SetCurrent(ReadQueue(*m_pProfile, *m_pQueue));
+    // From here on every change of the queue is saved soon after it.
+    m_pAutosave = std::make_unique<CSettingsAutosave>([this] { SaveSettings(); });
+    const auto schedule = [this] { m_pAutosave->Schedule(); };
+    connect(m_pQueue.get(), &QAbstractItemModel::rowsInserted, m_pAutosave.get(), schedule);
+    connect(m_pQueue.get(), &QAbstractItemModel::rowsRemoved, m_pAutosave.get(), schedule);
+    connect(m_pQueue.get(), &QAbstractItemModel::rowsMoved, m_pAutosave.get(), schedule);
+    connect(m_pQueue.get(), &QAbstractItemModel::modelReset, m_pAutosave.get(), schedule);
+    connect(m_pQueue.get(), &CPlayQueue::currentChanged, m_pAutosave.get(), schedule);
 
     m_pDocument = std::make_unique<CModuleDoc>();
     m_pDocument->SetWaveOutFactory(m_options.waveOut);
@@ -147,6 +167,7 @@ bool CModApp::InitInstance(const std::vector<std::string>& args)
         return false;
 
     m_pMainWnd->setAcceptDrops(true);
+    TellSettingsFailure();
     RaiseThreadPriority();
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, &CModApp::OnIdle);
     return true;
@@ -154,10 +175,43 @@ bool CModApp::InitInstance(const std::vector<std::string>& args)
 
 int CModApp::ExitInstance()
 {
+    if (m_pAutosave)
+        m_pAutosave->Cancel();
     m_recentFileList.WriteList(*m_pProfile);
     WriteQueue(*m_pProfile, *m_pQueue);
     m_pProfile->Save();
+    TellSettingsFailure();
     return 0;
+}
+
+void CModApp::SaveSettings()
+{
+    if (m_pAutosave)
+        m_pAutosave->Cancel();
+    if (m_pMainWnd)
+        m_pMainWnd->WriteSettings(*m_pProfile);
+    m_recentFileList.WriteList(*m_pProfile);
+    WriteQueue(*m_pProfile, *m_pQueue);
+    m_pProfile->Save();
+    TellSettingsFailure();
+}
+
+void CModApp::TellSettingsFailure()
+{
+    // Only the one failure that lasts and loses every change is said; a save that another
+    // window's holds up, or a folder made read-only on purpose, is not the user's surprise.
+    if (m_bToldSettingsFailure || m_pProfile->LastFailure() != CProfile::Failure::tooLarge)
+        return;
+    m_bToldSettingsFailure = true;
+    const QString text =
+        tr("The settings file %1 is larger than %2 MiB, too large to be read: it is left as it is, and no setting "
+           "is saved until it is made smaller or removed.")
+            .arg(QString::fromStdString(m_pProfile->GetPath()))
+            .arg(kMaxWholeFileBytes >> 20);
+    if (m_pMainWnd && m_pMainWnd->isVisible())
+        m_pMainWnd->ReportProblem(text);
+    else
+        std::fprintf(stderr, "zorbu: %s\n", qUtf8Printable(text));
 }
 
 void CModApp::WireDocument()
@@ -261,9 +315,9 @@ bool CModApp::OpenFiles(const QByteArrayList& given)
     m_pMainWnd->activateWindow();
     m_pMainWnd->raise();
 
-    // Folders are looked through in the background; whatever comes after them waits its turn
-    // there too, so that everything joins the queue in the order it was given.
-    if (m_pImport->Pending() > 0 || std::any_of(paths.begin(), paths.end(), IsFolderOrPlaylist)) {
+    // Folders, archives and playlists are looked through in the background; whatever comes after
+    // them waits its turn there too, so that everything joins the queue in the order it was given.
+    if (m_pImport->Pending() > 0 || std::any_of(paths.begin(), paths.end(), HoldsSeveral)) {
         m_nPlayRequest = m_pImport->Add(paths);
         m_imports.push_back({m_nPlayRequest, paths});
         return true;
@@ -454,10 +508,13 @@ void CModApp::OnImportDone(CQueueImport::RequestId request)
     m_imports.pop_front();
     if (done.nFound > 0 || !m_pMainWnd)
         return;
-    // Files named are queued as they are: only folders can bring nothing.
-    if (done.paths.size() == 1)
+    // Files named are queued as they are: only folders and archives can bring nothing.
+    if (done.paths.size() == 1 && IsFolder(done.paths.constFirst()))
         m_pMainWnd->ReportProblem(
             tr("Nothing to play in %1: the folder holds no modules").arg(QFile::decodeName(done.paths.constFirst())));
+    else if (done.paths.size() == 1)
+        m_pMainWnd->ReportProblem(
+            tr("Nothing to play in %1: the archive holds no modules").arg(QFile::decodeName(done.paths.constFirst())));
     else
         m_pMainWnd->ReportProblem(tr("Nothing to play: the folders given hold no modules"));
 }
@@ -484,7 +541,7 @@ void CModApp::PrepareFileOpenDialog(QFileDialog& dialog) const
     dialog.setFileMode(QFileDialog::ExistingFiles);
     const QString modules = tr(kOpenFilterModules).arg(QString::fromLatin1(kModuleNamePatterns) + QLatin1Char(' ') +
                                                        QString::fromLatin1(kPlaylistPatterns));
-    dialog.setNameFilters({modules, tr(kOpenFilterAll)});
+    dialog.setNameFilters({modules, tr(kOpenFilterArchives), tr(kOpenFilterAll)});
     dialog.selectNameFilter(modules);
     StartInAudioPath(dialog);
 }
@@ -581,7 +638,7 @@ void CModApp::AddToQueue(const QByteArrayList& given)
         return;
     // In the background behind what is being looked through, as OpenFiles queues them, but none
     // of them is to play.
-    if (m_pImport->Pending() > 0 || std::any_of(paths.begin(), paths.end(), IsFolderOrPlaylist)) {
+    if (m_pImport->Pending() > 0 || std::any_of(paths.begin(), paths.end(), HoldsSeveral)) {
         m_imports.push_back({m_pImport->Add(paths), paths});
         return;
     }
@@ -648,6 +705,8 @@ void CModApp::OnCloseDocument()
 
 void CModApp::OnSettingsChanged()
 {
+    if (m_pAutosave)
+        m_pAutosave->Schedule();
     if (!m_pDocument || !m_pMainWnd || !m_pDocument->SettingsChanged())
         return;
     if (m_pDocument->ApplySettings()) {

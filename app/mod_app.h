@@ -30,6 +30,7 @@ class CMainFrame;
 class CModuleDoc;
 class CProfile;
 class CQueueInfoReader;
+class CSettingsAutosave;
 class QFileDialog;
 
 class CModApp : public QObject, public ISongSequence {
@@ -51,6 +52,9 @@ public:
     bool InitInstance(const std::vector<std::string>& args = {});
     // Writes the recent-file list, after the main window has closed.
     int ExitInstance();
+    // Saves every setting and the queue now. Also done a moment after each change of the queue
+    // or of the settings (CSettingsAutosave), so that a window killed keeps what it had.
+    void SaveSettings();
 
     // Opens a module in the one document, frame and view. The path is the file system's own
     // bytes (a name need not be valid text); a relative one is taken from the current folder.
@@ -160,6 +164,8 @@ private:
     // A request that brought no file at all is said: a folder without modules, for one.
     void OnImportDone(CQueueImport::RequestId request);
     void UpdateTitle();
+    // A settings file that can be neither read nor saved is said once.
+    void TellSettingsFailure();
 
     Options m_options;
     CQueueOrder m_order;
@@ -180,4 +186,6 @@ private:
     std::unique_ptr<CModuleDoc> m_pDocument;
     std::unique_ptr<CMainFrame> m_pFrame;
     CRecentFileList m_recentFileList;
+    std::unique_ptr<CSettingsAutosave> m_pAutosave;
+    bool m_bToldSettingsFailure = false;
 };

@@ -1,12 +1,13 @@
 #include "mpris_adaptors.h"
 
+#include "desktop_association.h"
+
 #include "mpris_service.h"
 #include "string_table.h"
 
 namespace {
 
 constexpr char kDesktopEntry[] = "zorbu";  // the desktop entry's name, without ".desktop"
-constexpr char kMimeType[] = "audio/x-mod";
 
 }  // namespace
 
@@ -32,7 +33,10 @@ QStringList CMprisRootAdaptor::SupportedUriSchemes() const
 
 QStringList CMprisRootAdaptor::SupportedMimeTypes() const
 {
-    return {QString::fromLatin1(kMimeType)};
+    QStringList types;
+    for (const std::string_view type : kModuleMimeTypes)
+        types.append(QString::fromLatin1(type.data(), qsizetype(type.size())));
+    return types;
 }
 
 void CMprisRootAdaptor::Raise()

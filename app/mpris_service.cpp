@@ -1,5 +1,7 @@
 #include "mpris_service.h"
 
+#include <algorithm>
+
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QFile>
@@ -269,15 +271,17 @@ void CMprisService::Seek(qlonglong offsetUs)
 {
     if (!HasSong())
         return;
-    const qlonglong length = Metadata().value(QStringLiteral("mpris:length")).toLongLong();
-    const qlonglong target = std::max<qlonglong>(0, PositionUs() + offsetUs);
-    // Past the end of the song is the next one's start, where there is one.
-    if (target > length) {
+    const qlonglong length = std::max<qlonglong>(0, Metadata().value(QStringLiteral("mpris:length")).toLongLong());
+    const qlonglong position = std::clamp<qlonglong>(PositionUs(), 0, length);
+    // Any program on the bus may send any offset: it is compared with what is left of the song
+    // before it is added, so that no sum can overflow.
+    if (offsetUs > length - position) {
+        // Past the end of the song is the next one's start, where there is one.
         if (CanGoNext())
             Next();
         return;
     }
-    SeekTo(target);
+    SeekTo(offsetUs < -position ? 0 : position + offsetUs);
 }
 
 void CMprisService::SetPosition(const QDBusObjectPath& trackId, qlonglong positionUs)

@@ -19,7 +19,9 @@ public:
 
     explicit CNoticeBar(QWidget* parent = nullptr);
 
-    // Shows the line, below the lines already shown.
+    // Shows the line, below the lines already shown: cut in its middle when longer than a
+    // notice can show (ShortenedText), with the whole line, up to a path's length, in the text's
+    // tool tip and all of it in the log.
     void Add(const QString& line);
     // Hides the notice and forgets its lines.
     void Dismiss();
@@ -33,7 +35,8 @@ Q_SIGNALS:
     void dismissed();
 
 private:
-    QStringList m_lines;
+    QStringList m_lines;         // as shown
+    QStringList m_toolTipLines;  // the same, as the tool tip holds them
     QLabel* m_pText;
     QToolButton* m_pClose;
 };

@@ -66,10 +66,20 @@ bool TitleBarOn(const WindowRect& rect, const WindowRect& screen)
 
 }  // namespace
 
-WindowRect KeepTitleBarReachable(const WindowRect& rect, const std::vector<WindowRect>& screens)
+WindowRect KeepTitleBarReachable(const WindowRect& stored, const std::vector<WindowRect>& screens)
 {
     if (screens.empty())
-        return rect;
+        return stored;
+    // A window far larger than all the screens together is no placement anyone made (a notice
+    // once widened the window to fit a line of a hundred thousand characters, and the size was
+    // saved): its backing store alone would take gigabytes. Our bound: twice the screens' extent.
+    WindowRect all = screens.front();
+    for (const WindowRect& screen : screens)
+        all = {std::min(all.left, screen.left), std::min(all.top, screen.top), std::max(all.right, screen.right),
+               std::max(all.bottom, screen.bottom)};
+    WindowRect rect = stored;
+    rect.right = static_cast<int>(rect.left + std::min(Extent(rect.left, rect.right), 2 * Extent(all.left, all.right)));
+    rect.bottom = static_cast<int>(rect.top + std::min(Extent(rect.top, rect.bottom), 2 * Extent(all.top, all.bottom)));
     for (const WindowRect& screen : screens) {
         if (TitleBarOn(rect, screen))
             return rect;

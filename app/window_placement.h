@@ -30,5 +30,6 @@ inline constexpr int kTitleBarGrip = 64;
 
 // The rectangle as it is when its title bar can be reached on one of the screens (their areas
 // free of panels); otherwise moved onto the screen it overlaps most (or the nearest one), its
-// size kept as far as that screen holds it. With no screens, the rectangle as it is.
+// size kept as far as that screen holds it. A size beyond twice the screens' whole extent is cut
+// to that first. With no screens, the rectangle as it is.
 WindowRect KeepTitleBarReachable(const WindowRect& rect, const std::vector<WindowRect>& screens);

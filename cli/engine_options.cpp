@@ -193,3 +193,21 @@ std::string SongEndOptionsHelp(std::size_t column)
            HelpLine(column, "  --fade S", "after the last pass (one without --loops), S seconds more fading") + more +
            "linearly to silence (decimals allowed, to the millisecond)\n";
 }
+
+std::uint32_t NamedChannels(const ParsedArgs& parsed)
+{
+    std::uint32_t named = 0;
+    for (const char* option : {"mute", "solo"})
+        if (const std::string* list = parsed.Value(option))
+            named |= ChannelBits(*list).value_or(0);
+    return named;
+}
+
+std::string ChannelsTheSongLacks(std::uint32_t named, std::uint32_t channels)
+{
+    for (std::uint32_t channel = channels; channel < 32; ++channel)
+        if ((named >> channel & 1u) != 0)
+            return "--mute or --solo names channel " + std::to_string(channel + 1) + ", but the song has " +
+                   std::to_string(channels) + (channels == 1 ? " channel" : " channels");
+    return {};
+}

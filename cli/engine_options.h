@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -87,3 +88,11 @@ std::string SoundOptionsHelp(std::size_t column);
 // --volume P: the percent of the song's own level, 0 to 100, applied after the engine; 100 when
 // not given. Nothing for a bad value, and `error` says why.
 std::optional<int> ReadVolumeOption(const ParsedArgs& parsed, std::string& error);
+
+// The channels --mute and --solo name (bit c: channel c + 1), once ReadEngineOptions has taken
+// them; for the check against each song.
+std::uint32_t NamedChannels(const ParsedArgs& parsed);
+
+// Why a song of `channels` channels cannot honour the channels named: "--mute or --solo names
+// channel 5, but the song has 4 channels". Empty when it has them all.
+std::string ChannelsTheSongLacks(std::uint32_t named, std::uint32_t channels);

@@ -7,27 +7,37 @@
 
 OutputSink::~OutputSink()
 {
-    if (m_fd >= 0 && !m_bStdout)
+    // An uncommitted file's new version goes with m_file.
+    if (m_fd >= 0 && !m_bStdout && m_fd != m_file.Descriptor())
         ::close(m_fd);
 }
 
 bool OutputSink::Open(const std::string& path)
 {
-    m_strPath = path;
     if (path == "-") {
         m_bStdout = true;
         m_strName = "standard output";
         m_fd = STDOUT_FILENO;
     } else {
         m_strName = path;
-        m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
-        if (m_fd < 0) {
-            m_nError = errno;
-            return false;
+        struct stat st {};
+        const bool bSpecial = ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+        if (bSpecial) {
+            // /dev/null, a terminal, a named pipe: there is no file to keep, and a rename would
+            // put a regular file in the device's place.
+            m_fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+            if (m_fd < 0) {
+                m_nError = errno;
+                return false;
+            }
+        } else {
+            if (!m_file.Open(path)) {
+                m_nError = m_file.Error();
+                return false;
+            }
+            m_fd = m_file.Descriptor();
         }
     }
-    struct stat st {};
-    m_bRegularFile = ::fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode);
     const int flags = ::fcntl(m_fd, F_GETFL);
     const off_t start = ::lseek(m_fd, 0, SEEK_CUR);
     // In append mode every write lands at the end, so nothing can be written over.
@@ -80,6 +90,13 @@ bool OutputSink::Close()
     m_fd = -1;
     if (m_bStdout)
         return true;
+    if (fd == m_file.Descriptor()) {
+        if (!m_file.Commit()) {
+            m_nError = m_file.Error();
+            return false;
+        }
+        return true;
+    }
     if (::close(fd) != 0 && errno != EINTR) {
         m_nError = errno;
         return false;
@@ -89,9 +106,8 @@ bool OutputSink::Close()
 
 void OutputSink::Discard()
 {
-    if (m_fd >= 0 && !m_bStdout)
+    if (m_fd >= 0 && !m_bStdout && m_fd != m_file.Descriptor())
         ::close(m_fd);
     m_fd = -1;
-    if (!m_bStdout && m_bRegularFile)
-        ::unlink(m_strPath.c_str());
+    m_file.Abandon();
 }

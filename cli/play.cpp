@@ -26,6 +26,7 @@
 #include "exit_codes.h"
 #include "level_meter.h"
 #include "messages.h"
+#include "module_loading.h"
 #include "module_doc.h"
 #include "module_file.h"
 #include "module_view.h"
@@ -171,13 +172,14 @@ class TerminalPlayer final : public QObject, public IModuleView, public IAudioSe
 public:
     // paths: the files in the order given; the song of token t is paths[t - 1].
     TerminalPlayer(CModuleDoc& doc, int quality, bool loop, const PlaybackOptions& playback,
-                   std::vector<std::string> paths)
+                   std::vector<std::string> paths, std::uint32_t namedChannels)
         : m_doc(doc),
           m_nQuality(quality),
           m_bLoop(loop),
           m_Playback(playback),
           m_bStatusLine(::isatty(STDOUT_FILENO) == 1),
-          m_paths(std::move(paths))
+          m_paths(std::move(paths)),
+          m_nNamedChannels(namedChannels)
     {
         // The level bars move at this pace while the song plays.
         m_redraw.setInterval(kRedrawMs);
@@ -232,6 +234,10 @@ public:
                     FormatText(QualityFormat(m_nQuality)).c_str(),
                     m_bLoop ? ", looping" : SongEndText(m_Playback.end).c_str());
         std::fflush(stdout);
+        // A warning, not a refusal: of several files, the others may have the channel, and this
+        // one plays on with the channels it has muted as asked.
+        if (const std::string lacking = ChannelsTheSongLacks(m_nNamedChannels, module.m_nChannels); !lacking.empty())
+            PrintError(m_doc.GetPathName().toStdString(), "warning: " + lacking);
         Draw();
     }
     bool AnyFailed() const { return m_bAnyFailed; }
@@ -463,6 +469,7 @@ private:
     bool m_bAnyFailed = false;
     std::uint64_t m_nAnnounced = 0;  // the token of the song last named
     std::uint64_t m_nPlayingMs = 0;  // what its end plays, as its length on the status line
+    std::uint32_t m_nNamedChannels;  // by --mute and --solo
 };
 
 }  // namespace
@@ -475,6 +482,13 @@ int RunPlay(const CommandArgs& args)
         PrintUsageError("play", error);
         return kExitUsage;
     }
+    // What an archive named holds comes in its place; what it cannot give is said, and counts as
+    // a file that did not load.
+    bool refused = false;
+    const bool named = !parsed->positional.empty();
+    parsed->positional = ExpandArchives(parsed->positional, refused);
+    if (named && parsed->positional.empty())
+        return kExitLoadFailure;
     if (parsed->Has("help")) {
         std::printf(kPlayHelp, QualityTableText().c_str(), SongEndOptionsHelp(15).c_str(),
                     (EngineOptionsHelp(15) + SoundOptionsHelp(15)).c_str());
@@ -517,7 +531,7 @@ int RunPlay(const CommandArgs& args)
     std::string deviceError;
     CModuleDoc doc;
     doc.SetVolume(*volume);
-    TerminalPlayer player(doc, quality, loop, *playback, paths);
+    TerminalPlayer player(doc, quality, loop, *playback, paths, NamedChannels(*parsed));
     doc.SetMainFrame(&player);
     doc.SetFirstView(&player);
     doc.SetSongSequence(&player);
@@ -554,7 +568,7 @@ int RunPlay(const CommandArgs& args)
         player.Draw();
         player.EndLine();
         exitCode = player.ExitCode();
-        if (exitCode == kExitOk && player.AnyFailed())
+        if (exitCode == kExitOk && (player.AnyFailed() || refused))
             exitCode = kExitLoadFailure;
         if (stats)
             player.PrintStats();

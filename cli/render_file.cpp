@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "engine_options.h"
 #include "exit_codes.h"
 #include "flac_writer.h"
 #include "messages.h"
 #include "module_loading.h"
+#include "subsong_arg.h"
 #include "output_sink.h"
 #include "progress.h"
 #include "volume_ramp.h"
@@ -48,19 +50,41 @@ void ReportWriteFailure(const OutputSink& sink, int error)
     PrintError(sink.Name(), "write failed: " + OsErrorText(error));
 }
 
-void ReportTooLong(const OutputSink& sink)
+void ReportTooLong(const std::string& output)
 {
-    PrintError(sink.Name(), "the song is too long for a WAV file (4 GiB); use --raw or --format flac");
+    PrintError(output == "-" ? "standard output" : output,
+               "the song is too long for a WAV file (4 GiB); use --raw or --format flac");
 }
 
 // Frames the song yields for these settings, from a copy of the module of its own: the engine
-// is deterministic, so the real pass gives the same count. Nothing when the copy does not load.
-std::optional<std::uint64_t> CountFrames(const RenderSettings& settings, const std::string& input)
+// is deterministic, so the real pass gives the same count. The count stops past `most` frames.
+// Nothing when the copy does not load.
+std::optional<std::uint64_t> CountFrames(const RenderSettings& settings, const std::string& input,
+                                         std::uint64_t most = kNoLimit)
 {
     std::unique_ptr<CModuleFile> counter = LoadModuleOrReport(input, settings.format, settings.bLoop, settings.playback);
     if (!counter)
         return std::nullopt;
-    return StreamSong(*counter, settings, [](const std::uint8_t*, std::size_t, std::uint64_t) { return true; });
+    std::uint64_t counted = 0;
+    StreamSong(*counter, settings, [&](const std::uint8_t*, std::size_t, std::uint64_t total) {
+        counted = total;
+        return total <= most;
+    });
+    return counted;
+}
+
+// What the command line asks of this song that it cannot give: a channel it lacks, a start past
+// its end. Empty when there is none.
+std::string RefusalForSong(const RenderSettings& settings, const CModuleFile& module)
+{
+    if (std::string lacking = ChannelsTheSongLacks(settings.namedChannels, module.m_nChannels); !lacking.empty())
+        return lacking;
+    const std::uint32_t orders = module.GetSongLength();
+    if (settings.start > 0 && settings.start / 64 >= orders)
+        return "--start " + std::to_string(settings.start / 64) + ":" + std::to_string(settings.start % 64) +
+               " is past the song's end (its last order is " +
+               (orders == 0 ? std::string("none") : std::to_string(orders - 1)) + ")";
+    return {};
 }
 
 // Shows and counts the frames of one file as they are rendered.
@@ -103,22 +127,27 @@ std::uint64_t ExpectedFrames(const RenderSettings& settings, const CModuleFile& 
 
 // Header (unless raw), then the PCM. Prints what went wrong; the caller discards the output on
 // failure.
+std::uint64_t MostWavFrames(const OutputFormat& format)
+{
+    return kMaxWavDataBytes / format.nBytesPerFrame;
+}
+
+// countedFrames: what the song yields, when it was counted before.
 int WritePcm(const RenderSettings& settings, const RenderJob& job, CModuleFile& module, OutputSink& sink,
-             const RenderProgressTarget& target)
+             const RenderProgressTarget& target, std::optional<std::uint64_t> countedFrames)
 {
     const OutputFormat& format = settings.format;
     const bool bWav = job.kind == OutputKind::kWav;
 
     // The header holds the data's size. Where it cannot be written again at the end (a pipe),
     // the frames are counted first.
-    std::optional<std::uint64_t> countedFrames;
-    if (bWav && !sink.CanRewrite()) {
-        countedFrames = CountFrames(settings, job.input);
+    if (bWav && !countedFrames && !sink.CanRewrite()) {
+        countedFrames = CountFrames(settings, job.input, MostWavFrames(format));
         if (!countedFrames)
             return kExitLoadFailure;
-        if (*countedFrames * format.nBytesPerFrame > kMaxWavDataBytes) {
-            ReportTooLong(sink);
-            return kExitWriteFailure;
+        if (*countedFrames > MostWavFrames(format)) {
+            ReportTooLong(job.output);
+            return kExitUsage;
         }
     }
     if (bWav) {
@@ -151,8 +180,8 @@ int WritePcm(const RenderSettings& settings, const RenderJob& job, CModuleFile& 
     progress.Complete(frames);
 
     if (bTooLong) {
-        ReportTooLong(sink);
-        return kExitWriteFailure;
+        ReportTooLong(job.output);
+        return kExitUsage;
     }
     if (!bWriteFailed && countedFrames && *countedFrames != frames) {
         PrintError(job.input, "changed while it was rendered");
@@ -204,16 +233,42 @@ int WriteFlac(const RenderSettings& settings, CModuleFile& module, OutputSink& s
 
 }  // namespace
 
-int RenderFile(const RenderSettings& settings, const RenderJob& job, const RenderProgressTarget& progress)
+int RenderFile(const RenderSettings& given, const RenderJob& job, const RenderProgressTarget& progress)
 {
     // Loaded before the output is created, so that a module that does not load leaves no file.
-    std::unique_ptr<CModuleFile> module = LoadModuleOrReport(job.input, settings.format, settings.bLoop, settings.playback);
+    std::unique_ptr<CModuleFile> module = LoadModuleOrReport(job.input, given.format, given.bLoop, given.playback);
     if (!module)
         return kExitLoadFailure;
+    // A song past the first starts at its own order, which each file of a batch has its own of.
+    RenderSettings settings = given;
+    if (given.subsong > 1) {
+        const std::optional<Subsong> song = FindSubsongOrReport(*module, job.input, given.subsong);
+        if (!song)
+            return kExitLoadFailure;
+        settings.start = song->nStartOrder * CModuleFile::kRowsPerPattern;
+    }
     // Without a limit, a song that jumps back on itself would fill the disk.
     if (!settings.limitMilliseconds && settings.playback.end.passes == 0 && !module->SongEndsFrom(settings.start)) {
         PrintError(job.input, "the song jumps back and never ends; give --seconds to say how long to render");
         return kExitUsage;
+    }
+    if (const std::string refusal = RefusalForSong(settings, *module); !refusal.empty()) {
+        PrintError(job.input, refusal);
+        return kExitUsage;
+    }
+
+    // A song that may be too long for a WAV file is refused before its output is begun, rather
+    // than after gigabytes. The estimate is from the first pass, which a later pass is seldom
+    // longer than; a count settles it.
+    std::optional<std::uint64_t> countedFrames;
+    if (job.kind == OutputKind::kWav && ExpectedFrames(settings, *module) > MostWavFrames(settings.format) / 2) {
+        countedFrames = CountFrames(settings, job.input, MostWavFrames(settings.format));
+        if (!countedFrames)
+            return kExitLoadFailure;
+        if (*countedFrames > MostWavFrames(settings.format)) {
+            ReportTooLong(job.output);
+            return kExitUsage;
+        }
     }
 
     OutputSink sink;
@@ -221,8 +276,9 @@ int RenderFile(const RenderSettings& settings, const RenderJob& job, const Rende
         PrintError(job.output, "cannot create: " + OsErrorText(sink.Error()));
         return kExitWriteFailure;
     }
-    const int status = job.kind == OutputKind::kFlac ? WriteFlac(settings, *module, sink, progress)
-                                                     : WritePcm(settings, job, *module, sink, progress);
+    const int status = job.kind == OutputKind::kFlac
+                           ? WriteFlac(settings, *module, sink, progress)
+                           : WritePcm(settings, job, *module, sink, progress, countedFrames);
     if (status != kExitOk)
         sink.Discard();
     return status;

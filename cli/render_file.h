@@ -13,6 +13,6 @@ struct RenderProgressTarget {
     std::atomic<std::uint64_t>* pFrames = nullptr; // else (or also) frames added here as they are done
 };
 
-// Loads, renders and writes; a failure is said in one line on standard error, and leaves no
-// output file behind. Returns the ExitCode of what happened.
+// Loads, renders and writes; a failure is said in one line on standard error, and leaves any
+// earlier output file as it was and no new one. Returns the ExitCode of what happened.
 int RenderFile(const RenderSettings& settings, const RenderJob& job, const RenderProgressTarget& progress);

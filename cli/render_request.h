@@ -21,7 +21,9 @@ struct RenderSettings {
     PlaybackOptions playback;
     std::optional<std::uint64_t> limitMilliseconds;
     SongPosition start = 0;
+    std::uint32_t subsong = 1;  // which of a module's songs, from 1; past 1 it sets start per file
     int volume = 100;  // percent of the song's own level, after the engine (CVolumeRamp)
+    std::uint32_t namedChannels = 0;  // by --mute and --solo, which every song must have
 };
 
 struct RenderJob {

@@ -1,12 +1,16 @@
 // Construction of a CModuleFile: reading a module file whole into memory.
+#include <algorithm>
 #include <cstring>
 #include <new>
 
+#include "format_table.h"
+#include "load_cursor.h"
 #include "mix_shaped.h"
 #include "module_file.h"
 #include "protracker_samples.h"
 #include "protracker_sequencer.h"
 #include "tables.h"
+#include "tracker_module.h"
 
 using namespace modformat;
 
@@ -38,15 +42,57 @@ std::unique_ptr<T[]> ZeroedBlock(std::size_t count)
 
 }  // namespace
 
-// Blocks already read belong to the SongData owners, and the file to CFile: a read error that
-// leaves the constructor releases both on the way out.
+// Blocks already read belong to the SongData owners: a read error that leaves the constructor
+// releases them on the way out.
 CModuleFile::CModuleFile(const char* fileName, std::uint32_t rate, bool b16Bit, bool bStereo, bool bLoop,
                          const PlaybackOptions& options)
     : m_nRate(rate), m_b16Bit(b16Bit), m_bStereo(bStereo), m_bLoop(bLoop || options.end.passes != 0),
       m_Options(options), m_End(options.end, rate, m_nPasses)
 {
-    Load(fileName);
-    m_pShaped = std::make_unique<mix::ShapedMix>(m_nRate, m_nChannels, options);
+    if (!Open(fileName, CFile::modeRead | CFile::typeBinary)) {
+        m_LoadStop = LoadStop::kNotOpened;
+    } else {
+        m_nLoadState = kLoadIncomplete;
+        // The file is read once, into memory: the loaders work on bytes. A file's own size is not
+        // trusted (files of /proc say 0), so it is read to its end, in steps, up to the most a
+        // module of its kind can hold: a huge file costs no more than the largest module.
+        std::vector<std::uint8_t> bytes;
+        ReadUpTo(bytes, kProbeBytes);
+        ReadUpTo(bytes, tracker::FormatOf(bytes.data(), bytes.size()) ? kMaxFileBytes : kMaxModBytes);
+        Close();
+        LoadBytes(bytes);
+    }
+    Finish();
+}
+
+CModuleFile::CModuleFile(const std::vector<std::uint8_t>& bytes, std::uint32_t rate, bool b16Bit, bool bStereo,
+                         bool bLoop, const PlaybackOptions& options)
+    : m_nRate(rate), m_b16Bit(b16Bit), m_bStereo(bStereo), m_bLoop(bLoop || options.end.passes != 0),
+      m_Options(options), m_End(options.end, rate, m_nPasses)
+{
+    m_nLoadState = kLoadIncomplete;
+    LoadBytes(bytes);
+    Finish();
+}
+
+void CModuleFile::ReadUpTo(std::vector<std::uint8_t>& bytes, std::uint64_t limit)
+{
+    constexpr std::size_t kStep = std::size_t(1) << 20;
+    while (bytes.size() < limit) {
+        const std::size_t had = bytes.size();
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kStep, limit - had));
+        bytes.resize(had + want);
+        const std::uint32_t got = Read(bytes.data() + had, static_cast<std::uint32_t>(want));
+        bytes.resize(had + got);
+        if (got < want)
+            break;
+    }
+}
+
+void CModuleFile::Finish()
+{
+    m_pRules = m_pTracker ? MakeTrackerRules() : IsProTracker() ? MakeProTrackerRules() : MakeClassicRules();
+    m_pShaped = std::make_unique<mix::ShapedMix>(m_nRate, m_nChannels, m_Options);
     if (m_nLoadState == kLoadComplete && IsProTracker()) {
         m_pPtSamples = std::make_unique<ProTrackerSamples>(*this);
         if (!m_pPtSamples->Ok()) {
@@ -57,22 +103,20 @@ CModuleFile::CModuleFile(const char* fileName, std::uint32_t rate, bool b16Bit, 
     }
 }
 
-void CModuleFile::StopLoad(LoadStop why)
+void CModuleFile::StopLoad(LoadStop why, const LoadCursor& file)
 {
     m_LoadStop = why;
-    m_nFileBytes = GetLength();
+    m_nFileBytes = file.Size();
 }
 
-void CModuleFile::Load(const char* fileName)
+void CModuleFile::LoadBytes(const std::vector<std::uint8_t>& bytes)
 {
-    if (!Open(fileName, CFile::modeRead | CFile::typeBinary)) {
-        m_LoadStop = LoadStop::kNotOpened;
-        return;
-    }
-    m_nLoadState = kLoadIncomplete;
-
-    Seek(kSignatureOffset, CFile::begin);
-    Read(m_Signature, kSignatureBytes);
+    // A file with another format's signature is that format's, and never read as a MOD.
+    if (const tracker::FormatEntry* entry = tracker::FormatOf(bytes.data(), bytes.size()))
+        return LoadTracker(*entry, bytes);
+    LoadCursor file(bytes);
+    file.SeekTo(kSignatureOffset);
+    file.Read(m_Signature, kSignatureBytes);
     m_nSamples = kSamples31;
     m_nChannels = kChannels15;
     const std::uint32_t channels =
@@ -82,11 +126,11 @@ void CModuleFile::Load(const char* fileName)
     else
         m_nSamples = kSamples15;
 
-    Seek(kTitleOffset, CFile::begin);
-    Read(m_szNames[0], kTitleBytes);
+    file.SeekTo(kTitleOffset);
+    file.Read(m_szNames[0], kTitleBytes);
     for (std::uint32_t k = 1; k <= m_nSamples; ++k) {
         std::uint8_t header[kSampleHeaderBytes] = {};
-        Read(header, kSampleHeaderBytes);
+        file.Read(header, kSampleHeaderBytes);
         std::memcpy(m_szNames[k], header, kSampleNameBytes);
         ReadSampleHeader(k, header);
     }
@@ -94,9 +138,9 @@ void CModuleFile::Load(const char* fileName)
         SanitiseName(name, sizeof name);
 
     std::uint8_t lengthPair[kSongLengthPairBytes] = {0, 0};
-    Read(lengthPair, kSongLengthPairBytes);
-    if (Read(m_Order, kOrderListBytes) < kOrderListBytes)
-        return StopLoad(LoadStop::kOrderListCut);
+    file.Read(lengthPair, kSongLengthPairBytes);
+    if (file.Read(m_Order, kOrderListBytes) < kOrderListBytes)
+        return StopLoad(LoadStop::kOrderListCut, file);
     m_nSongLengthByte = lengthPair[0];
     m_nRestartByte = lengthPair[1];
     std::memcpy(m_DeclaredOrder, m_Order, kOrderListBytes);
@@ -110,56 +154,55 @@ void CModuleFile::Load(const char* fileName)
     }
     ApplyOrderRule(lengthPair[0]);
     if (m_nSamples == kSamples31)
-        Seek(kSignatureBytes, CFile::current);
+        file.Skip(kSignatureBytes);
     if (m_nPatternCount == 0)
-        return StopLoad(LoadStop::kNoPattern);
+        return StopLoad(LoadStop::kNoPattern, file);
 
-    if (!ReadPatterns() || !ReadSamples())
+    if (!ReadPatterns(file) || !ReadSamples(file))
         return;
 
-    Close();
     m_nLoadState = kLoadComplete;
     static_cast<PlayState&>(*this) = PlayState::AtSongStart();
 }
 
-bool CModuleFile::ReadPatterns()
+bool CModuleFile::ReadPatterns(LoadCursor& file)
 {
     const std::uint32_t patternBytes = m_nChannels * kPatternBytesPerChannel;
     for (std::uint32_t j = 0; j < m_nPatternCount; ++j) {
         m_PatternBlocks[j] = ZeroedBlock<std::uint8_t>(patternBytes);
         m_pPatterns[j] = m_PatternBlocks[j].get();
         if (m_pPatterns[j] == nullptr) {
-            StopLoad(LoadStop::kOutOfMemory);
+            StopLoad(LoadStop::kOutOfMemory, file);
             return false;
         }
         // A pattern cut short is accepted, the rest staying zero; one with no byte at all is not.
-        if (Read(m_pPatterns[j], patternBytes) == 0) {
+        if (file.Read(m_pPatterns[j], patternBytes) == 0) {
             m_nStopPattern = j;
-            StopLoad(LoadStop::kPatternMissing);
+            StopLoad(LoadStop::kPatternMissing, file);
             return false;
         }
     }
     return true;
 }
 
-bool CModuleFile::ReadSamples()
+bool CModuleFile::ReadSamples(LoadCursor& file)
 {
     for (std::uint32_t k = 1; k <= m_nSamples; ++k) {
         SampleSlot& slot = m_Samples[k];
         if (slot.nLength == 0) {
             // Too short to play, but its bytes are still in the file.
-            Seek(std::int64_t(m_Declared[k].nLengthWords) * 2, CFile::current);
+            file.Skip(std::uint64_t(m_Declared[k].nLengthWords) * 2);
             continue;
         }
         auto length = static_cast<std::uint32_t>(slot.nLength);
         m_SampleBlocks[k] = ZeroedBlock<std::int8_t>(length + 1);
         slot.pData = m_SampleBlocks[k].get();
         if (slot.pData == nullptr) {
-            StopLoad(LoadStop::kOutOfMemory);
+            StopLoad(LoadStop::kOutOfMemory, file);
             return false;
         }
         // Cut short, the missing points stay zero.
-        Read(slot.pData, length);
+        file.Read(slot.pData, length);
         slot.pData[length] = slot.pData[length - 1];
     }
     return true;

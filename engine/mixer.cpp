@@ -68,6 +68,8 @@ std::uint32_t CModuleFile::MixFrames(std::uint8_t* buffer, std::uint32_t size, I
     const std::uint32_t frames = size / frameBytes;
     if (frames == 0 || buffer == nullptr)
         return 0;
+    if (m_pTracker)
+        return MixTracker(buffer, frames, observer);
 
     const std::uint32_t n = m_nChannels;
     mix::Voice voices[32];

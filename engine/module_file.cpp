@@ -1,20 +1,16 @@
-// The operations of a loaded module that hand over to the sequencer of its playback mode.
+// The operations of a loaded module that hand over to the rules it plays by.
 #include "module_file.h"
 
 #include <algorithm>
 #include <iterator>
 
-#include "classic_sequencer.h"
 #include "mix_shaped.h"
 #include "protracker_samples.h"
-#include "protracker_sequencer.h"
+#include "tracker_module.h"
 
 void CModuleFile::ProcessTick()
 {
-    if (IsProTracker())
-        ProTrackerSequencer(*this, m_pPtSamples.get(), m_nRate, m_bLoop != 0, *this).Tick();
-    else
-        ClassicSequencer(*this, m_nRate, m_bLoop != 0, *this).Tick();
+    m_pRules->Tick(*this);
 }
 
 std::uint32_t CModuleFile::SampleBlockBytes() const
@@ -22,17 +18,19 @@ std::uint32_t CModuleFile::SampleBlockBytes() const
     return m_pPtSamples ? m_pPtSamples->Bytes() : 0;
 }
 
+bool CModuleFile::HasEnded() const
+{
+    return m_pRules->Ended(*this);
+}
+
 std::uint32_t CModuleFile::GetSongLength() const
 {
-    return IsProTracker() ? ProTrackerSequencer::SongLength(*this) : SongData::GetSongLength();
+    return m_pRules->SongLength(*this);
 }
 
 void CModuleFile::SetSongPosition(SongPosition position)
 {
-    if (IsProTracker())
-        ProTrackerSequencer::SetPosition(*this, *this, m_nRate, position);
-    else
-        ClassicSequencer::SetPosition(*this, *this, position);
+    m_pRules->SetPosition(*this, position);
     m_End.Restart(m_nPasses);
 }
 
@@ -40,6 +38,8 @@ CModuleFile::~CModuleFile() = default;
 
 void CModuleFile::SetChannelMask(std::uint32_t muted)
 {
+    if (m_pTracker)
+        m_pTracker->SetMutedChannels(muted);
     m_pShaped->muted = muted;
 }
 
@@ -67,21 +67,12 @@ const std::int32_t* CModuleFile::RunningPeaks() const
     return m_pShaped->runningPeak;
 }
 
-// The classic player keeps no period with the vibrato in it: the channel's own period stands for it.
 ChipChannel CModuleFile::GetChipChannel(std::uint32_t channel) const
 {
-    if (IsProTracker()) {
-        const ProTrackerChannel& pt = m_Pt.channels[channel];
-        return ChipChannel{pt.nChipPeriod, pt.nChipVolume, pt.nPlaying};
-    }
-    const ChannelState& ch = m_Channels[channel];
-    return ChipChannel{static_cast<std::uint32_t>(ch.nPeriod), static_cast<std::uint32_t>(ch.nMixVolume) / 4,
-                       static_cast<std::uint32_t>(ch.nSample)};
+    return m_pRules->Chip(*this, channel);
 }
 
 std::uint32_t CModuleFile::GetRowTick() const
 {
-    if (IsProTracker())
-        return m_Pt.nRowTick;
-    return m_nSpeed - 1 - m_nTicksLeft;
+    return m_pRules->RowTick(*this);
 }

@@ -6,23 +6,34 @@
 // memory.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "file.h"
 #include "play_state.h"
 #include "playback_options.h"
 #include "song.h"
 #include "song_end.h"
+#include "song_rules.h"
+#include "subsongs.h"
 #include "tick_observer.h"
 
 namespace mix {
 struct ShapedMix;
 }
+namespace tracker {
+class TrackerModule;
+struct FormatEntry;
+struct TraceChannel;
+}
 class ProTrackerSamples;
+class LoadCursor;
+struct ModuleSnapshot;
 
-// An order index x 64 + row.
-using SongPosition = std::uint32_t;
 
 // One channel as the Amiga's sound chip would hold it during the tick that ran last.
 struct ChipChannel {
@@ -38,6 +49,18 @@ public:
     // classic player's behaviour.
     CModuleFile(const char* fileName, std::uint32_t rate, bool b16Bit, bool bStereo, bool bLoop,
                 const PlaybackOptions& options = {});
+    // Loads a module from bytes already in memory (an archive's member, a decrunched file): the
+    // same load, without a file to open.
+    CModuleFile(const std::vector<std::uint8_t>& bytes, std::uint32_t rate, bool b16Bit, bool bStereo, bool bLoop,
+                const PlaybackOptions& options = {});
+    // The most of a file a load reads: the head, by which its format is told; for a MOD file what
+    // its largest layout holds (every pattern of 32 channels, every sample of the longest
+    // length); for the other formats a bound far above any real song.
+    static constexpr std::uint64_t kProbeBytes = 4096;
+    static constexpr std::uint64_t kMaxModBytes = modformat::FirstPatternOffset(modformat::kSamples31) +
+                                                  std::uint64_t(kFilePatterns) * 32 * modformat::kPatternBytesPerChannel +
+                                                  std::uint64_t(modformat::kSamples31) * 2 * 0xFFFF;
+    static constexpr std::uint64_t kMaxFileBytes = std::uint64_t(512) << 20;
     ~CModuleFile() override;
 
     // One sequencer tick; Render calls it whenever m_nTickFrames runs out.
@@ -48,8 +71,8 @@ public:
     std::uint32_t GetSongLength() const;
     // Also starts counting the passes of a song end again from there, a fade undone.
     void SetSongPosition(SongPosition position);
-    // The row being played, as order x 64 + row.
-    SongPosition GetSongPosition() const { return m_nOrder * kRowsPerPattern + m_nRow; }
+    // The row being played, as order x 64 + row (a row past 63 of a longer pattern counting as 63).
+    SongPosition GetSongPosition() const { return m_nOrder * kRowsPerPattern + std::min(m_nRow, kRowsPerPattern - 1); }
     // Playing time of one pass through the song, in whole seconds (half a second rounds up).
     std::uint32_t GetSongDuration() const;
     // The same in milliseconds, rounded down.
@@ -74,6 +97,13 @@ public:
     // Whether a song played from this position, without looping, reaches its end; false when
     // its jumps lead back to a row it has played, so that it would play for ever.
     bool SongEndsFrom(SongPosition position) const;
+    // One pass played from the start of an order, as a fresh start there would play it: the
+    // orders it plays and its length, by the song's rules (SongRules::WalkPassFrom). Order 0
+    // gives the first pass.
+    OrderPass PassFrom(std::uint32_t order) const;
+    // The songs the module holds (see subsongs.h); always at least the first, from order 0. Play
+    // one by SetSongPosition at its start order on a module as loaded.
+    std::vector<Subsong> GetSubsongs() const;
 
     // Fills the buffer with whole frames in the module's output format and returns how many it
     // wrote; 0 once the song has ended (or for an unusable object, a null buffer, or less than
@@ -88,16 +118,26 @@ public:
     std::uint32_t GetRowTick() const;
 
     std::uint32_t BytesPerFrame() const { return (m_b16Bit ? 2u : 1u) * (m_bStereo ? 2u : 1u); }
-    bool HasEnded() const { return m_nPattern >= (IsProTracker() ? kFilePatterns : kEndMarker); }
-    bool IsProTracker() const { return m_Options.mode == PlaybackMode::kProTracker; }
+    bool HasEnded() const;
+    // ProTracker mode plays MOD files only; a song of another format plays by its own tracker's rules.
+    bool IsProTracker() const { return !m_pTracker && m_Options.mode == PlaybackMode::kProTracker; }
+
+    // A song of the PC trackers' formats (S3M, XM, IT): its module, which plays it, or null for a
+    // MOD file. The song's title, sample names and channel count are in SongData's fields as for a
+    // MOD file; the play state's speed, tempo, order, row and passes follow its player tick by tick.
+    const tracker::TrackerModule* Tracker() const { return m_pTracker.get(); }
+    tracker::TrackerModule* Tracker() { return m_pTracker.get(); }
+    // The format whose signature the file has, when its loader refused it (kFormatDamaged), and
+    // the step that failed, in words.
+    const tracker::FormatEntry* m_pDamagedFormat = nullptr;
+    std::string m_strFormatFailure;
+    // A tracker song's channel during the tick that ran last, as `trace` shows it.
+    tracker::TraceChannel GetTraceChannel(std::uint32_t channel) const;
     // What the mixer plays for a channel: the classic record's voice or ProTracker's.
-    VoiceState& VoiceAt(std::uint32_t channel)
-    {
-        return IsProTracker() ? static_cast<VoiceState&>(m_Pt.channels[channel]) : m_Channels[channel];
-    }
+    VoiceState& VoiceAt(std::uint32_t channel) { return m_pRules->Voice(*this, channel); }
     const VoiceState& VoiceAt(std::uint32_t channel) const
     {
-        return IsProTracker() ? static_cast<const VoiceState&>(m_Pt.channels[channel]) : m_Channels[channel];
+        return m_pRules->Voice(const_cast<CModuleFile&>(*this), channel);
     }
     // ProTracker mode's sample block, which its voices play from, and its size; 0 in classic mode.
     std::uint32_t SampleBlockBytes() const;
@@ -119,6 +159,13 @@ public:
     // part of its last tick that the buffer holds.
     const std::int32_t* RunningPeaks() const;
 
+    // A snapshot of everything the sound goes on from (see module_snapshot.h): sized for this
+    // module by Prepare (or the first Take), then taken and restored without allocating.
+    void PrepareSnapshot(ModuleSnapshot& snapshot) const;
+    void TakeSnapshot(ModuleSnapshot& snapshot) const;
+    // A snapshot of another module is ignored.
+    void RestoreSnapshot(const ModuleSnapshot& snapshot);
+
     std::uint32_t m_nLoadState = kLoadNotOpened;
     std::uint32_t m_nRate;
     std::int32_t m_b16Bit;
@@ -128,10 +175,21 @@ public:
 private:
     // Render as the song plays by itself, whatever its end.
     std::uint32_t MixFrames(std::uint8_t* buffer, std::uint32_t size, ITickObserver* observer);
-    void Load(const char* fileName);
-    bool ReadPatterns();
-    bool ReadSamples();
-    void StopLoad(LoadStop why);
+    void ReadUpTo(std::vector<std::uint8_t>& bytes, std::uint64_t limit);
+    void LoadTracker(const tracker::FormatEntry& entry, const std::vector<std::uint8_t>& bytes);
+    // Brings the play state's fields up to where the tracker song's player stands.
+    void MirrorTracker();
+    std::uint32_t MixTracker(std::uint8_t* buffer, std::uint32_t frames, ITickObserver* observer);
+    friend class ClassicRules;
+    friend class ProTrackerRules;
+    friend class TrackerRules;
+    friend std::uint64_t WalkRows(const CModuleFile& module, const RowVisitor& visit);
+    class TrackerTickRelay;
+    void LoadBytes(const std::vector<std::uint8_t>& bytes);
+    void Finish();
+    bool ReadPatterns(LoadCursor& file);
+    bool ReadSamples(LoadCursor& file);
+    void StopLoad(LoadStop why, const LoadCursor& file);
     void ReadSampleHeader(std::uint32_t sample, const std::uint8_t* header);
     void ApplyOrderRule(std::uint32_t songLengthByte);
 
@@ -140,4 +198,10 @@ private:
     SongEndState m_End;
     // ProTracker mode's sample block; null in classic mode.
     std::unique_ptr<ProTrackerSamples> m_pPtSamples;
+    std::unique_ptr<tracker::TrackerModule> m_pTracker;
+    // The rules it plays by, chosen when it has loaded.
+    std::unique_ptr<SongRules> m_pRules;
+    // Tells this module's snapshots from another's, even one made at the same address.
+    static std::uint64_t NextSnapshotId();
+    const std::uint64_t m_nSnapshotId = NextSnapshotId();
 };

@@ -1,5 +1,6 @@
 #include "module_probe.h"
 
+#include "format_table.h"
 #include "mod_format.h"
 
 namespace {
@@ -51,6 +52,9 @@ bool LooksLikeModule(const std::uint8_t* head, std::size_t headBytes, std::uint6
 {
     if (!head || headBytes > fileSize)
         return false;
+    // The PC trackers' formats carry their signatures near the start.
+    if (tracker::FormatOf(head, headBytes) != nullptr)
+        return true;
     if (headBytes >= kModuleProbeBytes && fileSize > FirstPatternOffset(kSamples31) &&
         SignatureChannels(head + kSignatureOffset) != 0)
         return true;

@@ -7,7 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// The bytes a file's head must hold for a sure answer: up to and including the signature.
+// The bytes a file's head must hold for a sure answer: up to and including a MOD file's
+// signature, which lies the furthest in of every format's.
 inline constexpr std::size_t kModuleProbeBytes = 1084;
 
 // head: the file's first bytes, headBytes of them (fewer than kModuleProbeBytes only for a file

@@ -1,48 +1,13 @@
-// Places and time in the song as a whole: its length in orders, positioning, and its duration.
-// Duration and the question whether a song ends are answered by running the sequencer itself on
-// a copy of the play state, so that they follow the very rules the song plays by.
+// Places and time in the song as a whole: its length in orders and its duration, and the times
+// of its rows. Each is answered by a walk of the first pass by the song's own rules, on a copy.
 #include <algorithm>
 
-#include "classic_sequencer.h"
 #include "module_file.h"
-#include "protracker_sequencer.h"
-#include "row_record.h"
 
 namespace {
 
 constexpr std::uint64_t kNanosecondsPerSecond = 1000000000;
 constexpr std::uint64_t kNanosecondsPerMs = 1000000;
-
-// Walks one pass from where the sequencer's state stands, row by row, handing visit() each row's
-// place and the time at which it starts, until visit() says stop; returns the pass's whole time.
-template <typename Sequencer, typename Visit>
-std::uint64_t WalkPass(Sequencer& sequencer, const PlayState& state, Visit visit)
-{
-    const std::uint32_t passes = state.m_nPasses;
-    std::uint64_t total = 0;
-    std::uint32_t order = 0, row = 0;
-    while (sequencer.StepRowFlow(order, row) && state.m_nPasses == passes) {
-        const std::uint64_t rowNanoseconds = sequencer.RowNanoseconds();
-        if (!visit(order * CModuleFile::kRowsPerPattern + row, total, rowNanoseconds))
-            break;
-        total += rowNanoseconds;
-    }
-    return total;
-}
-
-// Whether the song, without looping, reaches its end from where the state stands, rather than
-// coming back to a row it has played.
-template <typename Sequencer>
-bool ReachesEnd(Sequencer& sequencer)
-{
-    RowRecord played;
-    std::uint32_t order = 0, row = 0;
-    while (sequencer.StepRowFlow(order, row)) {
-        if (played.Visit(order, row))
-            return false;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -55,28 +20,19 @@ std::uint32_t SongData::GetSongLength() const
     return kFileOrders;
 }
 
-namespace {
-
-// WalkPass over the first pass from the start of the song, by the module's playback mode.
-template <typename Visit>
-std::uint64_t WalkFirstPass(const CModuleFile& module, Visit visit)
+// The first pass from the start of the song, by the rules it plays by.
+std::uint64_t WalkRows(const CModuleFile& module, const RowVisitor& visit)
 {
-    if (module.IsProTracker()) {
-        PlayState walk = ProTrackerSequencer::StartState(module);
-        ProTrackerSequencer sequencer(module, nullptr, module.m_nRate, false, walk);
-        return WalkPass(sequencer, walk, visit);
-    }
-    PlayState walk = PlayState::AtSongStart();
-    ClassicSequencer sequencer(module, module.m_nRate, false, walk);
-    return WalkPass(sequencer, walk, visit);
+    return module.m_pRules->WalkFirstPass(module, visit);
 }
 
-// One pass from the start of the song, in the module's playback mode.
+namespace {
+
 std::uint64_t FirstPassNanoseconds(const CModuleFile& module)
 {
     if (module.m_nLoadState != kLoadComplete)
         return 0;
-    return WalkFirstPass(module, [](SongPosition, std::uint64_t, std::uint64_t) { return true; });
+    return WalkRows(module, [](SongPosition, std::uint64_t, std::uint64_t) { return true; });
 }
 
 }  // namespace
@@ -111,7 +67,7 @@ std::uint32_t CModuleFile::FirstPassRows(std::uint32_t most) const
     if (m_nLoadState != kLoadComplete)
         return 0;
     std::uint32_t rows = 0;
-    WalkFirstPass(*this, [&](SongPosition, std::uint64_t, std::uint64_t) { return ++rows < most; });
+    WalkRows(*this, [&](SongPosition, std::uint64_t, std::uint64_t) { return ++rows < most; });
     return std::min(rows, most);
 }
 
@@ -119,14 +75,32 @@ bool CModuleFile::SongEndsFrom(SongPosition position) const
 {
     if (m_nLoadState != kLoadComplete)
         return true;
-    // Without looping a ProTracker song ends where it comes back to a row it has played: every
-    // pass ends, whatever its jumps.
-    if (IsProTracker())
+    return m_pRules->EndsFrom(*this, position);
+}
+
+OrderPass CModuleFile::PassFrom(std::uint32_t order) const
+{
+    OrderPass pass;
+    if (m_nLoadState != kLoadComplete)
+        return pass;
+    pass.orders.assign(std::max<std::uint32_t>(GetSongLength(), order + 1), false);
+    const auto visit = [&pass](SongPosition position, std::uint64_t, std::uint64_t) {
+        const std::uint32_t played = position / kRowsPerPattern;
+        if (played < pass.orders.size())
+            pass.orders[played] = true;
         return true;
-    PlayState walk = PlayState::AtSongStart();
-    ClassicSequencer::SetPosition(walk, *this, position);
-    ClassicSequencer sequencer(*this, m_nRate, false, walk);
-    return ReachesEnd(sequencer);
+    };
+    // Order 0 walks exactly as the first pass does, so that the first song is the song's own.
+    pass.nanoseconds = order == 0 ? WalkRows(*this, visit) : m_pRules->WalkPassFrom(*this, order, visit);
+    return pass;
+}
+
+std::vector<Subsong> CModuleFile::GetSubsongs() const
+{
+    if (m_nLoadState != kLoadComplete)
+        return {Subsong{}};
+    return FindSubsongs(std::max<std::uint32_t>(GetSongLength(), 1),
+                        [this](std::uint32_t order) { return PassFrom(order); });
 }
 
 SongPosition CModuleFile::PositionAtTimeMs(std::uint64_t ms) const
@@ -135,7 +109,7 @@ SongPosition CModuleFile::PositionAtTimeMs(std::uint64_t ms) const
         return 0;
     const std::uint64_t target = ms * kNanosecondsPerMs;
     SongPosition found = 0;
-    WalkFirstPass(*this, [&](SongPosition position, std::uint64_t start, std::uint64_t length) {
+    WalkRows(*this, [&](SongPosition position, std::uint64_t start, std::uint64_t length) {
         found = position;
         return start + length <= target;
     });
@@ -148,7 +122,7 @@ std::uint64_t CModuleFile::TimeAtPositionMs(SongPosition position) const
         return 0;
     std::uint64_t at = 0;
     bool reached = false;
-    const std::uint64_t total = WalkFirstPass(*this, [&](SongPosition row, std::uint64_t start, std::uint64_t) {
+    const std::uint64_t total = WalkRows(*this, [&](SongPosition row, std::uint64_t start, std::uint64_t) {
         reached = row >= position;
         at = start;
         return !reached;

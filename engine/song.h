@@ -42,6 +42,7 @@ enum class LoadStop : std::uint8_t {
     kNoPattern,       // every entry of the order list is 64 or more (ProTracker mode: 128)
     kPatternMissing,  // the file ends before pattern m_nStopPattern
     kOutOfMemory,     // a pattern or sample block could not be allocated
+    kFormatDamaged,   // another format's signature, and its loader refused the rest (see the module)
 };
 
 struct SongData {

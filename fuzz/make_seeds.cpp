@@ -1,16 +1,23 @@
-// Writes the fuzzer's seed corpus: small modules made with our module builder that between
+// Writes the fuzzer's seed corpus: small modules made with our module builders that between
 // them use every effect, every channel count and signature, both layouts, odd sample headers,
 // odd order lists, and truncations at the places where the loader changes what it reads. Each
 // ends in a plan of the series that between them choose every format, option and check.
 //
-//   zorbu_fuzz_seeds DIR
+//   zorbu_fuzz_seeds DIR [DICTIONARY [IT_DIR]]
+//
+// With DICTIONARY, also writes the module dictionary (module_dictionary.h) there; with IT_DIR,
+// the seeds of the IT fuzzer go there too: the Impulse Tracker modules, which DIR holds as well.
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "fuzz_plan.h"
+#include "it_builder.h"
 #include "module_builder.h"
+#include "s3m_builder.h"
+#include "module_dictionary.h"
+#include "xm_builder.h"
 
 using modbuild::Cell;
 using modbuild::Fx;
@@ -207,13 +214,196 @@ void TruncationSeeds(SeedWriter& out)
     out.Put("text.mod", std::vector<std::uint8_t>(text.begin(), text.end()));
 }
 
+// S3M songs: every effect letter with a small and a large parameter over a looped and a one-shot
+// sample, channels that share a voice, an AdLib channel, 16-bit and signed samples, flags, and
+// cuts through the header, the parapointers and the packed patterns.
+void S3mSeeds(SeedWriter& out)
+{
+    using modbuild::S3mBuilder;
+    using modbuild::S3mFx;
+    using modbuild::S3mNote;
+    using modbuild::S3mSample;
+    auto base = [] {
+        S3mBuilder m(4);
+        S3mSample loop = S3mSample::Constant(300, 60);
+        for (std::size_t i = 0; i < loop.points.size(); ++i)
+            loop.points[i] = std::int16_t((i % 20 < 10 ? 80 : -80) * 256);
+        loop.loop = true;
+        loop.loopBegin = 40;
+        loop.loopEnd = 300;
+        m.AddSample(loop);
+        m.AddSample(S3mSample::Constant(200, -50, 40));
+        m.SetCell(0, 0, 0, S3mNote(4, 0, 1));
+        m.SetCell(0, 0, 1, S3mNote(5, 4, 2, 32));
+        m.SetCell(0, 16, 2, S3mNote(3, 7, 1));
+        m.SetOrders({0});
+        return m;
+    };
+    for (char letter = 'A'; letter <= 'V'; ++letter) {
+        for (const std::uint8_t param : {std::uint8_t(0x13), std::uint8_t(0xF2), std::uint8_t(0x00)}) {
+            S3mBuilder m = base();
+            m.SetCell(0, 1, 0, S3mFx(letter, param));
+            m.SetCell(0, 2, 1, S3mNote(4, 2, 1, std::nullopt, letter, param));
+            m.SetCell(0, 3, 0, S3mFx(letter, 0));
+            out.Put(std::string("s3m-") + letter + "-" + std::to_string(param) + ".s3m", m.Bytes());
+        }
+    }
+    S3mBuilder shared = base();
+    shared.SetChannel(2, 0);  // L1 again: channels 1 and 3 share a voice
+    shared.SetOrders({0, 254, 0, 255});
+    out.Put("s3m-shared-voice.s3m", shared.Bytes());
+    S3mBuilder adlib = base();
+    adlib.SetChannel(3, 16);
+    adlib.AddSample(S3mSample::Adlib({0x01, 0x01, 0x10, 0x00, 0xF0, 0xF0, 0x77, 0x77, 0x00, 0x00, 0x08, 0x00}));
+    adlib.SetCell(0, 0, 3, S3mNote(4, 0, 3));
+    adlib.SetCell(0, 8, 3, S3mNote(5, 0, 3, 20, 'G', 4));
+    out.Put("s3m-adlib.s3m", adlib.Bytes());
+    S3mBuilder wide = base();
+    S3mSample sixteen = S3mSample::Constant(500, 30);
+    sixteen.sixteenBit = true;
+    wide.AddSample(sixteen);
+    wide.sampleFormat = 1;  // signed
+    wide.flags = 64 | 16;   // fast volume slides, Amiga limits
+    wide.SetCell(0, 4, 3, S3mNote(6, 11, 3, 64, 'Q', 0x83));
+    out.Put("s3m-16bit-flags.s3m", wide.Bytes());
+    const std::vector<std::uint8_t> full = base().Bytes();
+    for (const std::size_t cut : {std::size_t(16), std::size_t(48), std::size_t(96), std::size_t(100),
+                                  std::size_t(128), full.size() / 2, full.size() - 1}) {
+        if (cut < full.size())
+            out.Put("s3m-cut-" + std::to_string(cut) + ".s3m",
+                    std::vector<std::uint8_t>(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(cut)));
+    }
+}
+
+// XM files: every effect and volume-column command on notes of instruments with envelopes
+// (sustain, loop), auto-vibrato, several samples of both widths and loop kinds; and the same
+// file cut where the loader's steps change.
+void XmSeeds(SeedWriter& out)
+{
+    xmbuild::XmBuilder xm(4);
+    xm.SetOrders({0, 1, 0});
+    xm.SetRestart(1);
+    xm.SetRows(1, 16);
+    xmbuild::Instrument lead = xmbuild::Instrument::Of(xmbuild::Sample::Square(256, 16));
+    lead.volume = {{{0, 64}, {4, 40}, {10, 60}, {20, 0}}, true, true, true, 1, 1, 2};
+    lead.pan = {{{0, 0}, {8, 64}}, true, false, true, 0, 0, 1};
+    lead.vibratoDepth = 8;
+    lead.vibratoRate = 40;
+    lead.vibratoSweep = 10;
+    lead.fadeout = 800;
+    xmbuild::Sample wide;
+    wide.sixteenBit = true;
+    for (int i = 0; i < 300; ++i)
+        wide.points.push_back(std::int16_t(i * 200 - 30000));
+    wide.loopType = 2;
+    wide.loopStart = 100;
+    wide.loopLength = 150;
+    wide.relativeNote = -5;
+    wide.finetune = 77;
+    lead.samples.push_back(wide);
+    lead.noteMap.fill(1);
+    lead.noteMap[48] = 0;
+    xm.AddInstrument(lead);
+    xm.AddInstrument(xmbuild::Instrument::Of(xmbuild::Sample::OneShot(120)));
+    std::uint32_t row = 0;
+    for (std::uint8_t effect = 0; effect <= 33; ++effect) {
+        for (std::uint8_t param : {std::uint8_t(0x00), std::uint8_t(0x13), std::uint8_t(0xF1)}) {
+            const std::uint8_t note = std::uint8_t(1 + (row * 7) % 96);
+            xm.SetCell(row / 64, row % 64, row % 4, {note, std::uint8_t(1 + row % 2), 0, effect, param});
+            ++row;
+        }
+    }
+    for (std::uint8_t command = 0x1; command <= 0xF; ++command) {
+        for (std::uint8_t value : {std::uint8_t(0), std::uint8_t(5)})
+            xm.SetCell(1, (command * 2 + value) % 16, 3, {0, 0, std::uint8_t(command << 4 | value), 0xE, 0x60});
+    }
+    xm.SetCell(0, 40, 0, {xmbuild::kKeyOff, 0, 0, 0x14, 3});
+    xm.SetCell(0, 41, 1, {0, 0, 0, 0xE, 0xD3});
+    const std::vector<std::uint8_t> bytes = xm.Bytes();
+    out.Put("effects.xm", bytes);
+    xmbuild::XmBuilder amiga = xm;
+    amiga.SetLinear(false);
+    out.Put("amiga.xm", amiga.Bytes());
+    for (std::size_t cut : {std::size_t(60), std::size_t(336), std::size_t(400), bytes.size() / 2, bytes.size() - 1})
+        out.Put("cut-" + std::to_string(cut) + ".xm",
+                std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)));
+}
+
+// Impulse Tracker modules: every effect letter in sample mode, every volume column range, and
+// instrument mode with envelopes, new-note actions, duplicate checks, filters and packed samples.
+void ItSeeds(SeedWriter& out)
+{
+    auto base = [] {
+        itbuild::Module m;
+        itbuild::Sample looped = itbuild::Sample::Looped(256, 16);
+        itbuild::Sample shot = itbuild::Sample::Square(300, 10);
+        shot.compressed = true;
+        m.AddSample(looped);
+        m.AddSample(shot);
+        m.orders = {0};
+        m.SetRows(0, 16);
+        m.SetCell(0, 0, 0, {.note = 60, .instrument = 1});
+        m.SetCell(0, 0, 1, {.note = 48, .instrument = 2});
+        return m;
+    };
+    for (std::uint8_t effect = 1; effect <= 26; ++effect) {
+        for (std::uint8_t param : {0x00, 0x13, 0xF1}) {
+            itbuild::Module m = base();
+            m.SetCell(0, 1, 0, {.note = 64, .effect = effect, .param = param});
+            m.SetCell(0, 2, 0, {.effect = effect});
+            m.SetCell(0, 3, 1, {.effect = effect, .param = std::uint8_t(param ^ 0x80)});
+            char name[32];
+            std::snprintf(name, sizeof name, "it-fx-%c-%02X.it", 'A' + effect - 1, param);
+            out.Put(name, m.Bytes());
+        }
+    }
+    itbuild::Module column = base();
+    for (std::uint32_t row = 0; row < 16; ++row)
+        column.SetCell(0, row, 0, {.note = std::uint8_t(50 + row), .volume = std::uint8_t(row * 14)});
+    out.Put("it-volume-column.it", column.Bytes());
+
+    itbuild::Module instruments = base();
+    instruments.flags |= itformat::kFlagOldEffects;
+    for (std::uint8_t nna = 0; nna < 4; ++nna) {
+        itbuild::Instrument ins = itbuild::Instrument::Of(nna % 2 + 1);
+        ins.nna = nna;
+        ins.dct = nna;
+        ins.dca = nna % 3;
+        ins.fadeout = 64;
+        ins.cutoff = 40;
+        ins.resonance = 90;
+        ins.randomVolume = 20;
+        ins.pitchPanSeparation = 4;
+        ins.volume = {.on = true, .loop = true, .sustain = true, .loopStart = 0, .loopEnd = 2, .sustainStart = 1,
+                      .sustainEnd = 1, .nodes = {{0, 64}, {3, 20}, {9, 50}}};
+        ins.panning = {.on = true, .nodes = {{0, -32}, {6, 32}}};
+        ins.pitch = {.on = true, .filter = nna % 2 == 1, .nodes = {{0, 0}, {5, 16}, {10, -16}}};
+        instruments.AddInstrument(ins);
+    }
+    for (std::uint32_t row = 0; row < 16; ++row)
+        instruments.SetCell(0, row, row % 3, {.note = std::uint8_t(row % 5 == 4 ? 255 : 55 + row),
+                                              .instrument = std::uint8_t(row % 4 + 1),
+                                              .effect = std::uint8_t(row % 2 ? 19 : 26),
+                                              .param = std::uint8_t(row % 2 ? 0x70 + row % 13 : 0x20 + row)});
+    out.Put("it-instruments.it", instruments.Bytes());
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s DIR\n", argv[0]);
+    if (argc < 2 || argc > 4) {
+        std::fprintf(stderr, "usage: %s DIR [DICTIONARY [IT_DIR]]\n", argv[0]);
         return 2;
+    }
+    if (argc >= 3) {
+        const std::string dictionary = ModuleDictionary();
+        std::FILE* f = std::fopen(argv[2], "wb");
+        const bool written = f != nullptr && std::fwrite(dictionary.data(), 1, dictionary.size(), f) == dictionary.size();
+        if (f == nullptr || std::fclose(f) != 0 || !written) {
+            std::fprintf(stderr, "cannot write %s\n", argv[2]);
+            return 1;
+        }
     }
     SeedWriter out{argv[1]};
     EffectSeeds(out);
@@ -221,6 +411,15 @@ int main(int argc, char** argv)
     HeaderSeeds(out);
     OrderSeeds(out);
     TruncationSeeds(out);
+    S3mSeeds(out);
+    XmSeeds(out);
+    ItSeeds(out);
     std::printf("%d seeds written to %s\n", out.written, argv[1]);
+    if (argc == 4) {
+        SeedWriter it{argv[3]};
+        ItSeeds(it);
+        std::printf("%d seeds written to %s\n", it.written, argv[3]);
+        return out.ok && it.ok ? 0 : 1;
+    }
     return out.ok ? 0 : 1;
 }

@@ -65,6 +65,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Require(first->Render(trial.buf.data(), 4096) == 0, "an unusable module renders nothing");
             return 0;
         }
+        if (first->Tracker() != nullptr) {
+            // A song of the PC trackers' formats: the promises below are the MOD layout's, and
+            // each such format's player has a fuzz target of its own; here it only plays a while
+            // through the module's mixing.
+            trial.buf.assign(4096, 0);
+            for (int block = 0; block < 8; ++block)
+                first->Render(trial.buf.data(), 4096);
+            return 0;
+        }
         promises::CheckLoaded(*first);
         Require(first->BytesPerFrame() == trial.format.nBytesPerFrame, "bytes per frame follow the format");
         Require(first->Options() == input.plan.options, "the module plays by the options it was given");

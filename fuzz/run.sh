@@ -4,8 +4,9 @@
 # own module builder. Exits non-zero if any input fails.
 #
 #   fuzz/run.sh [SECONDS]     fuzz for SECONDS in all (default 60) after the replay; 0 replays
-#                             only. The module engine gets most of the time, the settings file
-#                             and the desktop entry a share each.
+#                             only. The module engine gets most of the time; the settings file,
+#                             the desktop entry, the module sources (archives, PowerPacker), IT
+#                             modules and IT's sample decompressor a share each.
 #
 # Environment:
 #   ZORBU_FUZZ_BUILD   build folder (default: build-fuzz at the top of the work tree)
@@ -39,7 +40,8 @@ if [ ! -f "$build/build.ninja" ]; then
 else
   cmake "$build" >/dev/null  # picks up targets added since the last run
 fi
-targets=(zorbu_module_fuzzer zorbu_fuzz_seeds)
+targets=(zorbu_module_fuzzer zorbu_fuzz_seeds zorbu_source_fuzzer zorbu_source_seeds zorbu_it_module_fuzzer
+  zorbu_it_decompress_fuzzer)
 for optional in zorbu_profile_fuzzer zorbu_desktop_fuzzer; do
   if grep -q "build fuzz/$optional:" "$build/build.ninja"; then
     targets+=("$optional")
@@ -72,9 +74,11 @@ replay() {  # target folder
 }
 
 # Fuzzes one target for the given time with several processes sharing one corpus.
-fuzz() {  # target seconds corpus seed-folders...
-  local fuzzer=$1 secs=$2 corpus=$3
-  shift 3
+fuzz() {  # target seconds corpus dictionary-or-none seed-folders...
+  local fuzzer=$1 secs=$2 corpus=$3 dictionary=$4
+  shift 4
+  local options=()
+  [ "$dictionary" != none ] && options+=(-dict="$dictionary")
   local name
   name=$(basename "$fuzzer")
   mkdir -p "$corpus" "$work/logs-$name"
@@ -83,7 +87,7 @@ fuzz() {  # target seconds corpus seed-folders...
   local status=0
   (cd "$work/logs-$name" && "$fuzzer" -jobs="$jobs" -workers="$jobs" -max_total_time="$secs" \
       -max_len=40000 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-      -artifact_prefix="$artifacts/$name-" "$corpus" "$@" >"$work/$name.log" 2>&1) || status=$?
+      -artifact_prefix="$artifacts/$name-" "${options[@]}" "$corpus" "$@" >"$work/$name.log" 2>&1) || status=$?
   local runs
   runs=$(cat "$work/logs-$name"/fuzz-*.log 2>/dev/null | awk '/stat::number_of_executed_units/ {n += $2} END {print n + 0}')
   executions=$((executions + runs))
@@ -97,6 +101,9 @@ fuzz() {  # target seconds corpus seed-folders...
 }
 
 replay "$build/fuzz/zorbu_module_fuzzer" "$here/regressions/module"
+replay "$build/fuzz/zorbu_source_fuzzer" "$here/regressions/source"
+replay "$build/fuzz/zorbu_it_module_fuzzer" "$here/regressions/it-module"
+replay "$build/fuzz/zorbu_it_decompress_fuzzer" "$here/regressions/it-decompress"
 if [ -x "$build/fuzz/zorbu_profile_fuzzer" ]; then
   replay "$build/fuzz/zorbu_profile_fuzzer" "$here/regressions/profile"
 fi
@@ -105,9 +112,9 @@ if [ -x "$build/fuzz/zorbu_desktop_fuzzer" ]; then
 fi
 
 if [ "$seconds" -gt 0 ] && [ "$failed" -eq 0 ]; then
-  rm -rf "$work/seeds-module"
-  mkdir -p "$work/seeds-module"
-  "$build/fuzz/zorbu_fuzz_seeds" "$work/seeds-module" >/dev/null
+  rm -rf "$work/seeds-module" "$work/seeds-it-module"
+  mkdir -p "$work/seeds-module" "$work/seeds-it-module"
+  "$build/fuzz/zorbu_fuzz_seeds" "$work/seeds-module" "$work/module.dict" "$work/seeds-it-module" >/dev/null
   seeds=("$work/seeds-module")
   [ -d "$here/regressions/module" ] && seeds+=("$here/regressions/module")
   IFS=: read -r -a extra <<<"${ZORBU_FUZZ_SEEDS:-}"
@@ -121,7 +128,7 @@ if [ "$seconds" -gt 0 ] && [ "$failed" -eq 0 ]; then
       >"$work/seeds-profile/zorbu.INI"
     profile_seeds=("$work/seeds-profile")
     [ -d "$here/regressions/profile" ] && profile_seeds+=("$here/regressions/profile")
-    fuzz "$build/fuzz/zorbu_profile_fuzzer" "$profile_secs" "$work/corpus-profile" "${profile_seeds[@]}"
+    fuzz "$build/fuzz/zorbu_profile_fuzzer" "$profile_secs" "$work/corpus-profile" none "${profile_seeds[@]}"
     seconds=$(( seconds - profile_secs > 0 ? seconds - profile_secs : 1 ))
   fi
   if [ -x "$build/fuzz/zorbu_desktop_fuzzer" ]; then
@@ -132,10 +139,31 @@ if [ "$seconds" -gt 0 ] && [ "$failed" -eq 0 ]; then
     desktop_seeds=("$work/seeds-desktop")
     [ -d "$here/regressions/desktop" ] && desktop_seeds+=("$here/regressions/desktop")
     desktop_secs=$(( seconds / 10 > 0 ? seconds / 10 : 1 ))
-    fuzz "$build/fuzz/zorbu_desktop_fuzzer" "$desktop_secs" "$work/corpus-desktop" "${desktop_seeds[@]}"
+    fuzz "$build/fuzz/zorbu_desktop_fuzzer" "$desktop_secs" "$work/corpus-desktop" none "${desktop_seeds[@]}"
     seconds=$(( seconds - desktop_secs > 0 ? seconds - desktop_secs : 1 ))
   fi
-  fuzz "$build/fuzz/zorbu_module_fuzzer" "$seconds" "$work/corpus-module" "${seeds[@]}"
+  # Archives and crunched files from our own packer, beside the regressions.
+  rm -rf "$work/seeds-source"
+  mkdir -p "$work/seeds-source"
+  "$build/fuzz/zorbu_source_seeds" "$work/seeds-source"
+  source_seeds=("$work/seeds-source")
+  [ -d "$here/regressions/source" ] && source_seeds+=("$here/regressions/source")
+  source_secs=$(( seconds / 6 > 0 ? seconds / 6 : 1 ))
+  fuzz "$build/fuzz/zorbu_source_fuzzer" "$source_secs" "$work/corpus-source" none "${source_seeds[@]}"
+  seconds=$(( seconds - source_secs > 0 ? seconds - source_secs : 1 ))
+  # Impulse Tracker modules through their own player, from the builder's IT seeds.
+  it_secs=$(( seconds / 6 > 0 ? seconds / 6 : 1 ))
+  it_seeds=("$work/seeds-it-module")
+  [ -d "$here/regressions/it-module" ] && it_seeds+=("$here/regressions/it-module")
+  fuzz "$build/fuzz/zorbu_it_module_fuzzer" "$it_secs" "$work/corpus-it-module" "$work/module.dict" "${it_seeds[@]}"
+  seconds=$(( seconds - it_secs > 0 ? seconds - it_secs : 1 ))
+  # IT's sample decompressor on its own: no seeds, its input is a byte stream it explores fast.
+  decompress_secs=$(( seconds / 10 > 0 ? seconds / 10 : 1 ))
+  decompress_seeds=()
+  [ -d "$here/regressions/it-decompress" ] && decompress_seeds+=("$here/regressions/it-decompress")
+  fuzz "$build/fuzz/zorbu_it_decompress_fuzzer" "$decompress_secs" "$work/corpus-it-decompress" none "${decompress_seeds[@]}"
+  seconds=$(( seconds - decompress_secs > 0 ? seconds - decompress_secs : 1 ))
+  fuzz "$build/fuzz/zorbu_module_fuzzer" "$seconds" "$work/corpus-module" "$work/module.dict" "${seeds[@]}"
 fi
 
 if [ "$failed" -ne 0 ]; then

@@ -7,6 +7,7 @@
 
 #include "audio_settings.h"
 #include "module_file.h"
+#include "module_load.h"
 #include "module_view.h"
 #include "play_command_event.h"
 #include "quality.h"
@@ -160,7 +161,8 @@ bool CModuleDoc::OnNewDocument()
 std::unique_ptr<CModuleFile> CModuleDoc::Load(const QByteArray& path)
 {
     const OutputFormat out = QualityFormat(m_pMainFrame->Quality());
-    LoadOutcome outcome = LoadModule(path.toStdString(), out, m_pMainFrame->Loop(), m_pMainFrame->Playback());
+    LoadOutcome outcome =
+        LoadModuleFrom(path.toStdString(), out, m_pMainFrame->Loop(), m_pMainFrame->Playback()).outcome;
     m_lastLoadFailure = std::move(outcome.failure);
     return std::move(outcome.module);
 }
@@ -191,6 +193,7 @@ void CModuleDoc::Install(std::unique_ptr<CModuleFile> module, bool keepDevice)
 
     m_pModule = module.release();
     m_pModule->SetLevelMetering(m_bLevelMetering);
+    m_timeline.Prepare(*m_pModule);
     m_nPosMin = 0;
     m_nPosMax = static_cast<std::int32_t>(m_pModule->GetSongLength()) * kRowsPerOrder;
 }
@@ -506,7 +509,7 @@ bool CModuleDoc::RenderAgainFromHeard()
         return false;
     const std::uint64_t into = std::min<std::uint64_t>(frame - buffer->nStreamFrame, buffer->nFrames);
     const std::uint64_t clock = buffer->nClockFrame + into;
-    static_cast<PlayState&>(*m_pModule) = buffer->state;
+    m_pModule->RestoreSnapshot(buffer->snapshot);
     m_hWaveOut->Reset();
     m_nStaleDone += m_nQueued;
     m_nQueued = 0;

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "module_load.h"
 #include "module_probe.h"
 #include "natural_order.h"
 #include "playlist.h"
@@ -138,27 +139,26 @@ void CQueueImport::Import(const Request& request)
 {
     Batcher batcher(*this, request.id);
     for (const QByteArray& path : request.paths) {
-        if (IsFolder(path)) {
-            ScanFolder(path, batcher);
-            continue;
-        }
         std::string error;
         const std::optional<std::vector<std::string>> listed =
-            IsPlaylistName(path.toStdString()) ? ReadPlaylist(path.toStdString(), error) : std::nullopt;
+            IsPlaylistName(path.toStdString()) && !IsFolder(path) ? ReadPlaylist(path.toStdString(), error) : std::nullopt;
         if (!listed) {
             // A list that cannot be read is queued as it is: its turn says what is wrong with it.
-            batcher.Add(path);
+            ImportOne(path, batcher);
             continue;
         }
-        for (const std::string& entry : *listed) {
-            const QByteArray file = QByteArray::fromStdString(entry);
-            if (IsFolder(file))
-                ScanFolder(file, batcher);
-            else
-                batcher.Add(file);
-        }
+        for (const std::string& entry : *listed)
+            ImportOne(QByteArray::fromStdString(entry), batcher);
     }
     batcher.Flush();
+}
+
+void CQueueImport::ImportOne(const QByteArray& path, Batcher& batcher)
+{
+    if (IsFolder(path))
+        ScanFolder(path, batcher);
+    else if (!AddArchive(path, batcher))
+        batcher.Add(path);
 }
 
 void CQueueImport::ScanFolder(const QByteArray& folder, Batcher& batcher)
@@ -182,5 +182,28 @@ void CQueueImport::ScanFolder(const QByteArray& folder, Batcher& batcher)
         const QByteArray path = prefix + name;
         if (IsModuleFile(path))
             batcher.Add(path);
+        else
+            AddArchive(path, batcher);
     }
+}
+
+bool CQueueImport::AddArchive(const QByteArray& path, Batcher& batcher)
+{
+    const SourceListing listing = ListModulesIn(path.toStdString());
+    if (!listing.bArchive) {
+        // A crunched or compressed module file in a folder (a file named is queued anyway).
+        if (!listing.paths.empty() && !IsModuleFile(path))
+            batcher.Add(path);
+        return false;
+    }
+    QByteArrayList found;
+    for (const std::string& member : listing.paths)
+        found.append(QByteArray::fromStdString(member));
+    // What could not be looked into is queued too: its turn says why, once, as a file's does.
+    for (const auto& [where, refusal] : listing.refusals)
+        found.append(QByteArray::fromStdString(where));
+    SortNaturally(found);
+    for (const QByteArray& member : found)
+        batcher.Add(member);
+    return true;
 }

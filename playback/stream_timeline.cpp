@@ -29,6 +29,14 @@ void CStreamTimeline::Clear()
     m_nTickRecords = 0;
 }
 
+void CStreamTimeline::Prepare(const CModuleFile& module)
+{
+    if (m_nCount != 0)
+        return;
+    for (BufferMoments& b : m_buffers)
+        module.PrepareSnapshot(b.snapshot);
+}
+
 void CStreamTimeline::MovedTo(const CModuleFile& module, SongPosition position)
 {
     m_bMoved = true;
@@ -92,7 +100,7 @@ void CStreamTimeline::BeginBuffer(const CModuleFile& module, std::uint64_t strea
     b.nStreamFrame = streamFrame;
     b.nFrames = 0;
     b.nClockFrame = clockFrame;
-    b.state = module;
+    module.TakeSnapshot(b.snapshot);
     b.nTicks = 1;
     Record(b.ticks[0], module, 0);
     // The tick in progress goes on into this buffer.

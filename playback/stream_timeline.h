@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "module_file.h"
+#include "module_snapshot.h"
 #include "tick_observer.h"
 
 // One channel at one tick, as the sound chip would hold it.
@@ -44,7 +45,7 @@ struct BufferMoments {
     std::uint32_t nTicks = 0;
     std::uint64_t nClockFrame = 0;   // the song's playing time at the buffer's first frame, in frames
     std::vector<TickMoment> ticks;   // capacity fixed when the timeline is made
-    PlayState state;                 // the song's whole state at the first frame, to render it again
+    ModuleSnapshot snapshot;         // everything the sound goes on from at the first frame, to render it again
 };
 
 class CStreamTimeline final : public ITickObserver {
@@ -61,6 +62,9 @@ public:
 
     // Forgets everything: what is queued no longer plays, or plays from another place.
     void Clear();
+    // Sizes every buffer's snapshot for a module about to be played, so that rendering it
+    // allocates nothing; a buffer still holding another module's is sized at its first use.
+    void Prepare(const CModuleFile& module);
     // The module has just been moved to this position: until it reads its first row there (the
     // ticks left of the row it was in run first), that position is what is shown.
     void MovedTo(const CModuleFile& module, SongPosition position);

@@ -567,6 +567,10 @@ Copyright (C) 2026 les auteurs de ZORBU.</translation>
         <translation>Tous les fichiers (*.*)</translation>
     </message>
     <message>
+        <source>The settings file %1 is larger than %2 MiB, too large to be read: it is left as it is, and no setting is saved until it is made smaller or removed.</source>
+        <translation>Le fichier de réglages %1 dépasse %2 Mio, trop pour être lu : il est laissé tel quel, et aucun réglage n&apos;est enregistré tant qu&apos;il n&apos;est pas réduit ou supprimé.</translation>
+    </message>
+    <message>
         <source>The Audio Path %1 is not a folder; starting in %2.</source>
         <translation>Le dossier audio %1 n&apos;est pas un dossier ; ouverture dans %2.</translation>
     </message>
@@ -593,6 +597,14 @@ Copyright (C) 2026 les auteurs de ZORBU.</translation>
     <message>
         <source>Nothing to play: the folders given hold no modules</source>
         <translation>Rien à jouer : les dossiers donnés ne contiennent aucun module</translation>
+    </message>
+    <message>
+        <source>Module Archives (*.zip *.7z *.lha *.lzh *.rar *.tar *.tgz *.gz *.bz2 *.xz *.zst *.pp)</source>
+        <translation>Archives de modules (*.zip *.7z *.lha *.lzh *.rar *.tar *.tgz *.gz *.bz2 *.xz *.zst *.pp)</translation>
+    </message>
+    <message>
+        <source>Nothing to play in %1: the archive holds no modules</source>
+        <translation>Rien à jouer dans %1 : l&apos;archive ne contient aucun module</translation>
     </message>
     <message>
         <source>Modules (%1)</source>
@@ -983,6 +995,10 @@ Trier par nom de fichier</translation>
         <translation>pas un module, ou endommagé : pas assez de mémoire pour le charger</translation>
     </message>
     <message>
+        <source>%1, damaged: %2</source>
+        <translation>%1, endommagé : %2</translation>
+    </message>
+    <message>
         <source>not a module or damaged: the load stopped early</source>
         <translation>pas un module, ou endommagé : le chargement s&apos;est arrêté avant la fin</translation>
     </message>
@@ -993,6 +1009,58 @@ Trier par nom de fichier</translation>
     <message>
         <source>not enough memory to load it</source>
         <translation>pas assez de mémoire pour le charger</translation>
+    </message>
+    <message>
+        <source>too large: %1 unpacks to more than %2 MiB, the most ZORBU reads of one member</source>
+        <translation>trop grand : %1 se décompresse en plus de %2 Mio, le plus que ZORBU lit d&apos;un membre</translation>
+    </message>
+    <message>
+        <source>not an archive ZORBU can read, or damaged: %1</source>
+        <translation>pas une archive que ZORBU sait lire, ou endommagée : %1</translation>
+    </message>
+    <message>
+        <source>archive damaged: %1</source>
+        <translation>archive endommagée : %1</translation>
+    </message>
+    <message>
+        <source>encrypted: %1 needs a password, which ZORBU does not ask for</source>
+        <translation>chiffré : %1 demande un mot de passe, que ZORBU ne demande pas</translation>
+    </message>
+    <message>
+        <source>an archive, not a module: name one of its members, such as %1</source>
+        <translation>une archive, pas un module : nommez l&apos;un de ses membres, par exemple %1</translation>
+    </message>
+    <message>
+        <source>an empty archive</source>
+        <translation>une archive vide</translation>
+    </message>
+    <message>
+        <source>archives nested more than %1 deep</source>
+        <translation>des archives imbriquées sur plus de %1 niveaux</translation>
+    </message>
+    <message>
+        <source>packed more than %1 times over</source>
+        <translation>compressé plus de %1 fois de suite</translation>
+    </message>
+    <message>
+        <source>no member %1 in the archive</source>
+        <translation>aucun membre %1 dans l&apos;archive</translation>
+    </message>
+    <message>
+        <source>too large for a crunched module</source>
+        <translation>trop grand pour un module compacté</translation>
+    </message>
+    <message>
+        <source>PowerPacker file damaged: %1</source>
+        <translation>fichier PowerPacker endommagé : %1</translation>
+    </message>
+    <message>
+        <source>PowerPacker file encrypted with a password (PX20), which ZORBU cannot decrypt</source>
+        <translation>fichier PowerPacker chiffré par un mot de passe (PX20), que ZORBU ne sait pas déchiffrer</translation>
+    </message>
+    <message>
+        <source>PowerPacker file too large: it decrunches to %1 bytes, more than the %2 ZORBU reads</source>
+        <translation>fichier PowerPacker trop grand : il se décompacte en %1 octets, plus que les %2 que ZORBU lit</translation>
     </message>
 </context>
 </TS>

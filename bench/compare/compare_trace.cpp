@@ -1,5 +1,5 @@
 // Compares, tick by tick, `zorbu-cli trace` with libxmp playing the same modules in its
-// ProTracker mode, and prints per module and over all of them the share of ticks where the two
+// ProTracker mode (the PC trackers' songs with its replayer for their format), and prints per module and over all of them the share of ticks where the two
 // agree on the place in the song (order, row, tick), on speed and tempo, and on each channel's
 // period (within 1), volume and sample; with the song's duration as `zorbu-cli info` and as
 // libxmp report it. Run with --help for the options.
@@ -9,11 +9,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "child_process.h"
+#include "format_table.h"
 #include "libxmp_trace.h"
 #include "tick_trace.h"
 #include "trace_alignment.h"
@@ -36,6 +38,11 @@ const char* const kUsage =
     "libxmp's. A tick that only one side plays counts against every column; the two are put\n"
     "back in step after it. Volumes are judged where both sides tell one: libxmp tells none\n"
     "once a sample without a loop has played out (the channels keep theirs on the Amiga).\n"
+    "\n"
+    "S3M, XM and IT songs are played by both sides with the tracker's own rules (libxmp's\n"
+    "replayer for the format, our classic mode) and traced as each channel's rate in Hz, final\n"
+    "volume (0..1024) and sample: rates agree within 0.5 %, volumes within 16 (libxmp tells\n"
+    "them in 64 steps).\n"
     "\n"
     "  --zorbu-cli PATH    the zorbu-cli to run (default: the one built with this tool)\n"
     "  --mode M            the mode our side plays in (default protracker)\n"
@@ -73,6 +80,25 @@ struct Module {
     std::string name;  // as shown: the path below the folder given, or the file's name
     std::string path;
 };
+
+// A song of the PC trackers' formats, which both sides trace as rates, final volumes and samples
+// with the tracker's own rules, the mode given notwithstanding.
+bool TracesRates(const Module& m)
+{
+    std::ifstream in(m.path, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return tracker::FormatOf(bytes.data(), bytes.size()) != nullptr;
+}
+
+std::string ModeFor(const Options& o, const Module& m)
+{
+    return TracesRates(m) ? "classic" : o.mode;
+}
+
+Tolerances TolerancesFor(const Module& m)
+{
+    return TracesRates(m) ? Tolerances{0, kRateTolerances.ratePerMille, kLibxmpVolumeStep} : Tolerances{};
+}
 
 struct Outcome {
     std::string problem;  // empty when both traces were there to compare
@@ -209,7 +235,7 @@ std::optional<Trace> OurTrace(const Options& o, const Module& m, std::string& pr
             problem = file + ": " + error;
         return trace;
     }
-    const ChildResult r = RunChild({o.zorbuCli, "trace", m.path, "--mode", o.mode, "--ticks", std::to_string(o.ticks)});
+    const ChildResult r = RunChild({o.zorbuCli, "trace", m.path, "--mode", ModeFor(o, m), "--ticks", std::to_string(o.ticks)});
     if (!r.started || r.exitCode != 0) {
         const std::string how = r.started ? "failed (exit " + std::to_string(r.exitCode) + ")" : "did not start";
         problem = "zorbu-cli trace " + how + (r.err.empty() ? "" : ": " + FirstLine(r.err));
@@ -223,7 +249,7 @@ std::optional<Trace> OurTrace(const Options& o, const Module& m, std::string& pr
 
 std::optional<double> OurDuration(const Options& o, const Module& m)
 {
-    const ChildResult r = RunChild({o.zorbuCli, "info", m.path, "--mode", o.mode, "--json"});
+    const ChildResult r = RunChild({o.zorbuCli, "info", m.path, "--mode", ModeFor(o, m), "--json"});
     const std::string key = "\"duration_seconds\": ";
     const std::size_t at = r.exitCode == 0 ? r.out.find(key) : std::string::npos;
     if (at == std::string::npos)
@@ -250,7 +276,7 @@ void Dump(const Options& o, const Module& m, const Outcome& out, bool haveOurs)
 Outcome Compare(const Options& o, const Module& m)
 {
     Outcome out;
-    out.theirs = TraceWithLibxmp(m.path, o.ticks);
+    out.theirs = TraceWithLibxmp(m.path, o.ticks, TracesRates(m) ? Columns::kRates : Columns::kAmiga);
     std::string problem;
     std::optional<Trace> ours = OurTrace(o, m, problem);
     if (ours)
@@ -265,7 +291,7 @@ Outcome Compare(const Options& o, const Module& m)
     if (!out.problem.empty())
         return out;
     out.alignment = AlignTraces(out.ours, out.theirs.trace, o.alignment);
-    out.score = ScoreTraces(out.ours, out.theirs.trace, out.alignment);
+    out.score = ScoreTraces(out.ours, out.theirs.trace, out.alignment, TolerancesFor(m));
     return out;
 }
 
@@ -335,11 +361,13 @@ void PrintText(const Options& o, const Module& m, const Outcome& out)
     if (!out.theirs.songEnded)
         std::printf("  (libxmp's side stopped at the tick limit)\n");
     const std::optional<std::size_t> first =
-        o.firstDifference ? FirstDifferenceIn(out.ours, out.theirs.trace, out.alignment, o.differenceColumns)
+        o.firstDifference ? FirstDifferenceIn(out.ours, out.theirs.trace, out.alignment, o.differenceColumns,
+                                              TolerancesFor(m))
                           : std::nullopt;
     if (first)
         std::printf("%s\n",
-                    DescribeSteps(out.ours, out.theirs.trace, out.alignment, *first, o.context, o.context, "libxmp")
+                    DescribeSteps(out.ours, out.theirs.trace, out.alignment, *first, o.context, o.context, "libxmp",
+                                  TolerancesFor(m))
                         .c_str());
 }
 

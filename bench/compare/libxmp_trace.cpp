@@ -37,13 +37,24 @@ bool VoiceHasEnded(const xmp_module& mod, const xmp_channel_info& ci)
     return (s.flg & XMP_SAMPLE_LOOP) == 0 && int(ci.position) >= s.len;
 }
 
-LibxmpTrace Play(xmp_context ctx, std::size_t maxTicks)
+// The PC trackers' columns of one channel.
+tracecmp::ChannelTick RateColumns(const xmp_module& mod, const xmp_channel_info& ci)
+{
+    if (ci.instrument == kNoInstrument)
+        return {0, 0, 0};
+    const bool ended = VoiceHasEnded(mod, ci);
+    const int hz = ci.period == 0 || ended ? 0 : int(8363.0 * 428 * kPeriodScale / ci.period + 0.5);
+    return {hz, ended ? tracecmp::kVolumeNotTold : ci.volume * kLibxmpVolumeStep, int(ci.sample) + 1};
+}
+
+LibxmpTrace Play(xmp_context ctx, std::size_t maxTicks, Columns columns)
 {
     LibxmpTrace result;
     result.loaded = true;
     if (xmp_start_player(ctx, kRate, 0) != 0)
         return result;
-    xmp_set_player(ctx, XMP_PLAYER_MODE, XMP_MODE_PROTRACKER);
+    if (columns == Columns::kAmiga)
+        xmp_set_player(ctx, XMP_PLAYER_MODE, XMP_MODE_PROTRACKER);
     xmp_module_info info;
     xmp_get_module_info(ctx, &info);
     const xmp_module& mod = *info.mod;
@@ -68,6 +79,10 @@ LibxmpTrace Play(xmp_context ctx, std::size_t maxTicks)
         tick.channels.reserve(memory.size());
         for (std::size_t c = 0; c < memory.size(); ++c) {
             const xmp_channel_info& ci = frame.channel_info[c];
+            if (columns == Columns::kRates) {
+                tick.channels.push_back(RateColumns(mod, ci));
+                continue;
+            }
             ChannelMemory& m = memory[c];
             const int period = int((ci.period + kPeriodScale / 2) / kPeriodScale);
             m.hadPeriod = m.hadPeriod || period != 0;
@@ -81,20 +96,20 @@ LibxmpTrace Play(xmp_context ctx, std::size_t maxTicks)
 
 }  // namespace
 
-LibxmpTrace TraceWithLibxmp(const std::string& path, std::size_t maxTicks)
+LibxmpTrace TraceWithLibxmp(const std::string& path, std::size_t maxTicks, Columns columns)
 {
     Context ctx(xmp_create_context());
     if (xmp_load_module(ctx.get(), path.c_str()) != 0)
         return {};
-    return Play(ctx.get(), maxTicks);
+    return Play(ctx.get(), maxTicks, columns);
 }
 
-LibxmpTrace TraceWithLibxmp(const void* bytes, std::size_t size, std::size_t maxTicks)
+LibxmpTrace TraceWithLibxmp(const void* bytes, std::size_t size, std::size_t maxTicks, Columns columns)
 {
     Context ctx(xmp_create_context());
     if (xmp_load_module_from_memory(ctx.get(), bytes, long(size)) != 0)
         return {};
-    return Play(ctx.get(), maxTicks);
+    return Play(ctx.get(), maxTicks, columns);
 }
 
 const char* LibxmpVersion()

@@ -24,6 +24,14 @@
 // - A note whose sample is empty is not played at all (period and instrument stay as they were).
 // - loop_count counts how often the song has come back to a row already played, or passed
 //   its end; the trace ends before the first tick with a loop_count above 0.
+// For the PC trackers' songs (S3M, XM, IT: Columns::kRates) libxmp plays with its own replayer
+// for the format, and the columns are ours for those formats:
+// - the rate is 8363 x 428 / period in Hz (period x 4096 as above): libxmp keeps these
+//   songs' pitches as Amiga periods on C-4 = 428 for 8363 Hz, in either XM frequency table; 0
+//   once a sample without a loop has played out, as ours;
+// - volume is libxmp's 0..64 times 16: libxmp tells it in steps of 1/64, cut down, so that one
+//   of ours (0..1024) reads as the same within 16;
+// - sample is the 0-based sample number across the song plus 1, 0 before any instrument.
 // - total_time, read once the player has started, is libxmp's estimate of the song's length
 //   in ms, up to where loop_count would first rise.
 #pragma once
@@ -41,7 +49,15 @@ struct LibxmpTrace {
     bool songEnded = false;      // false when the trace stopped at the tick limit
 };
 
-LibxmpTrace TraceWithLibxmp(const std::string& path, std::size_t maxTicks);
-LibxmpTrace TraceWithLibxmp(const void* bytes, std::size_t size, std::size_t maxTicks);
+// What the channel columns hold: the Amiga's period, volume and sample in libxmp's ProTracker
+// mode, or a PC tracker's rate, final volume and sample with its own replayer.
+enum class Columns { kAmiga, kRates };
+
+// libxmp's volumes read as ours within this much in Columns::kRates.
+inline constexpr int kLibxmpVolumeStep = 16;
+
+LibxmpTrace TraceWithLibxmp(const std::string& path, std::size_t maxTicks, Columns columns = Columns::kAmiga);
+LibxmpTrace TraceWithLibxmp(const void* bytes, std::size_t size, std::size_t maxTicks,
+                            Columns columns = Columns::kAmiga);
 
 const char* LibxmpVersion();

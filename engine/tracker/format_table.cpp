@@ -2,6 +2,13 @@
 
 #include <vector>
 
+#include "format/it/it_loader.h"
+#include "format/s3m/s3m_loader.h"
+#include "format/xm/xm_loader.h"
+#include "player/ft2/ft2_player.h"
+#include "player/it2/it2_player.h"
+#include "player/st3/st3_player.h"
+
 namespace tracker {
 
 namespace {
@@ -10,11 +17,15 @@ namespace {
 const std::vector<FormatEntry>& Table()
 {
     static const std::vector<FormatEntry> formats = {
+        {Format::kS3m, "S3M", "Scream Tracker 3 module", "an S3M file", s3mformat::Probe, s3mformat::Load,
+            st3::MakePlayer},
+        {Format::kXm, "XM", "FastTracker 2 module", "an XM file", xmformat::ProbeXm, xmformat::LoadXm, ft2::MakePlayer},
+        {Format::kIt, "IT", "Impulse Tracker module", "an IT file", itformat::Probe, itformat::Load, it2::MakePlayer},
     };
     return formats;
 }
 
-}  // namespace
+} // namespace
 
 std::span<const FormatEntry> Formats()
 {
@@ -39,4 +50,4 @@ const FormatEntry* EntryFor(Format format)
     return nullptr;
 }
 
-}  // namespace tracker
+} // namespace tracker

@@ -25,6 +25,9 @@ struct LoadOutcome {
 // How a song is played, as far as a player needs to know.
 struct PlayerConfig {
     bool loop = false;  // the song goes on past its end, as the tracker's own looping does
+    // Frames a second of the sound made, for what a player lays down in frames (FastTracker 2's
+    // volume ramps, Impulse Tracker's filters); 0 where nothing is heard (walks, traces).
+    std::uint32_t rate = 0;
 };
 
 struct FormatEntry {

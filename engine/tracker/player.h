@@ -31,6 +31,9 @@ class Player {
 public:
     virtual ~Player() = default;
     virtual std::unique_ptr<Player> Clone() const = 0;
+    // Becomes a copy of another player of the same type, without allocating: what a snapshot
+    // taken while playing needs (see PlayerOf).
+    virtual void CopyFrom(const Player& other) = 0;
 
     // One tick: the row when one is due, then the effects; the voices show the result. Once the
     // song has ended a tick does nothing.
@@ -49,11 +52,26 @@ public:
     virtual std::uint32_t TraceChannels() const = 0;
     virtual TraceChannel Trace(std::uint32_t column, const VoicePool& voices) const = 0;
 
-    // Sound that is not a sampled voice (AdLib), added into interleaved stereo sums at the
+    // Sound that is not a sampled voice (AdLib), added into the left and right sums at the
     // voices' scale; most players have none.
-    virtual void RenderExtra(std::int32_t* stereo, std::uint32_t frames, std::uint32_t rate)
+    virtual void RenderExtra(std::int32_t* left, std::int32_t* right, std::uint32_t frames, std::uint32_t rate)
     {
-        (void)stereo, (void)frames, (void)rate;
+        (void)left, (void)right, (void)frames, (void)rate;
+    }
+};
+
+// A player type's Clone and CopyFrom as plain copies of itself: every player's state is a
+// copyable value. `class St3Player final : public PlayerOf<St3Player>`.
+template <class Derived>
+class PlayerOf : public Player {
+public:
+    std::unique_ptr<Player> Clone() const override
+    {
+        return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+    void CopyFrom(const Player& other) override
+    {
+        static_cast<Derived&>(*this) = static_cast<const Derived&>(other);
     }
 };
 

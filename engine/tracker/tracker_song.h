@@ -164,6 +164,7 @@ enum SongFlag : std::uint32_t {
     kFlagEmbeddedMidi = 1u << 8,    // IT: the file carries its MIDI configuration
     kFlagDefaultPanning = 1u << 9,  // S3M: the file holds channel pannings
     kFlagSignedSamples = 1u << 10,  // S3M: samples stored signed (format version 1)
+    kFlagZeroVolumeStop = 1u << 11,  // S3M: a note held at volume 0 for over two rows is stopped
 };
 
 struct Song {
@@ -186,6 +187,9 @@ struct Song {
     std::uint8_t globalVolume = 64;  // S3M 0..64, XM none (64), IT 0..128
     std::uint8_t mixVolume = 48;     // S3M's master volume, IT's mix volume
     std::uint8_t panSeparation = 128;  // IT
+    // IT: the MIDI macros the file carries, as text ("F0F000z"): the 16 parametered ones (SF0..SFF)
+    // then the 128 fixed ones (Z80..ZFF). Empty when the file has none: the tracker's defaults.
+    std::vector<std::string> midiMacros;
 
     bool Has(SongFlag flag) const { return (flags & flag) != 0; }
 };

@@ -32,6 +32,9 @@ struct Voice {
     std::uint16_t pan = 128;         // 0 left, 128 middle, 256 right
     bool surround = false;           // the right side inverted
     VoiceFilter filter;
+    // The channel it sounds for, 0-based, numbered as the trace's columns number them (for S3M the
+    // enabled channels in order): muting goes by it.
+    std::uint16_t channel = 0;
 
     // Where the sample is read next; the mixer moves it, a player may set it (note start, offset).
     std::uint64_t position = 0;      // 32.32

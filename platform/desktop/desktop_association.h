@@ -9,19 +9,22 @@
 
 inline constexpr std::string_view kDocumentTypeFileId = "ZORBU.Document.desktop";
 inline constexpr std::string_view kModuleMimeType = "audio/x-mod";  // shared-mime-info's *.mod
+// Every type the player plays: the Amiga's modules first, then the PC trackers' formats.
+inline constexpr std::string_view kModuleMimeTypes[] = {kModuleMimeType, "audio/x-s3m", "audio/x-xm", "audio/x-it"};
 
 // The entry an install brings: in <prefix>/share/applications, beside <prefix>/bin.
 inline constexpr std::string_view kInstalledFileId = "zorbu.desktop";
 
 // Writes $XDG_DATA_HOME/applications/ZORBU.Document.desktop (the file is replaced in one step,
 // and left alone when it already says the same), then, with makeDefault, names it the default
-// for audio/x-mod as MakeDefaultIfNone does. False, without a message and without throwing, when
+// for the module types as MakeDefaultIfNone does. False, without a message and without throwing, when
 // anything cannot be written or when exePath cannot be put in an entry (see
 // BuildDocumentTypeEntry).
 bool RegisterDocumentType(const std::string& exePath, const std::string& iconName, bool makeDefault);
 
-// Names the desktop entry the default for audio/x-mod in $XDG_CONFIG_HOME/mimeapps.list if that
-// file gives no default for the type yet; true when it does now (or did). A mimeapps.list that
+// Names the desktop entry the default for every one of kModuleMimeTypes in
+// $XDG_CONFIG_HOME/mimeapps.list when the file gives none of them a default yet; true when they
+// have one now (ours, or one the user chose). A mimeapps.list that
 // exists but cannot be read is never replaced. Never throws.
 bool MakeDefaultIfNone(std::string_view desktopFileId);
 

@@ -69,6 +69,19 @@ std::optional<std::string> QuoteExecArgument(std::string_view argument)
     return EscapeStringValue(quoted);
 }
 
+namespace {
+
+// The MimeType value: every type the player plays, each ended by ';'.
+std::string MimeTypeList()
+{
+    std::string list;
+    for (const std::string_view type : kModuleMimeTypes)
+        list += std::string(type) + ";";
+    return list;
+}
+
+}  // namespace
+
 std::optional<std::string> BuildDocumentTypeEntry(const std::string& exePath, const std::string& iconName)
 {
     if (exePath.empty() || exePath.front() != '/')
@@ -87,10 +100,10 @@ std::optional<std::string> BuildDocumentTypeEntry(const std::string& exePath, co
         "Name=ZORBU\n"
         "GenericName=Module player\n"
         "GenericName[fr]=Lecteur de modules\n"
-        "Comment=Play Amiga tracker modules\n"
-        "Comment[fr]=Jouer des modules de tracker Amiga\n"
+        "Comment=Play tracker modules: MOD, S3M, XM and IT\n"
+        "Comment[fr]=Jouer des modules de tracker : MOD, S3M, XM et IT\n"
         "Exec=" + *program + " %f\n"
-        "MimeType=" + std::string(kModuleMimeType) + ";\n"
+        "MimeType=" + MimeTypeList() + "\n"
         // The document type is a handler, not something to start from a menu.
         "NoDisplay=true\n";
     if (!iconName.empty())

@@ -28,8 +28,17 @@ bool MakeDefaultIfNone(std::string_view desktopFileId)
         std::string mimeapps;
         if (ReadWholeFile(mimeappsPath, mimeapps) == ReadOutcome::failed)
             return false;  // what we cannot read we must not replace
-        std::optional<std::string> updated = WithDefaultApplication(mimeapps, kModuleMimeType, desktopFileId);
-        return !updated || ReplaceFileAtomically(mimeappsPath, *updated);
+        // The module types are one family: a default the user gave any of them (another player
+        // for MOD files, say) is a choice we leave as it is, for all of them. Each type goes in
+        // at the top of its group, so they are added last first to read in their own order.
+        std::string updated = mimeapps;
+        for (auto type = std::rbegin(kModuleMimeTypes); type != std::rend(kModuleMimeTypes); ++type) {
+            std::optional<std::string> with = WithDefaultApplication(updated, *type, desktopFileId);
+            if (!with)
+                return true;
+            updated = std::move(*with);
+        }
+        return ReplaceFileAtomically(mimeappsPath, updated);
     } catch (const std::exception&) {
         return false;
     }

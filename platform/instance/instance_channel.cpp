@@ -10,6 +10,9 @@
 #include <QLocalSocket>
 #include <QTimer>
 
+#include <chrono>
+#include <thread>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -23,6 +26,7 @@ constexpr char kOpenMethod[] = "Open";
 // A client that says nothing for this long is given up, so that it holds nothing up.
 constexpr int kClientTimeoutMs = 10000;
 constexpr int kConnectTimeoutMs = 1000;
+constexpr int kRetryMs = 100;
 
 QString Text(const char* ascii)
 {
@@ -49,6 +53,55 @@ private:
     int m_fd;
 };
 
+// The lock the serving window holds on a file beside its socket for its whole life. The system
+// drops it however the window ends, so a start that can take it knows that nobody serves, and
+// one that cannot knows that a window lives even when its socket does not take a connection (the
+// window's descriptors run out, its backlog is full): that socket must not be removed then.
+int TakeOwnerLock(const std::string& folder, bool& held)
+{
+    held = false;
+    const int fd = ::open((folder + "/instance.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        held = true;
+        return fd;
+    }
+    ::close(fd);
+    return -1;
+}
+
+const QString& Unreachable()
+{
+    static const QString text = QStringLiteral(
+        "the window that is open does not take connections now; this one opens a window of its own");
+    return text;
+}
+
+// What a later start hands over: the paths a message may hold, in messages within the bounds.
+// A longer path could not be opened by the window either; it is left out, and the user told.
+struct HandOver {
+    explicit HandOver(const QByteArrayList& paths)
+    {
+        QByteArrayList sendable;
+        qsizetype left = 0;
+        for (const QByteArray& path : paths) {
+            if (IsInstancePath(path))
+                sendable.append(path);
+            else
+                ++left;
+        }
+        batches = InstanceMessageBatches(sendable);
+        if (left > 0)
+            note = QStringLiteral("left out %1 of the files: a path longer than the system takes (%2 bytes) cannot be "
+                                  "opened")
+                       .arg(left)
+                       .arg(kMaxInstancePathBytes);
+    }
+    std::vector<QByteArrayList> batches;
+    QString note;
+};
+
 const QString& NotAnswered()
 {
     static const QString text =
@@ -65,6 +118,9 @@ CInstanceChannel::CInstanceChannel(Transport transport) : m_transport(transport)
 
 CInstanceChannel::~CInstanceChannel()
 {
+    m_pServer.reset();  // its socket goes before the lock that guards it
+    if (m_nOwnerLock >= 0)
+        ::close(m_nOwnerLock);
     if (m_transport == Transport::sessionBus) {
         QDBusConnection bus = QDBusConnection::sessionBus();
         bus.unregisterObject(Text(kObjectPath));
@@ -94,13 +150,16 @@ CInstanceChannel::Claim CInstanceChannel::ClaimOnBus(const QByteArrayList& paths
     channel->m_transport = Transport::localSocket;  // owns nothing on the bus: nothing to give back
     channel.reset();
 
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(Text(kServiceName), Text(kObjectPath), Text(kInterfaceName), Text(kOpenMethod));
-    call << QVariant::fromValue(paths);
-    const QDBusMessage answer = bus.call(call, QDBus::Block, kHandOverTimeoutMs);
-    if (answer.type() == QDBusMessage::ReplyMessage)
-        return {Outcome::handedOver, nullptr, {}};
-    return {Outcome::alone, nullptr, NotAnswered()};
+    const HandOver handOver(paths);
+    for (const QByteArrayList& batch : handOver.batches) {
+        QDBusMessage call = QDBusMessage::createMethodCall(Text(kServiceName), Text(kObjectPath), Text(kInterfaceName),
+                                                           Text(kOpenMethod));
+        call << QVariant::fromValue(batch);
+        const QDBusMessage answer = bus.call(call, QDBus::Block, kHandOverTimeoutMs);
+        if (answer.type() != QDBusMessage::ReplyMessage)
+            return {Outcome::alone, nullptr, NotAnswered()};
+    }
+    return {Outcome::handedOver, nullptr, handOver.note};
 }
 
 CInstanceChannel::Claim CInstanceChannel::ClaimOnSocket(const QByteArrayList& paths)
@@ -111,20 +170,38 @@ CInstanceChannel::Claim CInstanceChannel::ClaimOnSocket(const QByteArrayList& pa
     const QString name = QString::fromStdString(folder) + QLatin1Char('/') + Text(kSocketName);
     const FolderLock lock(folder);
 
-    QLocalSocket socket;
-    socket.connectToServer(name);
-    if (socket.waitForConnected(kConnectTimeoutMs)) {
-        socket.write(EncodeInstanceMessage(paths));
-        socket.waitForBytesWritten(kHandOverTimeoutMs);
-        char answer = 0;
-        if (socket.waitForReadyRead(kHandOverTimeoutMs) && socket.read(&answer, 1) == 1 && answer == kInstanceAccepted)
-            return {Outcome::handedOver, nullptr, {}};
-        return {Outcome::alone, nullptr, NotAnswered()};
+    // A window that lives but does not take the connection now is tried again until the time a
+    // hand-over may take is up; only a start that can take the owner's lock may serve.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHandOverTimeoutMs);
+    int ownerLock = -1;
+    for (;;) {
+        QLocalSocket socket;
+        socket.connectToServer(name);
+        if (socket.waitForConnected(kConnectTimeoutMs)) {
+            const HandOver handOver(paths);
+            for (const QByteArrayList& batch : handOver.batches) {
+                socket.write(EncodeInstanceMessage(batch));
+                socket.waitForBytesWritten(kHandOverTimeoutMs);
+                char answer = 0;
+                if (!socket.waitForReadyRead(kHandOverTimeoutMs) || socket.read(&answer, 1) != 1 ||
+                    answer != kInstanceAccepted)
+                    return {Outcome::alone, nullptr, NotAnswered()};
+            }
+            return {Outcome::handedOver, nullptr, handOver.note};
+        }
+        bool held = false;
+        ownerLock = TakeOwnerLock(folder, held);
+        if (held)
+            break;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return {Outcome::alone, nullptr, Unreachable()};
+        std::this_thread::sleep_for(std::chrono::milliseconds(kRetryMs));
     }
 
-    // Nobody listens: a socket left by a window that ended without closing it goes.
+    // Nobody serves: a socket left by a window that ended without closing it goes.
     QLocalServer::removeServer(name);
     std::unique_ptr<CInstanceChannel> channel(new CInstanceChannel(Transport::localSocket));
+    channel->m_nOwnerLock = ownerLock;
     channel->m_pServer = std::make_unique<QLocalServer>();
     channel->m_pServer->setSocketOptions(QLocalServer::UserAccessOption);
     if (!channel->m_pServer->listen(name))
@@ -145,25 +222,45 @@ void CInstanceChannel::OnConnection()
 
 void CInstanceChannel::OnClientData(QLocalSocket* client)
 {
-    qsizetype consumed = 0;
-    bool invalid = false;
-    // The frame is small; what has come so far stays in the socket until the whole of it has.
-    const std::optional<QByteArrayList> paths =
-        DecodeInstanceMessage(client->peek(client->bytesAvailable()), consumed, invalid);
-    if (invalid) {
-        client->abort();
-        return;
+    constexpr qsizetype kLengthBytes = 4;
+    while (client->bytesAvailable() >= kLengthBytes) {
+        // What has come so far stays in the socket until a whole frame has; its length is looked
+        // at first, so that a frame beyond the bound is refused at once, and the frame itself is
+        // read once, however many pieces it came in.
+        const QByteArray length = client->peek(kLengthBytes);
+        const quint64 size = (quint64(quint8(length[0])) << 24) | (quint64(quint8(length[1])) << 16) |
+                             (quint64(quint8(length[2])) << 8) | quint64(quint8(length[3]));
+        if (size > kMaxInstanceMessageBytes) {
+            client->abort();
+            return;
+        }
+        if (static_cast<quint64>(client->bytesAvailable()) < kLengthBytes + size)
+            return;
+        qsizetype consumed = 0;
+        bool invalid = false;
+        const std::optional<QByteArrayList> paths =
+            DecodeInstanceMessage(client->read(kLengthBytes + static_cast<qsizetype>(size)), consumed, invalid);
+        if (!paths) {
+            client->abort();
+            return;
+        }
+        client->write(&kInstanceAccepted, 1);
+        client->flush();
+        Open(*paths);
     }
-    if (!paths)
-        return;
-    client->read(consumed);
-    client->write(&kInstanceAccepted, 1);
-    client->flush();
-    Open(*paths);
 }
 
 void CInstanceChannel::Open(const QByteArrayList& paths)
 {
+    // The bus brings whatever a program sends; the socket's frames are checked as they are read.
+    if (!IsInstancePathList(paths)) {
+        if (calledFromDBus())
+            sendErrorReply(QDBusError::LimitsExceeded,
+                           QStringLiteral("at most %1 paths of at most %2 bytes each in one call")
+                               .arg(kMaxInstancePaths)
+                               .arg(kMaxInstancePathBytes));
+        return;
+    }
     if (!m_bReady) {
         m_waiting.push_back(paths);
         return;

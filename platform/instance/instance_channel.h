@@ -1,7 +1,10 @@
 // One player per user: the first window to start serves the later starts of the program, which
 // hand their files to it and end, instead of a second player sounding over the first. Over the
 // session bus where there is one (the name kServiceName, whose owner is the window that serves),
-// a local socket in the user's private runtime folder otherwise.
+// a local socket in the user's private runtime folder otherwise. The window that serves on the
+// socket holds a lock beside it for its whole life; a later start removes a socket that does not
+// answer only when it can take that lock, so that a window that is busy, or out of descriptors,
+// is never robbed of its socket.
 //
 //   CInstanceChannel::Claim claim = CInstanceChannel::ClaimOrHandOver(paths);
 //   if (claim.outcome == CInstanceChannel::Outcome::handedOver) return 0;
@@ -9,6 +12,7 @@
 #pragma once
 
 #include <QByteArrayList>
+#include <QDBusContext>
 #include <QObject>
 #include <QString>
 
@@ -18,7 +22,7 @@
 class QLocalServer;
 class QLocalSocket;
 
-class CInstanceChannel : public QObject {
+class CInstanceChannel : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.zorbu.Zorbu")
 public:
@@ -38,7 +42,7 @@ public:
     struct Claim {
         Outcome outcome = Outcome::alone;
         std::unique_ptr<CInstanceChannel> channel;  // while serving
-        QString note;                               // for the user, when the window did not answer
+        QString note;  // for the user: why the window did not take the files, or what it was not given
     };
 
     // Serves, or hands the paths (absolute, in the file system's bytes; none just brings the
@@ -51,7 +55,7 @@ public:
     void SetReady();
 
 public Q_SLOTS:
-    // The session bus's method.
+    // The session bus's method. A list beyond the bounds of instance_message.h is refused.
     Q_SCRIPTABLE void Open(const QByteArrayList& paths);
 
 Q_SIGNALS:
@@ -66,6 +70,7 @@ private:
     void OnClientData(QLocalSocket* client);
 
     Transport m_transport;
+    int m_nOwnerLock = -1;  // the socket's: held while serving on it
     std::unique_ptr<QLocalServer> m_pServer;
     bool m_bReady = false;
     std::vector<QByteArrayList> m_waiting;

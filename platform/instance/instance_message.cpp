@@ -25,6 +25,35 @@ bool ReadWord(const QByteArray& bytes, qsizetype& offset, qsizetype end, quint32
 
 }  // namespace
 
+bool IsInstancePathList(const QByteArrayList& paths)
+{
+    if (static_cast<quint64>(paths.size()) > kMaxInstancePaths)
+        return false;
+    for (const QByteArray& path : paths)
+        if (!IsInstancePath(path))
+            return false;
+    return true;
+}
+
+std::vector<QByteArrayList> InstanceMessageBatches(const QByteArrayList& paths)
+{
+    // The frame's own words: its length, the tag and the count.
+    constexpr quint64 kFrameWords = 3 * kWordBytes;
+    std::vector<QByteArrayList> batches(1);
+    quint64 bytes = kFrameWords;
+    for (const QByteArray& path : paths) {
+        const quint64 more = kWordBytes + static_cast<quint64>(path.size());
+        if (!batches.back().isEmpty() && (static_cast<quint64>(batches.back().size()) >= kMaxInstancePaths ||
+                                          bytes + more > kMaxInstanceMessageBytes)) {
+            batches.emplace_back();
+            bytes = kFrameWords;
+        }
+        batches.back().append(path);
+        bytes += more;
+    }
+    return batches;
+}
+
 QByteArray EncodeInstanceMessage(const QByteArrayList& paths)
 {
     QByteArray body;
@@ -59,13 +88,14 @@ std::optional<QByteArrayList> DecodeInstanceMessage(const QByteArray& bytes, qsi
     quint32 count = 0;
     invalid = true;
     if (!ReadWord(bytes, at, end, tag) || tag != kTag || !ReadWord(bytes, at, end, count) ||
-        count > static_cast<quint32>((end - at) / kWordBytes))
+        count > kMaxInstancePaths || count > static_cast<quint32>((end - at) / kWordBytes))
         return std::nullopt;
     QByteArrayList paths;
     paths.reserve(static_cast<qsizetype>(count));
     for (quint32 i = 0; i < count; ++i) {
         quint32 length = 0;
-        if (!ReadWord(bytes, at, end, length) || length > static_cast<quint32>(end - at))
+        if (!ReadWord(bytes, at, end, length) || length > kMaxInstancePathBytes ||
+            length > static_cast<quint32>(end - at))
             return std::nullopt;
         paths.append(bytes.mid(at, static_cast<qsizetype>(length)));
         at += static_cast<qsizetype>(length);

@@ -1,5 +1,6 @@
 #include "profile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <exception>
@@ -14,6 +15,7 @@
 #include "atomic_file.h"
 #include "profile_document.h"
 #include "profile_int.h"
+#include "temporary_files.h"
 #include "xdg_dirs.h"
 
 namespace {
@@ -61,6 +63,21 @@ std::string FolderOf(const std::string& path)
 {
     const std::string::size_type slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+bool SameName(std::string_view a, std::string_view b)
+{
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
+               return lower(x) == lower(y);
+           });
+}
+
+bool IsTooLarge(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           st.st_size > static_cast<off_t>(kMaxWholeFileBytes);
 }
 
 bool FolderExists(const std::string& folder)
@@ -132,6 +149,13 @@ void CProfile::Apply(Document& doc, const Write& write)
 
 bool CProfile::Load()
 {
+    // Saves killed half way (a crash, a KILL at logout) leave temporary files beside the
+    // settings; none is ever read, and each may be as large as the settings. The folder is ours
+    // and small, so it is looked through at every load.
+    if (!m_strPath.empty()) {
+        RemoveStaleTemporaryFiles(FolderOf(m_strPath));
+        RemoveEarlierFormTemporaryFiles(m_strPath);
+    }
     std::string text;
     ReadOutcome outcome = ReadWholeFile(m_strPath, text);
     std::unique_ptr<Document> doc =
@@ -141,6 +165,9 @@ bool CProfile::Load()
     for (const Write& write : m_pendingWrites)
         Apply(*doc, write);
     m_pDocument = std::move(doc);
+    m_failure = outcome != ReadOutcome::failed ? Failure::none
+                : IsTooLarge(m_strPath)        ? Failure::tooLarge
+                                               : Failure::unreadable;
     return outcome != ReadOutcome::failed;
 }
 
@@ -176,7 +203,7 @@ void CProfile::WriteString(const std::string& section, const std::string& key, c
     // Stored as a reload would read it back, so that reads before and after a Save agree.
     Write write{section, key, !IsStorableValue(value), IsStorableValue(value) ? TrimBlanks(value) : std::string()};
     Apply(*m_pDocument, write);
-    m_pendingWrites.push_back(std::move(write));
+    AddPending(std::move(write));
 }
 
 void CProfile::WriteInt(const std::string& section, const std::string& key, int value)
@@ -190,6 +217,17 @@ void CProfile::DeleteSection(const std::string& section)
         return;
     Write write{section, std::string(), true, std::string()};
     Apply(*m_pDocument, write);
+    AddPending(std::move(write));
+}
+
+void CProfile::AddPending(Write write)
+{
+    // A later write of a key replaces an earlier one of it, and removing a section replaces
+    // every earlier write in it; names match as the file's lookups match them.
+    std::erase_if(m_pendingWrites, [&](const Write& earlier) {
+        return SameName(earlier.section, write.section) &&
+               (write.key.empty() || (!earlier.key.empty() && SameName(earlier.key, write.key)));
+    });
     m_pendingWrites.push_back(std::move(write));
 }
 
@@ -209,8 +247,10 @@ bool CProfile::Save()
     // Another save that holds the lock this long is stuck: better no save than one that undoes
     // its keys. Where no lock can be had at all (a file system without locks), the save goes
     // ahead alone.
-    if (lock.Get() == SaveLock::State::busy)
+    if (lock.Get() == SaveLock::State::busy) {
+        m_failure = Failure::busy;
         return false;
+    }
     return SaveLocked();
 }
 
@@ -222,8 +262,11 @@ bool CProfile::SaveLocked()
         // put there since our Load survives, except the keys written here.
         std::string onDisk;
         ReadOutcome outcome = ReadWholeFile(m_strPath, onDisk);
-        if (outcome == ReadOutcome::failed)
+        if (outcome == ReadOutcome::failed) {
+            m_failure = IsTooLarge(m_strPath) ? Failure::tooLarge : Failure::unreadable;
             return false;
+        }
+        m_failure = Failure::none;
         if (outcome == ReadOutcome::missing && m_pendingWrites.empty())
             return true;  // nothing to keep and nothing to write: no empty file appears
         std::unique_ptr<Document> doc =
@@ -233,14 +276,22 @@ bool CProfile::SaveLocked()
         for (const Write& write : m_pendingWrites)
             Apply(*doc, write);
         std::string text = doc->Serialize();
+        // A file that the next load would refuse is not written: the one there stays readable.
+        if (text.size() > kMaxWholeFileBytes) {
+            m_failure = Failure::tooLarge;
+            return false;
+        }
         if (outcome != ReadOutcome::read || text != onDisk) {
-            if (!ReplaceFileAtomically(m_strPath, text))
+            if (!ReplaceFileAtomically(m_strPath, text)) {
+                m_failure = Failure::notWritten;
                 return false;
+            }
         }
         m_pDocument = std::move(doc);
         m_pendingWrites.clear();
         return true;
     } catch (const std::exception&) {
+        m_failure = Failure::notWritten;
         return false;  // out of memory: the file is untouched and the writes stay pending
     }
 }

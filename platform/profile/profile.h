@@ -54,6 +54,17 @@ public:
     bool Save();
     static constexpr int kLockWaitMilliseconds = 5000;
 
+    // Why the last Load or Save failed, for the user.
+    enum class Failure {
+        none,
+        unreadable,  // the file exists but cannot be read
+        tooLarge,    // the file, or what a save would make of it, is beyond kMaxWholeFileBytes:
+                     // it could not be read back, so it is neither read nor written
+        notWritten,  // it could not be replaced (a read-only folder, a full disk)
+        busy,        // another save held the lock too long
+    };
+    Failure LastFailure() const { return m_failure; }
+
     // Where the settings of an executable live: <config home>/<base name>/<base name>.INI, the
     // config home being $XDG_CONFIG_HOME or ~/.config. Any folder part of exeBaseName is dropped.
     // Empty when there is no home folder.
@@ -69,10 +80,14 @@ private:
         std::string value;
     };
     bool SaveLocked();
+    // Adds a write to the pending ones, dropping those it makes moot, so that the pending writes
+    // stay as many as the keys written however often a save fails.
+    void AddPending(Write write);
 
     static void Apply(Document& doc, const Write& write);
 
     std::string m_strPath;
     std::unique_ptr<Document> m_pDocument;
     std::vector<Write> m_pendingWrites;  // made since the last successful Save
+    Failure m_failure = Failure::none;
 };

@@ -28,6 +28,6 @@ bool CreateFolders(const std::string& folder);
 // the target. The target's folder is created when missing. A symbolic link is followed, so that
 // the file it points to is the one replaced and the link survives; an existing file's mode is
 // kept. On failure the target is untouched, the temporary file is removed and the result is
-// false. A process killed in the middle can leave a stray temporary file ("<name>.tmp-…") beside
-// the target; it is never read.
+// false. This is ReplacingFile (replacing_file.h) for contents held whole in memory: a process
+// killed in the middle leaves at worst a temporary file of ours, which a later save removes.
 bool ReplaceFileAtomically(const std::string& path, std::string_view contents);

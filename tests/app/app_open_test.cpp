@@ -195,12 +195,14 @@ TEST_F(OpenTest, FileOpenStartsInTheAudioPathWithTheModuleFilterSelected)
     Start();
     QFileDialog dialog;
     m_app->PrepareFileOpenDialog(dialog);
-    ASSERT_EQ(dialog.nameFilters().size(), 2);
+    ASSERT_EQ(dialog.nameFilters().size(), 3);
     const QString modules = dialog.nameFilters().constFirst();
     EXPECT_TRUE(modules.startsWith(QStringLiteral("Modules ("))) << modules.toStdString();
     // Every name the desktop knows a module by, as its MIME type gives them.
     for (const char* pattern : {"*.mod", "*.nst", "*.stk", "*.m15", "mod.*"})
         EXPECT_TRUE(modules.split(QRegularExpression(QStringLiteral("[ ()]"))).contains(QLatin1String(pattern))) << pattern;
+    EXPECT_EQ(dialog.nameFilters().at(1),
+              QStringLiteral("Module Archives (*.zip *.7z *.lha *.lzh *.rar *.tar *.tgz *.gz *.bz2 *.xz *.zst *.pp)"));
     EXPECT_EQ(dialog.nameFilters().constLast(), QStringLiteral("All Files (*.*)"));
     EXPECT_EQ(dialog.selectedNameFilter(), modules);
     EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFiles);

@@ -44,7 +44,9 @@ TEST_F(DesktopRegistrationTest, FromABuildTreeTheDocumentTypeIsWrittenAndBecomes
     ASSERT_FALSE(RunsFromInstall(m_exePath));
     Start();
     EXPECT_TRUE(QFile::exists(DataApplications() + QStringLiteral("/ZORBU.Document.desktop")));
-    EXPECT_EQ(MimeappsText(), QStringLiteral("[Default Applications]\naudio/x-mod=ZORBU.Document.desktop;\n"));
+    EXPECT_EQ(MimeappsText(), QStringLiteral("[Default Applications]\naudio/x-mod=ZORBU.Document.desktop;\naudio/x-s3m="
+                                             "ZORBU.Document.desktop;\naudio/x-xm=ZORBU.Document.desktop;\naudio/x-it="
+                                             "ZORBU.Document.desktop;\n"));
     Quit();
     EXPECT_EQ(Setting("Desktop", "DefaultPlayer"), "1");
 }
@@ -64,7 +66,8 @@ TEST_F(DesktopRegistrationTest, FromAnInstallNothingIsWrittenUntilTheUserChooses
             dlg->DefaultPlayerBox()->setChecked(true);
             QTest::mouseClick(dlg->OkButton(), Qt::LeftButton);
         });
-    EXPECT_EQ(MimeappsText(), QStringLiteral("[Default Applications]\naudio/x-mod=zorbu.desktop;\n"))
+    EXPECT_EQ(MimeappsText(), QStringLiteral("[Default Applications]\naudio/x-mod=zorbu.desktop;\naudio/x-s3m=zorbu.desktop;\n"
+                                             "audio/x-xm=zorbu.desktop;\naudio/x-it=zorbu.desktop;\n"))
         << "the entry the install brought";
     EXPECT_FALSE(QFile::exists(DataApplications()));
     Quit();

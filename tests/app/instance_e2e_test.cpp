@@ -149,6 +149,25 @@ TEST_P(InstanceTest, ALaterStartHandsItsFileToTheOpenWindowAndEnds)
     EXPECT_EQ(QueueSetting("Current"), "2");  // the file handed over plays
 }
 
+TEST_P(InstanceTest, AWindowKilledAfterAFileWasQueuedComesBackWithIt)
+{
+    Child& first = StartWindow({Module("a.mod")});
+    ASSERT_TRUE(WaitFor([&] { return Serving(); }, 20s));
+    Child& second = Start({Module("b.mod")});
+    ASSERT_EQ(Wait(second.pid, 20s), 0);
+    // Saved a moment after the change, with the window still open.
+    EXPECT_TRUE(WaitFor([&] { return Queued(2) == Module("b.mod"); }, 20s));
+    kill(first.pid, SIGKILL);
+    Wait(first.pid, 10s);
+    ReadAll(first.output);
+
+    Child& again = StartWindow({});
+    EXPECT_EQ(Close(again), 0);
+    EXPECT_EQ(QueueSetting("Count"), "2");
+    EXPECT_EQ(Queued(1), Module("a.mod"));
+    EXPECT_EQ(Queued(2), Module("b.mod"));
+}
+
 TEST_P(InstanceTest, NewWindowOptsOutAndStaysAWindowOfItsOwn)
 {
     Child& first = StartWindow({Module("a.mod")});

@@ -86,7 +86,7 @@ TEST_P(LostDeviceTest, PlaybackStopsTheWindowSaysSoOnceAndPlayWorksOnceTheOutput
 
     Quit();
     EXPECT_NE(Setting("Window", "Position"), "<absent>") << "the settings are saved at close as always";
-    EXPECT_EQ(Setting("Audio", "Quality"), "11") << "a new install's";
+    EXPECT_EQ(Setting("Audio", "Quality"), std::to_string(CMainFrame::kNewInstallQuality)) << "a new install's choice, kept";
 }
 
 INSTANTIATE_TEST_SUITE_P(Losses, LostDeviceTest, testing::Values(Loss::kSinkUnloaded, Loss::kServerKilled),

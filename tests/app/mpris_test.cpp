@@ -9,6 +9,8 @@
 #include <QDBusVariant>
 #include <QFile>
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -135,7 +137,9 @@ TEST_F(MprisTest, ThePlayerIsOnTheBusWithWhatTheDesktopAsksOfIt)
     EXPECT_TRUE(Get(kRoot, "CanQuit").toBool());
     EXPECT_TRUE(Get(kRoot, "CanRaise").toBool());
     EXPECT_FALSE(Get(kRoot, "HasTrackList").toBool());
-    EXPECT_EQ(Get(kRoot, "SupportedMimeTypes").toStringList(), QStringList{QStringLiteral("audio/x-mod")});
+    EXPECT_EQ(Get(kRoot, "SupportedMimeTypes").toStringList(),
+              (QStringList{QStringLiteral("audio/x-mod"), QStringLiteral("audio/x-s3m"), QStringLiteral("audio/x-xm"),
+                           QStringLiteral("audio/x-it")}));
     EXPECT_EQ(Get(kRoot, "SupportedUriSchemes").toStringList(), QStringList{QStringLiteral("file")});
     EXPECT_TRUE(Get(kPlayer, "CanControl").toBool());
     EXPECT_DOUBLE_EQ(Get(kPlayer, "Rate").toDouble(), 1.0);
@@ -278,6 +282,26 @@ TEST_F(MprisTest, SetPositionAndSeekMoveTheSongBySongTimeAndSaySo)
     // Past the end is the next song.
     Call(kPlayer, "Seek", {qlonglong(4 * 7680000)});
     EXPECT_EQ(MetaText("xesam:title").toStdString(), "b.mod");
+}
+
+TEST_F(MprisTest, SeekByTheLargestOffsetsGoesToTheStartOrTheNextSong)
+{
+    StartOnBus({{"a.mod", 3}, {"b.mod", 1}});
+    Call(kPlayer, "Seek", {qlonglong(7680000)});
+    ASSERT_EQ(Doc().HeardPosition(), 64u);
+    Call(kPlayer, "Seek", {std::numeric_limits<qlonglong>::min()});
+    EXPECT_EQ(Doc().HeardPosition(), 0u);
+    EXPECT_EQ(MetaText("xesam:title").toStdString(), "a.mod");
+    Call(kPlayer, "Seek", {std::numeric_limits<qlonglong>::max()});
+    EXPECT_EQ(MetaText("xesam:title").toStdString(), "b.mod");
+    // With no song after it, past the end leaves the last song where it is.
+    Call(kPlayer, "Seek", {std::numeric_limits<qlonglong>::max()});
+    EXPECT_EQ(MetaText("xesam:title").toStdString(), "b.mod");
+    EXPECT_EQ(Doc().HeardPosition(), 0u);
+    const QDBusObjectPath track = TrackId();
+    Call(kPlayer, "SetPosition", {QVariant::fromValue(track), std::numeric_limits<qlonglong>::max()});
+    Call(kPlayer, "SetPosition", {QVariant::fromValue(track), std::numeric_limits<qlonglong>::min()});
+    EXPECT_EQ(Doc().HeardPosition(), 0u);
 }
 
 TEST_F(MprisTest, ASecondWindowTakesANameOfItsOwnAndWithoutABusNothingIsThere)

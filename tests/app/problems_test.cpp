@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMimeData>
+#include <QScreen>
 #include <QUrl>
 #include <QLabel>
 #include <QStatusBar>
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <ostream>
@@ -27,6 +29,7 @@
 #include "mod_view.h"
 #include "module_doc.h"
 #include "notice_bar.h"
+#include "shortened_text.h"
 
 namespace {
 
@@ -120,6 +123,50 @@ TEST(NoticeBar, KeepsTheNewestLinesBelowTheOlderOnes)
     notice.Add(QStringLiteral("6"));
     EXPECT_EQ(notice.Lines().size(), CNoticeBar::kMaxLines);
     EXPECT_EQ(notice.Text()->textFormat(), Qt::PlainText);
+}
+
+TEST_F(ProblemTest, AHugeMissingPathIsShownShortAndWholeInTheToolTip)
+{
+    Start();
+    const int widthBefore = Frame().width();
+    const QString name = QString(131000, QLatin1Char('a')) + QStringLiteral(".mod");
+    const QString path = Folder() + QLatin1Char('/') + name;
+    EXPECT_EQ(m_app->OpenDocumentFile(path), nullptr);
+    ASSERT_EQ(Notice().Lines().size(), 1);
+    const QString said = Notice().Lines().constFirst();
+    EXPECT_LE(said.size(), kMaxShownChars);
+    EXPECT_TRUE(said.startsWith(QStringLiteral("Cannot open ") + Folder())) << said.toStdString();
+    EXPECT_TRUE(said.endsWith(QStringLiteral("File name too long"))) << said.toStdString();
+    EXPECT_EQ(StatusText(), said);
+    const QString tip = Notice().Text()->toolTip();
+    EXPECT_LE(tip.size(), kMaxToolTipChars);
+    EXPECT_TRUE(tip.startsWith(QStringLiteral("Cannot open ") + path.left(2000)));
+    Deliver();
+    EXPECT_LE(Frame().width(), std::max(widthBefore, Frame().screen()->availableGeometry().width()))
+        << "the notice widened the window to fit the line";
+
+    // A path as long as the system takes is in the tool tip whole.
+    QString deep = Folder();
+    while (deep.size() < 4000)
+        deep += QStringLiteral("/missing-folder");
+    EXPECT_EQ(m_app->OpenDocumentFile(deep + QStringLiteral("/song.mod")), nullptr);
+    EXPECT_LE(Notice().Lines().constLast().size(), kMaxShownChars);
+    EXPECT_TRUE(Notice().Text()->toolTip().contains(deep + QStringLiteral("/song.mod")));
+}
+
+TEST(ShortenedText, KeepsBothEndsAndWholeCharacters)
+{
+    EXPECT_EQ(ShortenedText(QStringLiteral("short"), 10), QStringLiteral("short"));
+    EXPECT_EQ(ShortenedText(QStringLiteral("abcdefghij"), 5), QStringLiteral("ab\u2026ij"));
+    // U+1F3B5 takes two UTF-16 units; a cut between them would leave half a character.
+    const QString notes = QString::fromUtf8("\xF0\x9F\x8E\xB5").repeated(6);
+    const QString cut = ShortenedText(notes, 6);
+    EXPECT_LE(cut.size(), 6);
+    EXPECT_FALSE(cut.front().isLowSurrogate());
+    EXPECT_FALSE(cut.back().isHighSurrogate());
+    for (qsizetype i = 0; i + 1 < cut.size(); ++i) {
+        EXPECT_FALSE(cut[i].isHighSurrogate() && !cut[i + 1].isLowSurrogate()) << i;
+    }
 }
 
 }  // namespace

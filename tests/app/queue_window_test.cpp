@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QListView>
 #include <QMouseEvent>
@@ -15,9 +16,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <unistd.h>
 #include <fstream>
 
 #include "app_fixture.h"
+#include "archive_builder.h"
 #include "command_ids.h"
 #include "main_frame.h"
 #include "notice_bar.h"
@@ -25,6 +29,8 @@
 #include "play_queue.h"
 #include "quality.h"
 #include "queue_dock.h"
+#include "settings_autosave.h"
+#include "atomic_file.h"
 #include "module_file.h"
 
 namespace {
@@ -304,6 +310,43 @@ TEST_F(QueueWindowTest, AFolderDroppedQueuesItsModulesInNameOrderAndTheFirstPlay
     EXPECT_EQ(Frame().windowTitle().toStdString(), "track1.bin (2/4) - ZORBU");
 }
 
+// An archive written in the test's folder.
+QByteArray WriteArchive(const QString& folder, const char* name, const std::vector<std::uint8_t>& bytes)
+{
+    const QByteArray path = QFile::encodeName(folder) + '/' + name;
+    std::ofstream(path.toStdString(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return path;
+}
+
+TEST_F(QueueWindowTest, AnArchiveDroppedQueuesItsModulesInNameOrderAndTheFirstPlays)
+{
+    Start(Blips({"playing.mod"}));
+    const std::vector<std::uint8_t> inner = packbuild::Archive(packbuild::Packing::tarXz, {{"c.mod", Blip("c").Bytes()}});
+    const QByteArray zip = WriteArchive(Folder(), "pack.zip", packbuild::Archive(packbuild::Packing::zip,
+                                                                     {{"b/track10.mod", Blip("t10").Bytes()},
+                                                                      {"b/track9.mod", Blip("t9").Bytes()},
+                                                                      {"a.tar.xz", inner},
+                                                                      {"notes.txt", {'h', 'i'}}}));
+    EXPECT_TRUE(Drop({QUrl::fromLocalFile(QFile::decodeName(zip))}));
+    WaitForImports();
+    ASSERT_EQ(Queue().Count(), 4);
+    EXPECT_EQ(Queue().At(1).path, zip + "/a.tar.xz/c.mod");
+    EXPECT_EQ(Queue().At(2).path, zip + "/b/track9.mod");
+    EXPECT_EQ(Queue().At(3).path, zip + "/b/track10.mod");
+    EXPECT_EQ(Playing(), zip + "/a.tar.xz/c.mod");
+    EXPECT_TRUE(Doc().m_bPlaying);
+    EXPECT_EQ(Frame().windowTitle().toStdString(), "c.mod (2/4) - ZORBU");
+
+    const QByteArray none = WriteArchive(Folder(), "none.zip", packbuild::Archive(packbuild::Packing::zip, {{"a.txt", {'h'}}}));
+    EXPECT_TRUE(Drop({QUrl::fromLocalFile(QFile::decodeName(none))}));
+    WaitForImports();
+    EXPECT_EQ(Queue().Count(), 4);
+    ASSERT_EQ(Frame().Notice()->Lines().size(), 1);
+    EXPECT_EQ(Frame().Notice()->Lines().constFirst().toStdString(),
+              "Nothing to play in " + none.toStdString() + ": the archive holds no modules");
+}
+
 TEST_F(QueueWindowTest, AFolderWithoutModulesIsSaidAndWhatPlaysGoesOn)
 {
     const std::vector<std::string> playing = Blips({"playing.mod"});
@@ -412,6 +455,40 @@ TEST_F(QueueWindowTest, TheQueueAndItsListAreKeptAcrossRunsAndNothingPlaysAtStar
     EXPECT_EQ(Setting("Play Queue", "Count"), "<absent>");
     EXPECT_EQ(Setting("Play Queue", "File1"), "<absent>");
     EXPECT_EQ(Setting("Window", "Queue"), "0");
+}
+
+TEST_F(QueueWindowTest, TheQueueIsSavedSoonAfterEachChangeWithoutAClose)
+{
+    const std::vector<std::string> paths = Blips({"a.mod", "b.mod", "c.mod"});
+    Start();
+    QElapsedTimer since;
+    since.start();
+    for (const std::string& path : paths)
+        Queue().Append({QByteArray::fromStdString(path)});
+    ASSERT_TRUE(RunEventsUntil([&] { return Setting("Play Queue", "Count") == "3"; }, 10000))
+        << "not saved while the window is open";
+    EXPECT_GE(since.elapsed(), CSettingsAutosave::kDelayMs - 100) << "saved at once, not once for the burst";
+    EXPECT_EQ(Setting("Play Queue", "File3"), paths[2]);
+
+    Queue().removeRows(0, 1);
+    ASSERT_TRUE(RunEventsUntil([&] { return Setting("Play Queue", "Count") == "2"; }, 10000));
+    EXPECT_EQ(Setting("Play Queue", "File1"), paths[1]);
+    EXPECT_NE(Setting("Window", "ToolBar"), "<absent>") << "the window's settings are saved with it";
+}
+
+TEST_F(QueueWindowTest, ASettingsFileTooLargeToKeepIsLeftAloneAndSaidOnce)
+{
+    WriteSettings("[Audio]\nQuality=3\n");
+    ASSERT_EQ(::truncate(SettingsPath().c_str(), static_cast<off_t>(kMaxWholeFileBytes) + 1), 0);
+    Start();
+    ASSERT_EQ(Frame().Notice()->Lines().size(), 1);
+    EXPECT_TRUE(Frame().Notice()->Lines().constFirst().contains(QStringLiteral("too large"))) <<
+        Frame().Notice()->Lines().constFirst().toStdString();
+    Queue().Append(NativePaths({QString::fromStdString(Blips({"a.mod"}).front())}));
+    m_app->SaveSettings();
+    Quit();
+    EXPECT_EQ(Frame().Notice()->Lines().size(), 1) << "said once";
+    EXPECT_EQ(std::filesystem::file_size(SettingsPath()), kMaxWholeFileBytes + 1);
 }
 
 TEST_F(QueueWindowTest, ANewInstallShowsNoListAndKeepsOtherProgramsKeys)

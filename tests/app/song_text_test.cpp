@@ -2,6 +2,7 @@
 
 #include "app_fixture.h"
 #include "module_file.h"
+#include "s3m_builder.h"
 #include "song_text.h"
 
 namespace {
@@ -68,6 +69,32 @@ TEST_F(SongTextTest, AnUntitledSongWithoutSampleNamesIsOneLine)
     CModuleFile module(path.toLocal8Bit().constData(), 22050, false, false, false);
     ASSERT_EQ(module.m_nLoadState, 2u);
     EXPECT_EQ(BuildSongText(module).toStdString(), "\"\", 0mn8s");
+}
+
+}  // namespace
+
+namespace {
+
+// A song of the PC trackers' formats lists all its samples (an S3M file may have 99), beyond the
+// 31 slots a MOD file has, with their names as the file holds them.
+TEST_F(SongTextTest, ATrackerSongListsEverySampleItHolds)
+{
+    modbuild::S3mBuilder m(4);
+    m.title = "pc song";
+    for (int k = 0; k < 40; ++k) {
+        modbuild::S3mSample s = modbuild::S3mSample::Constant(32, 10);
+        s.name = "sample " + std::to_string(k + 1);
+        m.AddSample(s);
+    }
+    m.SetPatternCount(1);
+    m.SetOrders({0});
+    const CModuleFile module(m.Bytes(), 44100, true, true, false);
+    ASSERT_EQ(module.m_nLoadState, kLoadComplete);
+    const QStringList lines = BuildSongText(module).split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 41);
+    EXPECT_EQ(lines[0].toStdString(), "\"pc song\", 0mn8s");
+    EXPECT_EQ(lines[1].toStdString(), "sample 1");
+    EXPECT_EQ(lines[40].toStdString(), "sample 40");
 }
 
 }  // namespace

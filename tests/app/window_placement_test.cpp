@@ -87,6 +87,10 @@ INSTANTIATE_TEST_SUITE_P(
                     ReachCase{"above the second screen, which is lower", kTwoScreens, {1500, 50, 2100, 700},
                               {1500, 100, 2100, 750}},
                     ReachCase{"off the far right", kTwoScreens, {2900, 200, 3500, 700}, {2344, 200, 2944, 700}},
+                    ReachCase{"far wider than the screens, title bar on", kOneScreen, {0, 0, 962151, 484},
+                              {0, 0, 2048, 484}},
+                    ReachCase{"far taller than the screens, title bar on", kTwoScreens, {10, 100, 630, 900000},
+                              {10, 100, 630, 2460}},
                     ReachCase{"no screens known", {}, {-100, -50, 200, 300}, {-100, -50, 200, 300}}));
 
 INSTANTIATE_TEST_SUITE_P(

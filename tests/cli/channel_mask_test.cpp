@@ -68,7 +68,6 @@ TEST(RenderMask, SoloIsEveryOtherChannelMutedAndAllMutedIsSilence)
     EXPECT_EQ(Rendered(song, {"--solo", "1,3"}), Rendered(song, {"--mute", "2,4"}));
     for (std::uint8_t b : Rendered(song, {"--mute", "1,2,3,4"}))
         ASSERT_EQ(b, 0x80) << "8-bit silence";
-    EXPECT_EQ(Rendered(song, {"--mute", "5,6"}), Rendered(song, {})) << "channels the song does not have";
 }
 
 class BadListTest : public testing::TestWithParam<std::vector<std::string>> {};

@@ -116,6 +116,7 @@ TEST_P(RefusedWithOneLine, NamingFileAndCause)
     if (c.stdoutMode == StdoutMode::kCapture && c.exitCode != kWrite) {
         EXPECT_EQ(r.out, "");
     }
+    EXPECT_FALSE(std::filesystem::exists(dir.File("x.wav"))) << "a refused render wrote its output";
 }
 
 Setup Fifo()
@@ -195,6 +196,16 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--loop plays the song for ever", "give one or the other"}, false},
         ErrorCase{"LoopWithFade", GoodSong, {"play", "{in}", "--loop", "--fade", "2"}, kUsage,
                   {"zorbu-cli play: --loop plays the song for ever"}, false},
+        ErrorCase{"MuteOfAChannelTheSongLacks", GoodSong, {"render", "{in}", "-o", "{dir}/x.wav", "--mute", "2,5"},
+                  kUsage, {"names channel 5, but the song has 4 channels"}, true},
+        ErrorCase{"SoloOfAChannelTheSongLacks", BuiltFile([] { return BusySong(2); }),
+                  {"render", "{in}", "-o", "{dir}/x.wav", "--solo", "3"}, kUsage,
+                  {"names channel 3, but the song has 2 channels"}, true},
+        ErrorCase{"StartPastTheSongsEnd", GoodSong, {"render", "{in}", "-o", "{dir}/x.wav", "--start", "100:0"},
+                  kUsage, {"--start 100:0 is past the song's end (its last order is 1)"}, true},
+        ErrorCase{"PassesTooLongForWav", BuiltFile([] { return modbuild::ModuleBuilder(1); }),
+                  {"render", "{in}", "-o", "{dir}/x.wav", "--loops", "1000000"}, kUsage,
+                  {"too long for a WAV file", "--raw or --format flac"}, false},
         ErrorCase{"SongThatNeverEndsWithoutSeconds", BuiltFile(SongJumpingBack), {"render", "{in}", "-o", "{dir}/x.wav"},
                   kUsage, {"jumps back and never ends", "--seconds"}, true}),
     [](const testing::TestParamInfo<ErrorCase>& info) { return info.param.name; });

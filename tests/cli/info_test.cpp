@@ -88,7 +88,7 @@ TEST_F(InfoTest, JsonHasEveryKeyWithEscapedNames)
     const CliResult r = RunCli({"info", Write(InfoSong()), "--json"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     std::string expected =
-        "{\"title\": \"Info Test\", \"kind\": 31, \"signature\": \"M.K.\", \"channels\": 4, \"patterns\": 2, "
+        "{\"title\": \"Info Test\", \"format\": \"MOD\", \"kind\": 31, \"signature\": \"M.K.\", \"channels\": 4, \"patterns\": 2, "
         "\"song_length\": 3, \"duration\": \"0:23\", \"duration_seconds\": 23, \"samples\": [\n"
         "  {\"number\": 1, \"name\": \"say \\\"hi\\\" \\\\ now\\u007f\", \"length\": 64, \"loop_start\": 0, "
         "\"loop_end\": 0, \"rate\": 8363, \"volume\": 64},\n"
@@ -98,7 +98,9 @@ TEST_F(InfoTest, JsonHasEveryKeyWithEscapedNames)
         expected += ",\n  {\"number\": " + std::to_string(k) +
                     ", \"name\": \"\", \"length\": 0, \"loop_start\": 0, \"loop_end\": 0, \"rate\": 8363, \"volume\": 64}";
     }
-    expected += "\n]}\n";
+    expected += "\n], \"crunched\": false, \"subsong\": 1, \"subsongs\": [{\"number\": 1, \"start_order\": 0, "
+                "\"duration\": \"0:23\", \"duration_ms\": " +
+                std::to_string(23040) + "}]}\n";
     EXPECT_EQ(r.out, expected);
 }
 
@@ -119,7 +121,7 @@ TEST_F(InfoTest, FifteenSampleKindHasNoSignature)
 
     const CliResult json = RunCli({"info", path, "--json"});
     ASSERT_EQ(json.exitCode, 0) << json.err;
-    EXPECT_EQ(json.out.rfind("{\"title\": \"  old\", \"kind\": 15, \"signature\": null, \"channels\": 4, \"patterns\": 1, "
+    EXPECT_EQ(json.out.rfind("{\"title\": \"  old\", \"format\": \"MOD\", \"kind\": 15, \"signature\": null, \"channels\": 4, \"patterns\": 1, "
                              "\"song_length\": 2, \"duration\": \"1:00\", \"duration_seconds\": 60, \"samples\": [\n",
                              0),
               0u)

@@ -257,7 +257,7 @@ TEST_P(PlayBytesTest, TheDeviceGetsTheSongByteForByteAsRenderWritesIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Qualities, PlayBytesTest,
-                         testing::Values(BytesCase{11, "0"}, BytesCase{0, "0"}, BytesCase{7, "0"}, BytesCase{5, "20"}));
+                         testing::Values(BytesCase{11, "20"}, BytesCase{0, "20"}, BytesCase{7, "20"}, BytesCase{5, "46"}));
 
 TEST(Play, WithPassesAndAFadeTheDeviceGetsWhatRenderWritesAndThenStops)
 {
@@ -267,7 +267,7 @@ TEST(Play, WithPassesAndAFadeTheDeviceGetsWhatRenderWritesAndThenStops)
     const std::vector<std::string> end{"--quality", "3", "--loops", "2", "--fade", "0.5"};
     std::vector<std::string> args{song};
     args.insert(args.end(), end.begin(), end.end());
-    PlaySession play(dir, args, DiskDevice(dir, "0"), false);
+    PlaySession play(dir, args, DiskDevice(dir, "20"), false);
     ASSERT_EQ(play.Wait(), 0) << play.Err();
     EXPECT_NE(play.Out().find(", 2 passes, then a 0.5 s fade\n"), std::string::npos) << play.Out();
     // The length named is what the two passes and the fade play.
@@ -291,12 +291,25 @@ TEST(Play, AMuteReachesTheDeviceAsRenderWritesIt)
     ScratchDir dir;
     const std::string song = dir.File("song.mod");
     ASSERT_TRUE(BusySong().WriteTo(song));
-    PlaySession play(dir, {song, "--quality", "11", "--solo", "2,3"}, DiskDevice(dir, "0"), false);
+    PlaySession play(dir, {song, "--quality", "11", "--solo", "2,3"}, DiskDevice(dir, "20"), false);
     ASSERT_EQ(play.Wait(), 0) << play.Err();
     const CliResult render = RunCli({"render", song, "--quality", "11", "--mute", "1,4", "--raw", "-o", "-"});
     ASSERT_EQ(render.exitCode, 0);
     const std::vector<std::uint8_t> rendered(render.out.begin(), render.out.end());
     ExpectSongWithinSilence(ReadFileBytes(dir.File("device.raw")), rendered, 0x00, false);
+}
+
+TEST(Play, AChannelTheSongLacksIsSaidOnceAsAWarningAndTheSongPlays)
+{
+    ScratchDir dir;
+    const std::string two = dir.File("two.mod"), four = dir.File("four.mod");
+    ASSERT_TRUE(BusySong(2).WriteTo(two));
+    ASSERT_TRUE(BusySong(4).WriteTo(four));
+    PlaySession play(dir, {two, four, "--mute", "4", "--quality", "0"}, DiskDevice(dir, "0"), false);
+    ASSERT_EQ(play.Wait(), 0) << play.Err();
+    EXPECT_EQ(play.Err(), "zorbu-cli: " + two + ": warning: --mute or --solo names channel 4, but the song has 2 "
+                                                "channels\n");
+    EXPECT_NE(play.Out().find("Playing " + four), std::string::npos) << play.Out();
 }
 
 // Three songs of another sound each, the middle one shorter than the ring of buffers.
@@ -342,7 +355,7 @@ TEST_P(PlaySongsTest, TheDeviceGetsEachSongAsRenderWritesItOneRightBehindTheOthe
     ExpectSongWithinSilence(ReadFileBytes(dir.File("device.raw")), rendered, (GetParam().quality & 2) ? 0x00 : 0x80, false);
 }
 
-INSTANTIATE_TEST_SUITE_P(Qualities, PlaySongsTest, testing::Values(SongsCase{11, "0"}, SongsCase{4, "0"}, SongsCase{2, "20"}),
+INSTANTIATE_TEST_SUITE_P(Qualities, PlaySongsTest, testing::Values(SongsCase{11, "20"}, SongsCase{4, "20"}, SongsCase{2, "46"}),
                          [](const auto& info) { return "quality" + std::to_string(info.param.quality); });
 
 TEST(Play, AFileThatDoesNotLoadIsSaidInOneLineAndPassedOverAndTheStatusIs3)
@@ -350,7 +363,7 @@ TEST(Play, AFileThatDoesNotLoadIsSaidInOneLineAndPassedOverAndTheStatusIs3)
     ScratchDir dir;
     const std::vector<std::string> paths = ThreeSongs(dir);
     const std::string missing = dir.File("missing.mod");
-    PlaySession play(dir, {missing, paths[0], missing, paths[2], "--quality", "3"}, DiskDevice(dir, "0"), false);
+    PlaySession play(dir, {missing, paths[0], missing, paths[2], "--quality", "3"}, DiskDevice(dir, "20"), false);
     EXPECT_EQ(play.Wait(), 3);
     const std::string err = play.Err();
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;

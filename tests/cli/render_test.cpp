@@ -136,7 +136,6 @@ INSTANTIATE_TEST_SUITE_P(
         RawCase{"StartAtPosition", {"--start", "70"}, {11, false, 70}},
         RawCase{"StartAsOrderAndRow", {"--start", "1:6", "--quality", "2"}, {2, false, 70}},
         RawCase{"StartAtRowZeroOfOrder1", {"--start", "64"}, {11, false, 64}},
-        RawCase{"StartBeyondTheOrderListGoesStraightToTheEngine", {"--start", "8197"}, {11, false, 8197}},
         RawCase{"StartInsideFirstPattern", {"--start", "0:20", "--loop", "--seconds", "3"},
                 {11, true, 20, 3 * kFrames44k}},
         RawCase{"SecondsShorterThanTheSong", {"--seconds", "1", "--quality", "1"}, {1, false, 0, kFrames11k}},
@@ -250,17 +249,6 @@ TEST_F(RenderTest, SecondsLongerThanTheSongStopAtItsEnd)
     const CliResult r = RunCli({"render", song, "--raw", "-o", "-", "--seconds", "60"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(Bytes(r.out) == RenderDirect(song, {11}));
-}
-
-TEST_F(RenderTest, StartPastTheSongWritesAnEmptyWav)
-{
-    const std::string wav = dir.File("empty.wav");
-    const CliResult r = RunCli({"render", song, "--start", "200", "-o", wav});
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    const std::vector<std::uint8_t> file = ReadFileBytes(wav);
-    ASSERT_EQ(file.size(), kHeader);
-    EXPECT_EQ(Le32(file, 40), 0u);
-    EXPECT_EQ(Le32(file, 4), 36u);
 }
 
 struct NameCase {

@@ -628,4 +628,26 @@ TEST(Loader, PatternBlocksHoldChannelsTimes256Bytes)
 }
 
 }  // namespace
+// A module handed over as bytes (an archive's member, a decrunched file) loads and plays exactly
+// as the same bytes read from a file, whole or cut short.
+TEST(Loader, BytesInMemoryLoadAndRenderAsTheSameFileDoes)
+{
+    ModuleBuilder m(4);
+    const int s = m.AddSample(Sample::Square("sq", 256, 16));
+    m.SetCell(0, 0, 0, Note(428, static_cast<std::uint8_t>(s)));
+    m.SetCell(0, 4, 1, Note(320, static_cast<std::uint8_t>(s), 0xC, 0x20));
+    m.SetOrders({0, 0});
+    const std::vector<std::uint8_t> whole = m.Bytes();
+    for (const std::size_t size : {whole.size(), whole.size() - 100, std::size_t(1084 + 512), std::size_t(600)}) {
+        const std::vector<std::uint8_t> bytes(whole.begin(), whole.begin() + std::ptrdiff_t(size));
+        auto fromFile = LoadBytes(bytes, kStereo16);
+        CModuleFile fromMemory(bytes, 44100, true, true, false);
+        EXPECT_EQ(fromMemory.m_nLoadState, fromFile->m_nLoadState) << size;
+        EXPECT_EQ(fromMemory.m_LoadStop, fromFile->m_LoadStop) << size;
+        std::vector<std::uint8_t> a(1 << 16), b(1 << 16);
+        EXPECT_EQ(fromMemory.Render(a.data(), std::uint32_t(a.size())), fromFile->Render(b.data(), std::uint32_t(b.size())));
+        EXPECT_EQ(a, b) << size;
+    }
+}
+
 }  // namespace enginetest

@@ -14,9 +14,13 @@
 #include <gtest/gtest.h>
 
 #include "desktop_association.h"
+#include "format_table.h"
+#include "it_builder.h"
 #include "mod_format.h"
 #include "module_builder.h"
+#include "s3m_builder.h"
 #include "settings_test_support.h"
+#include "xm_builder.h"
 
 namespace {
 
@@ -47,13 +51,26 @@ std::string MimeXml()
     return ReadFile(ZORBU_SOURCE_DIR "/res/zorbu-mime.xml");
 }
 
-TEST(MimeType, IsTheTypeTheDesktopEntriesName)
+// One type's part of the MIME file: from its element to the next type's.
+std::string TypeBlock(const std::string& xml, const std::string& type)
+{
+    const std::size_t start = xml.find("<mime-type type=\"" + type + "\"");
+    if (start == std::string::npos)
+        return {};
+    return xml.substr(start, xml.find("</mime-type>", start) - start);
+}
+
+TEST(MimeType, TheTypesAreTheOnesTheDesktopEntriesName)
 {
     const std::vector<Attributes> types = Elements(MimeXml(), "mime-type");
-    ASSERT_EQ(types.size(), 1u);
-    EXPECT_EQ(types[0].at("type"), kModuleMimeType);
+    std::string list;
+    ASSERT_EQ(types.size(), std::size(kModuleMimeTypes));
+    for (std::size_t i = 0; i < types.size(); ++i) {
+        EXPECT_EQ(types[i].at("type"), kModuleMimeTypes[i]);
+        list += std::string(kModuleMimeTypes[i]) + ";";
+    }
     const std::string entry = ReadFile(ZORBU_SOURCE_DIR "/res/zorbu.desktop");
-    EXPECT_NE(entry.find("\nMimeType=" + std::string(kModuleMimeType) + ";\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("\nMimeType=" + list + "\n"), std::string::npos) << entry;
 }
 
 TEST(MimeType, TheDesktopShowsTheTypeByTheDocumentsName)
@@ -70,14 +87,20 @@ TEST(MimeType, ClaimsTheUsualNamesWithTheAmigaFormWeighingLess)
     std::map<std::string, std::string> weights;
     for (const Attributes& glob : Elements(MimeXml(), "glob"))
         weights[glob.at("pattern")] = glob.count("weight") != 0 ? glob.at("weight") : "";
-    EXPECT_EQ(weights, (std::map<std::string, std::string>{
-                           {"*.mod", ""}, {"*.nst", ""}, {"*.stk", ""}, {"*.m15", ""}, {"mod.*", "20"}}));
+    EXPECT_EQ(weights, (std::map<std::string, std::string>{{"*.mod", ""},
+                                                           {"*.nst", ""},
+                                                           {"*.stk", ""},
+                                                           {"*.m15", ""},
+                                                           {"mod.*", "20"},
+                                                           {"*.s3m", ""},
+                                                           {"*.xm", ""},
+                                                           {"*.it", ""}}));
 }
 
 TEST(MimeType, ContentRuleIsExactlyTheSignaturesTheEngineLoads)
 {
     std::set<std::string> claimed;
-    for (const Attributes& match : Elements(MimeXml(), "match")) {
+    for (const Attributes& match : Elements(TypeBlock(MimeXml(), "audio/x-mod"), "match")) {
         EXPECT_EQ(match.at("type"), "string");
         EXPECT_EQ(match.at("offset"), std::to_string(modformat::kSignatureOffset));
         EXPECT_TRUE(claimed.insert(match.at("value")).second) << match.at("value") << " twice";
@@ -90,6 +113,49 @@ TEST(MimeType, ContentRuleIsExactlyTheSignaturesTheEngineLoads)
                   signature.channels);
     }
     EXPECT_EQ(claimed, known);
+}
+
+// A file of each PC tracker's format, built in code, and the type that claims it.
+struct TrackerFile {
+    const char* type;
+    std::vector<std::uint8_t> bytes;
+};
+
+std::vector<TrackerFile> TrackerFiles()
+{
+    modbuild::S3mBuilder s3m(4);
+    s3m.SetOrders({0});
+    s3m.SetPatternCount(1);
+    xmbuild::XmBuilder xm(4);
+    xm.SetOrders({0});
+    itbuild::Module it;
+    it.orders = {0};
+    return {{"audio/x-s3m", s3m.Bytes()}, {"audio/x-xm", xm.Bytes()}, {"audio/x-it", it.Bytes()}};
+}
+
+// Each PC tracker's type claims its files by the signature its probe looks for: one match, which
+// every file the format's loader takes holds, and which no other format's probe accepts.
+TEST(MimeType, TheTrackersContentRulesAreTheSignaturesTheirProbesLookFor)
+{
+    for (const TrackerFile& file : TrackerFiles()) {
+        const std::vector<Attributes> matches = Elements(TypeBlock(MimeXml(), file.type), "match");
+        ASSERT_EQ(matches.size(), 1u) << file.type;
+        const std::size_t offset = std::stoul(matches[0].at("offset"));
+        const std::string& value = matches[0].at("value");
+        ASSERT_GE(file.bytes.size(), offset + value.size()) << file.type;
+        EXPECT_EQ(std::string(file.bytes.begin() + std::ptrdiff_t(offset),
+                              file.bytes.begin() + std::ptrdiff_t(offset + value.size())),
+                  value)
+            << file.type;
+        const tracker::FormatEntry* entry = tracker::FormatOf(file.bytes.data(), file.bytes.size());
+        ASSERT_NE(entry, nullptr) << file.type;
+        EXPECT_EQ("audio/x-" + [&] {
+            std::string name = entry->name;
+            for (char& c : name)
+                c = char(std::tolower(static_cast<unsigned char>(c)));
+            return name;
+        }(), file.type);
+    }
 }
 
 // Runs a program with extra environment variables; its standard output, or nothing when it
@@ -136,7 +202,8 @@ const char* const kRivalXml =
 
 struct FileCase {
     const char* file;
-    std::string signature;  // "" = the 15-sample kind; "text", "binary" = not a module at all
+    std::string signature;  // "" = the 15-sample kind; "text", "binary" = not a module at all; a
+                            // PC tracker's type: a file of that format
     const char* type;       // what the database says it is
 };
 
@@ -154,6 +221,12 @@ const FileCase kFiles[] = {
     {"mod.rs", "text", "text/x-rival"},
     {"data.dat", "binary", "application/octet-stream"},
     {"fake-17ch.dat", "17CH", "application/octet-stream"},
+    {"song.s3m", "audio/x-s3m", "audio/x-s3m"},
+    {"renamed-s3m.dat", "audio/x-s3m", "audio/x-s3m"},
+    {"song.xm", "audio/x-xm", "audio/x-xm"},
+    {"renamed-xm.dat", "audio/x-xm", "audio/x-xm"},
+    {"song.it", "audio/x-it", "audio/x-it"},
+    {"renamed-it.dat", "audio/x-it", "audio/x-it"},
 };
 
 TEST(MimeType, ADatabaseBuiltFromItKnowsModulesByNameAndByContent)
@@ -177,6 +250,11 @@ TEST(MimeType, ADatabaseBuiltFromItKnowsModulesByNameAndByContent)
             WriteFile(path, std::string(2000, 'x'));
         } else if (c.signature == "binary") {
             WriteFile(path, std::string(2000, '\0'));
+        } else if (c.signature.rfind("audio/", 0) == 0) {
+            for (const TrackerFile& file : TrackerFiles()) {
+                if (file.type == c.signature)
+                    WriteFile(path, std::string(file.bytes.begin(), file.bytes.end()));
+            }
         } else {
             modbuild::ModuleBuilder m = c.signature.empty() ? modbuild::ModuleBuilder::FifteenSample()
                                                             : modbuild::ModuleBuilder(4);

@@ -1,6 +1,7 @@
 // A save interrupted at any moment leaves the old file or the new one. A child process saves a
 // large profile over and over, alternating between two versions, and is killed at a random moment
-// of a save; after each kill the file must be byte for byte one of the two.
+// of a save; after each kill the file must be byte for byte one of the two, and the next load
+// removes any temporary file the kill left.
 #include <chrono>
 #include <csignal>
 #include <iostream>
@@ -105,11 +106,11 @@ TEST_F(ProfileAtomicSave, KilledMidSaveLeavesTheOldOrTheNewFile)
         const std::string now = ReadFile(path);
         ASSERT_TRUE(now == textOld || now == textNew) << "round " << rounds << ": " << now.size() << " bytes";
         (now == textOld ? sawOld : sawNew)++;
-        // A leftover temporary file is the trace of a kill in the middle of a write.
-        for (const std::string& stray : OtherEntries(folder, {"zorbu.INI"})) {
-            ++killedMidWrite;
-            std::filesystem::remove(folder + "/" + stray);
-        }
+        // A leftover temporary file is the trace of a kill in the middle of a write; the next
+        // start's load removes it.
+        killedMidWrite += static_cast<int>(OtherEntries(folder, {"zorbu.INI"}).size());
+        CProfile(path).Load();
+        ASSERT_EQ(OtherEntries(folder, {"zorbu.INI"}), std::vector<std::string>{}) << "round " << rounds;
     }
     EXPECT_GT(killedMidWrite, 0) << "no kill landed while the new file was being written";
     EXPECT_GT(sawOld, 0);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "atomic_file.h"
 #include "profile.h"
 #include "settings_test_support.h"
 
@@ -545,6 +546,64 @@ TEST_F(ProfileTest, SaveKeepsTheFileModeAndASymbolicLink)
     struct stat st {};
     ASSERT_EQ(::stat(real.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST_F(ProfileTest, AFileTooLargeToReadBackIsNeitherReadNorWrittenAndSaysWhy)
+{
+    // A sparse file: beyond the bound, and nothing on the disk.
+    WriteFile(IniPath(), "[Audio]\nQuality=3\n");
+    ASSERT_EQ(::truncate(IniPath().c_str(), static_cast<off_t>(kMaxWholeFileBytes) + 1), 0);
+    CProfile profile(IniPath());
+    EXPECT_FALSE(profile.Load());
+    EXPECT_EQ(profile.LastFailure(), CProfile::Failure::tooLarge);
+    profile.WriteInt("Audio", "Quality", 9);
+    EXPECT_FALSE(profile.Save());
+    EXPECT_EQ(profile.LastFailure(), CProfile::Failure::tooLarge);
+    EXPECT_EQ(std::filesystem::file_size(IniPath()), kMaxWholeFileBytes + 1);
+    EXPECT_EQ(ReadFile(IniPath()).substr(0, 18), "[Audio]\nQuality=3\n");
+}
+
+TEST_F(ProfileTest, WritesThatWouldMakeTheFileTooLargeLeaveItAsItWas)
+{
+    WriteFile(IniPath(), "[Audio]\nQuality=3\n");
+    CProfile profile(IniPath());
+    ASSERT_TRUE(profile.Load());
+    EXPECT_EQ(profile.LastFailure(), CProfile::Failure::none);
+    const std::string value(CProfile::kMaxLongValueChars, 'v');
+    for (std::size_t i = 0; i * value.size() <= kMaxWholeFileBytes; ++i)
+        profile.WriteString("Other", "Key" + std::to_string(i), value);
+    EXPECT_FALSE(profile.Save());
+    EXPECT_EQ(profile.LastFailure(), CProfile::Failure::tooLarge);
+    EXPECT_EQ(ReadFile(IniPath()), "[Audio]\nQuality=3\n");
+
+    // Once the section goes, the rest of the writes save.
+    profile.DeleteSection("other");
+    profile.WriteInt("Audio", "Quality", 5);
+    EXPECT_TRUE(profile.Save());
+    EXPECT_EQ(profile.LastFailure(), CProfile::Failure::none);
+    EXPECT_EQ(ReadFile(IniPath()), "[Audio]\nQuality=5\n");
+}
+
+TEST_F(ProfileTest, WritesPendingThroughFailedSavesKeepTheirOrder)
+{
+    WriteFile(IniPath(), "[Queue]\nFile1=a\nFile2=b\n[Audio]\nQuality=3\n");
+    CProfile profile(IniPath());
+    ASSERT_TRUE(profile.Load());
+    // Every save fails while the file would be too large; the same keys are written again and
+    // again meanwhile, as the queue's are.
+    const std::string value(CProfile::kMaxLongValueChars, 'v');
+    for (std::size_t i = 0; i * value.size() <= kMaxWholeFileBytes; ++i)
+        profile.WriteString("Other", "Key" + std::to_string(i), value);
+    for (int round = 0; round < 5; ++round) {
+        profile.DeleteSection("Queue");
+        profile.WriteString("queue", "File1", "c" + std::to_string(round));
+        profile.WriteInt("Audio", "Quality", round);
+        profile.WriteInt("AUDIO", "quality", round + 1);
+        EXPECT_FALSE(profile.Save());
+    }
+    profile.DeleteSection("Other");
+    ASSERT_TRUE(profile.Save());
+    EXPECT_EQ(ReadFile(IniPath()), "[Audio]\nquality=5\n\n[queue]\nFile1=c4\n");
 }
 
 }  // namespace

@@ -26,11 +26,20 @@ protected:
     std::string MimeappsPath() const { return ConfigHome() + "/mimeapps.list"; }
 };
 
+// The default line of every module type for one entry, in the order the file gets them.
+std::string DefaultsFor(const std::string& fileId)
+{
+    std::string lines;
+    for (const char* type : {"audio/x-mod", "audio/x-s3m", "audio/x-xm", "audio/x-it"})
+        lines += std::string(type) + "=" + fileId + ";\n";
+    return lines;
+}
+
 TEST_F(RegisterDocumentTypeTest, FirstStartWritesTheEntryAndTheDefault)
 {
     ASSERT_TRUE(RegisterDocumentType(kExe, "zorbu", true));
     EXPECT_EQ(ReadFile(EntryPath()), *BuildDocumentTypeEntry(kExe, "zorbu"));
-    EXPECT_EQ(ReadFile(MimeappsPath()), "[Default Applications]\naudio/x-mod=ZORBU.Document.desktop;\n");
+    EXPECT_EQ(ReadFile(MimeappsPath()), "[Default Applications]\n" + DefaultsFor("ZORBU.Document.desktop"));
     EXPECT_TRUE(OtherEntries(DataHome() + "/applications", {"ZORBU.Document.desktop"}).empty());
     EXPECT_TRUE(OtherEntries(ConfigHome(), {"mimeapps.list"}).empty());
 }
@@ -45,7 +54,7 @@ TEST_F(RegisterDocumentTypeTest, WithoutTheUsersChoiceOfDefaultOnlyTheEntryIsWri
 TEST_F(RegisterDocumentTypeTest, AnInstalledEntryBecomesTheDefaultWithNothingWrittenBesideIt)
 {
     ASSERT_TRUE(MakeDefaultIfNone(kInstalledFileId));
-    EXPECT_EQ(ReadFile(MimeappsPath()), "[Default Applications]\naudio/x-mod=zorbu.desktop;\n");
+    EXPECT_EQ(ReadFile(MimeappsPath()), "[Default Applications]\n" + DefaultsFor("zorbu.desktop"));
     EXPECT_FALSE(Exists(DataHome()));
     const std::string mine = "[Default Applications]\naudio/x-mod=tracker.desktop;\n";
     WriteFile(MimeappsPath(), mine);
@@ -53,15 +62,18 @@ TEST_F(RegisterDocumentTypeTest, AnInstalledEntryBecomesTheDefaultWithNothingWri
     EXPECT_EQ(ReadFile(MimeappsPath()), mine) << "the user's own default stands";
 }
 
+// A default the user gave any one module type is the user's choice for all of them.
 TEST_F(RegisterDocumentTypeTest, UsersOwnDefaultIsLeftAsItIs)
 {
-    const std::string mine = "[Default Applications]\naudio/x-mod=tracker.desktop;\n# mine\n";
-    WriteFile(MimeappsPath(), mine);
-    const ino_t before = Inode(MimeappsPath());
-    ASSERT_TRUE(RegisterDocumentType(kExe, "zorbu", true));
-    EXPECT_EQ(ReadFile(MimeappsPath()), mine);
-    EXPECT_EQ(Inode(MimeappsPath()), before) << "not even rewritten";
-    EXPECT_TRUE(Exists(EntryPath()));
+    for (const char* type : {"audio/x-mod", "audio/x-xm"}) {
+        const std::string mine = "[Default Applications]\n" + std::string(type) + "=tracker.desktop;\n# mine\n";
+        WriteFile(MimeappsPath(), mine);
+        const ino_t before = Inode(MimeappsPath());
+        ASSERT_TRUE(RegisterDocumentType(kExe, "zorbu", true));
+        EXPECT_EQ(ReadFile(MimeappsPath()), mine) << type;
+        EXPECT_EQ(Inode(MimeappsPath()), before) << "not even rewritten";
+        EXPECT_TRUE(Exists(EntryPath()));
+    }
 }
 
 TEST_F(RegisterDocumentTypeTest, EveryStartAfterTheFirstChangesNothing)
@@ -135,7 +147,7 @@ TEST_F(RegisterDocumentTypeTest, SymbolicLinkToMimeappsListIsKept)
     std::filesystem::create_symlink(real, MimeappsPath());
     ASSERT_TRUE(RegisterDocumentType(kExe, "zorbu", true));
     EXPECT_TRUE(std::filesystem::is_symlink(MimeappsPath()));
-    EXPECT_EQ(ReadFile(real), "[Added Associations]\n\n[Default Applications]\naudio/x-mod=ZORBU.Document.desktop;\n");
+    EXPECT_EQ(ReadFile(real), "[Added Associations]\n\n[Default Applications]\n" + DefaultsFor("ZORBU.Document.desktop"));
 }
 
 }  // namespace

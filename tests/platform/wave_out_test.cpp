@@ -248,10 +248,10 @@ TEST_F(SdlWaveOutTest, CloseHandsBackEveryBufferOnceAndNothingComesAfter)
         EXPECT_EQ(m_target.done[i].header, &buffers[i].header) << "event " << i;
 }
 
-TEST_F(SdlWaveOutTest, AnUnpacedOutputWaitsForALateRefillInsteadOfPlayingAGap)
+TEST_F(SdlWaveOutTest, AnUnderrunPlaysSilenceAndIsCountedWithoutWaiting)
 {
     // Unpaced, the driver asks for audio as fast as it can write its file: a refill that comes
-    // after the event for the previous buffer is always late.
+    // after the event for the previous buffer is always late, and the output does not wait for it.
     setenv("SDL_DISKAUDIODELAY", "0", 1);
     const WaveFormat format = Format(22050, 8, 2);
     Buffer a(2205 * 2, 6), b(2205 * 2, 7);
@@ -262,26 +262,26 @@ TEST_F(SdlWaveOutTest, AnUnpacedOutputWaitsForALateRefillInsteadOfPlayingAGap)
     ASSERT_TRUE(device.Write(&a.header));
     ASSERT_TRUE(WaitUntil([&] { return m_target.done.size() == 1; }));
     ProcessEventsFor(30);
+    EXPECT_EQ(device.Stats().nLateRefills, 0u) << "no refill has come yet";
     ASSERT_TRUE(device.Write(&b.header));
+    EXPECT_EQ(device.Stats().nLateRefills, 1u);
     ASSERT_TRUE(WaitUntil([&] { return m_target.done.size() == 2; }));
-    // Nothing more comes: after its wait (two seconds) the device plays silence, and keeps running.
-    ProcessEventsFor(2500);
     device.Close();
     unsetenv("SDL_DISKAUDIODELAY");
 
-    std::vector<std::uint8_t> expected(a.data);
-    expected.insert(expected.end(), b.data.begin(), b.data.end());
+    // The first buffer, silence where the output ran dry, then the second.
     const std::vector<std::uint8_t> bytes = DeviceBytes();
-    std::size_t start = 0;
-    while (start < bytes.size() && bytes[start] == 0x80)
-        ++start;
-    ASSERT_GE(bytes.size(), start + expected.size());
-    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), bytes.begin() + static_cast<std::ptrdiff_t>(start)))
-        << "a gap or other bytes between the two buffers";
-    const std::size_t after = start + expected.size();
-    EXPECT_GT(bytes.size(), after) << "silence goes on after the stream has run dry";
-    for (std::size_t i = after; i < bytes.size(); ++i)
-        ASSERT_EQ(bytes[i], 0x80) << "byte " << i << " after the stream";
+    auto at = std::search(bytes.begin(), bytes.end(), a.data.begin(), a.data.end());
+    ASSERT_NE(at, bytes.end());
+    at += static_cast<std::ptrdiff_t>(a.data.size());
+    std::size_t gap = 0;
+    while (at != bytes.end() && *at == 0x80) {
+        ++at;
+        ++gap;
+    }
+    EXPECT_GT(gap, 0u) << "the output waited instead of playing silence";
+    ASSERT_GE(bytes.end() - at, static_cast<std::ptrdiff_t>(b.data.size()));
+    EXPECT_TRUE(std::equal(b.data.begin(), b.data.end(), at)) << "other bytes than silence between the buffers";
 }
 
 TEST_F(SdlWaveOutTest, HowFarItHasPlayedRisesWithTimeUpToWhatWasWrittenAndStandsThereAfterAReset)

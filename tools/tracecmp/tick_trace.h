@@ -16,8 +16,10 @@ inline constexpr int kVolumeNotTold = -1;
 
 // One channel as the sound chip holds it during a tick.
 struct ChannelTick {
-    int period = 0;  // Amiga period units; 0 = the channel never had one
-    int volume = 0;  // 0..64, or kVolumeNotTold
+    // MOD traces: the Amiga period, 0 = the channel never had one; the PC trackers' formats: the
+    // rate in Hz its voice steps through its sample, 0 = not sounding.
+    int period = 0;
+    int volume = 0;  // MOD 0..64, the PC trackers' formats 0..1024; or kVolumeNotTold
     int sample = 0;  // 1-based number of the sample the last started note plays; 0 = none yet
 
     bool operator==(const ChannelTick&) const = default;

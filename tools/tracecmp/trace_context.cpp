@@ -34,7 +34,8 @@ std::string Side(const Tick* tick, const StepAgreement& agree)
 }  // namespace
 
 std::string DescribeSteps(const Trace& ours, const Trace& theirs, const std::vector<AlignedTick>& alignment,
-                          std::size_t step, std::size_t before, std::size_t after, const std::string& theirName)
+                          std::size_t step, std::size_t before, std::size_t after, const std::string& theirName,
+                          const Tolerances& within)
 {
     const std::size_t channels = std::max(ours.empty() ? 0 : ours.front().channels.size(),
                                           theirs.empty() ? 0 : theirs.front().channels.size());
@@ -48,7 +49,8 @@ std::string DescribeSteps(const Trace& ours, const Trace& theirs, const std::vec
         const Tick* b = at.theirs ? &theirs[*at.theirs] : nullptr;
         // Beside a missing tick everything would differ: the "-" says it once.
         const Tick* present = a ? a : b;
-        const StepAgreement agree = a && b ? CompareStep(a, b, channels) : CompareStep(present, present, channels);
+        const StepAgreement agree = a && b ? CompareStep(a, b, channels, within)
+                                                 : CompareStep(present, present, channels, within);
         char head[64];
         std::snprintf(head, sizeof head, "%s %6zu ", s == step ? ">" : " ", s);
         const std::string indent(std::char_traits<char>::length(head), ' ');

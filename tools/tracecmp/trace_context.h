@@ -8,6 +8,7 @@
 
 #include "tick_trace.h"
 #include "trace_alignment.h"
+#include "trace_score.h"
 
 namespace tracecmp {
 
@@ -15,6 +16,7 @@ namespace tracecmp {
 // lines, ours above theirs, "-" for a tick a side does not have; a field that differs is in
 // brackets; the step itself is marked with ">".
 std::string DescribeSteps(const Trace& ours, const Trace& theirs, const std::vector<AlignedTick>& alignment,
-                          std::size_t step, std::size_t before, std::size_t after, const std::string& theirName);
+                          std::size_t step, std::size_t before, std::size_t after, const std::string& theirName,
+                          const Tolerances& within = {});
 
 }  // namespace tracecmp

@@ -21,9 +21,16 @@ ChannelAgreement& operator+=(ChannelAgreement& a, const ChannelAgreement& b)
     return a;
 }
 
+bool PeriodsAgree(int a, int b, const Tolerances& within)
+{
+    if (within.ratePerMille == 0)
+        return std::abs(a - b) <= within.period;
+    return std::int64_t(std::abs(a - b)) * 1000 <= std::int64_t(within.ratePerMille) * std::max(a, b);
+}
+
 }  // namespace
 
-StepAgreement CompareStep(const Tick* ours, const Tick* theirs, std::size_t channels)
+StepAgreement CompareStep(const Tick* ours, const Tick* theirs, std::size_t channels, const Tolerances& within)
 {
     StepAgreement s;
     s.channels.resize(channels);
@@ -42,16 +49,19 @@ StepAgreement CompareStep(const Tick* ours, const Tick* theirs, std::size_t chan
         const ChannelTick& a = ours->channels[c];
         const ChannelTick& b = theirs->channels[c];
         ChannelAgreement& agree = s.channels[c];
-        agree.period = std::abs(a.period - b.period) <= kPeriodTolerance;
         agree.volumeJudged = a.volume != kVolumeNotTold && b.volume != kVolumeNotTold;
-        agree.volume = agree.volumeJudged && a.volume == b.volume;
+        // A rate where one side tells no volume belongs to a voice that side has played out,
+        // which the other may not step through at all: it counts as agreeing, unjudged.
+        agree.period = PeriodsAgree(a.period, b.period, within) || (within.ratePerMille != 0 && !agree.volumeJudged);
+        agree.volume = agree.volumeJudged && std::abs(a.volume - b.volume) <= within.volume;
         agree.sample = a.sample == b.sample;
         s.all = s.all && agree.period && (agree.volume || !agree.volumeJudged) && agree.sample;
     }
     return s;
 }
 
-TraceScore ScoreTraces(const Trace& ours, const Trace& theirs, const std::vector<AlignedTick>& alignment)
+TraceScore ScoreTraces(const Trace& ours, const Trace& theirs, const std::vector<AlignedTick>& alignment,
+                       const Tolerances& within)
 {
     TraceScore score;
     const std::size_t channels = std::max(ChannelCount(ours), ChannelCount(theirs));
@@ -65,7 +75,8 @@ TraceScore ScoreTraces(const Trace& ours, const Trace& theirs, const std::vector
         score.oursOnly += at.ours && !at.theirs;
         score.theirsOnly += at.theirs && !at.ours;
         const StepAgreement s =
-            CompareStep(at.ours ? &ours[*at.ours] : nullptr, at.theirs ? &theirs[*at.theirs] : nullptr, channels);
+            CompareStep(at.ours ? &ours[*at.ours] : nullptr, at.theirs ? &theirs[*at.theirs] : nullptr, channels,
+                        within);
         score.place += s.place;
         score.tempo += s.tempo;
         score.all += s.all;
@@ -95,13 +106,15 @@ TraceScore& TraceScore::operator+=(const TraceScore& other)
 }
 
 std::optional<std::size_t> FirstDifferenceIn(const Trace& ours, const Trace& theirs,
-                                             const std::vector<AlignedTick>& alignment, unsigned columns)
+                                             const std::vector<AlignedTick>& alignment, unsigned columns,
+                                             const Tolerances& within)
 {
     const std::size_t channels = std::max(ChannelCount(ours), ChannelCount(theirs));
     for (std::size_t step = 0; step < alignment.size(); ++step) {
         const AlignedTick& at = alignment[step];
         const StepAgreement s =
-            CompareStep(at.ours ? &ours[*at.ours] : nullptr, at.theirs ? &theirs[*at.theirs] : nullptr, channels);
+            CompareStep(at.ours ? &ours[*at.ours] : nullptr, at.theirs ? &theirs[*at.theirs] : nullptr, channels,
+                        within);
         bool differs = ((columns & kPlace) && !s.place) || ((columns & kTempo) && !s.tempo);
         for (const ChannelAgreement& c : s.channels)
             differs = differs || ((columns & kPeriod) && !c.period) ||

@@ -16,6 +16,18 @@ namespace tracecmp {
 // formula rather than the period table and land a fraction away.
 inline constexpr int kPeriodTolerance = 1;
 
+// How near two channels' figures must be to count as the same: Amiga periods within an amount,
+// or (the PC trackers' traces) rates in Hz within a share; volumes within an amount.
+struct Tolerances {
+    int period = kPeriodTolerance;
+    int ratePerMille = 0;  // nonzero: the period column holds rates, judged by share, and not
+                           // where a side tells no volume
+    int volume = 0;
+};
+
+// The PC trackers' traces: rates within 0.5 %, volumes (0..1024) within 4.
+inline constexpr Tolerances kRateTolerances{0, 5, 4};
+
 struct ChannelAgreement {
     std::uint64_t period = 0;
     std::uint64_t volume = 0;
@@ -34,7 +46,8 @@ struct StepAgreement {
 
 // A missing tick (nullptr) agrees with nothing; a channel only one side has, likewise. A volume
 // one side does not tell is not judged, and does not keep the tick from agreeing in all.
-StepAgreement CompareStep(const Tick* ours, const Tick* theirs, std::size_t channels);
+StepAgreement CompareStep(const Tick* ours, const Tick* theirs, std::size_t channels,
+                          const Tolerances& within = {});
 
 struct TraceScore {
     std::uint64_t oursTicks = 0;
@@ -55,7 +68,8 @@ struct TraceScore {
     TraceScore& operator+=(const TraceScore& other);
 };
 
-TraceScore ScoreTraces(const Trace& ours, const Trace& theirs, const std::vector<AlignedTick>& alignment);
+TraceScore ScoreTraces(const Trace& ours, const Trace& theirs, const std::vector<AlignedTick>& alignment,
+                       const Tolerances& within = {});
 
 // The columns a difference may be looked for in.
 enum Column : unsigned {
@@ -70,7 +84,8 @@ enum Column : unsigned {
 // The first step where one of the columns given differs, on any channel; a tick only one side
 // has differs in every column.
 std::optional<std::size_t> FirstDifferenceIn(const Trace& ours, const Trace& theirs,
-                                             const std::vector<AlignedTick>& alignment, unsigned columns);
+                                             const std::vector<AlignedTick>& alignment, unsigned columns,
+                                             const Tolerances& within = {});
 
 // n out of d as a percentage; nothing when d is 0.
 std::optional<double> Share(std::uint64_t n, std::uint64_t d);
