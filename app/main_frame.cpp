@@ -1,6 +1,8 @@
 #include "main_frame.h"
 
 #include <QAction>
+#include <QToolButton>
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QDir>
 #include <QGuiApplication>
@@ -20,10 +22,12 @@
 
 #include <filesystem>
 #include <iterator>
+#include <tuple>
 #include <system_error>
 
 #include "audio_setup_dlg.h"
 #include "desktop_registration.h"
+#include "play_order_setting.h"
 #include "keyboard_shortcuts_dlg.h"
 #include "volume_control.h"
 #include "channel_mask.h"
@@ -200,6 +204,7 @@ void CMainFrame::CreateMenus()
     file->addAction(AddCommand(ID_FILE_OPEN_FOLDER, tr("Open &Folder...")));
     file->addAction(AddCommand(ID_QUEUE_ADD_FILES, tr("&Add Files...")));
     file->addAction(AddCommand(ID_QUEUE_ADD_FOLDER, tr("A&dd Folder...")));
+    file->addAction(AddCommand(ID_QUEUE_SAVE, tr("&Save Playlist...")));
     file->addSeparator();
     m_pRecentPlaceholder = file->addAction(tr("Recent File"));
     m_pRecentPlaceholder->setEnabled(false);
@@ -216,6 +221,15 @@ void CMainFrame::CreateMenus()
     module->addAction(AddCommand(ID_TRACK_PREV, tr("P&revious Track")));
     module->addAction(AddCommand(ID_TRACK_NEXT, tr("N&ext Track")));
     module->addAction(AddCommand(ID_QUEUE_CLEAR, tr("&Clear Queue")));
+    QMenu* sort = module->addMenu(tr("S&ort Queue"));
+    for (const auto& [command, text, key] :
+         {std::tuple{ID_SORT_TITLE, tr("By &Title"), QueueSortKey::title},
+          std::tuple{ID_SORT_DURATION, tr("By &Duration"), QueueSortKey::duration},
+          std::tuple{ID_SORT_FILE, tr("By &File Name"), QueueSortKey::file}}) {
+        sort->addAction(AddCommand(command, text));
+        connect(Action(command), &QAction::triggered, this, [this, key = key] { m_app.Queue().Sort(key); });
+    }
+    CreatePlayOrderCommands(*module);
     module->addSeparator();
     module->addAction(AddCommand(ID_VOLUME_UP, tr("Volume &Up")));
     module->addAction(AddCommand(ID_VOLUME_DOWN, tr("Volume &Down")));
@@ -245,6 +259,7 @@ void CMainFrame::CreateMenus()
     connect(Action(ID_QUEUE_ADD_FILES), &QAction::triggered, &m_app, &CModApp::OnAddFiles);
     connect(Action(ID_QUEUE_ADD_FOLDER), &QAction::triggered, &m_app, &CModApp::OnAddFolder);
     connect(Action(ID_QUEUE_CLEAR), &QAction::triggered, &m_app, &CModApp::OnClearQueue);
+    connect(Action(ID_QUEUE_SAVE), &QAction::triggered, &m_app, &CModApp::OnSavePlaylist);
     connect(Action(ID_APP_EXIT), &QAction::triggered, this, &QWidget::close);
     connect(Action(ID_APP_ABOUT), &QAction::triggered, &m_app, &CModApp::OnAppAbout);
     connect(Action(ID_HELP_KEYS), &QAction::triggered, this, [this] { CKeyboardShortcutsDlg(this).exec(); });
@@ -316,6 +331,13 @@ bool CMainFrame::CreateToolBar()
         action->setIconVisibleInMenu(false);  // the pictures belong to the toolbar
         m_wndToolBar->addAction(action);
     }
+    // Shuffle and repeat as words: the classic bitmap has no pictures for them.
+    m_wndToolBar->addSeparator();
+    for (int command : {ID_QUEUE_SHUFFLE, ID_REPEAT_CYCLE}) {
+        m_wndToolBar->addAction(Action(command));
+        if (auto* button = qobject_cast<QToolButton*>(m_wndToolBar->widgetForAction(Action(command))))
+            button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    }
     m_wndToolBar->addSeparator();
     m_pVolume = new CVolumeControl(m_wndToolBar);
     m_wndToolBar->addWidget(m_pVolume->Slider());
@@ -361,6 +383,8 @@ void CMainFrame::ReadSettings(CProfile& profile)
     ReadSoundSettings(profile, m_Playback);
     m_End = ReadSongEndSetting(profile, m_bLoop != 0);
     m_pVolume->Read(profile);
+    ReadPlayOrder(profile, m_app.Order());
+    ShowPlayOrder();
     if (profile.GetInt(kWindowSection, "RunMaximized", 0) != 0)
         m_app.m_nCmdShow = CModApp::SW_SHOWMAXIMIZED;
 
@@ -414,6 +438,7 @@ void CMainFrame::WriteSettings(CProfile& profile) const
     profile.WriteString(kAudioSection, "Path", m_szAudioPath.toStdString());
     profile.WriteInt(kDesktopSection, "DefaultPlayer", m_bDefaultPlayer ? 1 : 0);
     m_pVolume->Write(profile);
+    WritePlayOrder(profile, m_app.Order());
     WriteSoundSettings(profile, m_Playback);
     WriteSongEndSetting(profile, m_End.WithLoop(m_bLoop != 0));
 }
@@ -509,6 +534,64 @@ void CMainFrame::OnAudioSetup()
     if (becameDefault)
         m_app.OnDefaultPlayerChosen();
     m_app.OnSettingsChanged();
+}
+
+void CMainFrame::CreatePlayOrderCommands(QMenu& module)
+{
+    QAction* shuffle = AddCommand(ID_QUEUE_SHUFFLE, tr("Shu&ffle"));
+    shuffle->setCheckable(true);
+    module.addAction(shuffle);
+    connect(shuffle, &QAction::triggered, this, &CMainFrame::SetShuffle);
+    QMenu* repeat = module.addMenu(tr("&Repeat"));
+    auto* choices = new QActionGroup(this);
+    for (const auto& [command, text, mode] :
+         {std::tuple{ID_REPEAT_OFF, tr("&Off"), RepeatMode::kOff}, std::tuple{ID_REPEAT_ONE, tr("O&ne"), RepeatMode::kOne},
+          std::tuple{ID_REPEAT_ALL, tr("&All"), RepeatMode::kAll}}) {
+        QAction* action = AddCommand(command, text);
+        action->setCheckable(true);
+        choices->addAction(action);
+        repeat->addAction(action);
+        connect(action, &QAction::triggered, this, [this, mode = mode] { SetRepeat(mode); });
+    }
+    // The toolbar's button goes round the three: off, all, one.
+    connect(AddCommand(ID_REPEAT_CYCLE, QString()), &QAction::triggered, this, [this] {
+        const RepeatMode now = m_app.Order().Repeat();
+        SetRepeat(now == RepeatMode::kOff ? RepeatMode::kAll : now == RepeatMode::kAll ? RepeatMode::kOne : RepeatMode::kOff);
+    });
+}
+
+void CMainFrame::SetShuffle(bool on)
+{
+    if (on != m_app.Order().Shuffle())
+        m_app.Order().SetShuffle(on);
+    if (CModuleDoc* doc = Document())
+        doc->OnSequenceChanged();
+    ShowPlayOrder();
+    Q_EMIT playOrderChanged();
+}
+
+void CMainFrame::SetRepeat(RepeatMode repeat)
+{
+    m_app.Order().SetRepeat(repeat);
+    if (CModuleDoc* doc = Document())
+        doc->OnSequenceChanged();
+    ShowPlayOrder();
+    Q_EMIT playOrderChanged();
+}
+
+void CMainFrame::ShowPlayOrder()
+{
+    const CQueueOrder& order = m_app.Order();
+    Action(ID_QUEUE_SHUFFLE)->setChecked(order.Shuffle());
+    Action(ID_REPEAT_OFF)->setChecked(order.Repeat() == RepeatMode::kOff);
+    Action(ID_REPEAT_ONE)->setChecked(order.Repeat() == RepeatMode::kOne);
+    Action(ID_REPEAT_ALL)->setChecked(order.Repeat() == RepeatMode::kAll);
+    const QString repeat = order.Repeat() == RepeatMode::kOff   ? tr("Repeat: off")
+                           : order.Repeat() == RepeatMode::kOne ? tr("Repeat: one")
+                                                                : tr("Repeat: all");
+    Action(ID_REPEAT_CYCLE)->setText(repeat);
+    Action(ID_REPEAT_CYCLE)->setIconText(repeat);
+    OnUpdateCmdUI();
 }
 
 void CMainFrame::OnViewToolBar()

@@ -3,6 +3,8 @@
 // them back when it is asked to close.
 #pragma once
 
+#include "queue_order.h"
+
 #include <QMainWindow>
 #include <QMap>
 #include <QString>
@@ -87,6 +89,16 @@ public:
     CHeardStatus* m_pHeardStatus = nullptr;  // the status bar's fields for the song heard
     CPatternDock* m_pPatternDock = nullptr;  // the pattern view, in a panel of its own
     CVolumeControl* m_pVolume = nullptr;     // the listener's volume, at the toolbar's end
+
+    // Shuffle and repeat, from the menu, the toolbar or the session bus: the queue's order
+    // takes them, and the commands show them.
+    void SetShuffle(bool on);
+    void SetRepeat(RepeatMode repeat);
+
+Q_SIGNALS:
+    void playOrderChanged();
+
+public:
     int m_nQuality = kDefaultQuality;
     int m_bLoop = 0;
     PlaybackOptions m_Playback;  // the sound options of the settings file
@@ -120,6 +132,8 @@ private:
     void OnViewQueue();
     void OnViewPattern();
     void CreatePatternView();
+    void CreatePlayOrderCommands(QMenu& module);
+    void ShowPlayOrder();
     // How often what follows the song looks again while it plays.
     int FollowInterval() const;
     CModuleDoc* Document() const;

@@ -11,7 +11,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -32,6 +34,7 @@
 #include "queue_settings.h"
 #include "resources.h"
 #include "module_patterns.h"
+#include "playlist.h"
 #include "settings_autosave.h"
 #include "string_table.h"
 #include "thread_priority.h"
@@ -45,6 +48,8 @@ constexpr const char* kOpenFilterModules = QT_TRANSLATE_NOOP("CModApp", "Modules
 constexpr const char* kOpenFilterArchives = QT_TRANSLATE_NOOP(
     "CModApp", "Module Archives (*.zip *.7z *.lha *.lzh *.rar *.tar *.tgz *.gz *.bz2 *.xz *.zst *.pp)");
 constexpr const char* kOpenFilterAll = QT_TRANSLATE_NOOP("CModApp", "All Files (*.*)");
+constexpr char kPlaylistPatterns[] = "*.m3u *.m3u8";
+constexpr const char* kSaveFilterPlaylist = QT_TRANSLATE_NOOP("CModApp", "Playlists (%1)");
 // Files that do not open, tried in one go before the rest waits for the next pass of the loop.
 constexpr int kSkipsPerPass = 32;
 
@@ -80,10 +85,11 @@ bool IsFolder(const QByteArray& path)
     return std::filesystem::is_directory(path.toStdString(), error);
 }
 
-// A folder or an archive: what is looked into in the background before anything is queued.
+// A folder, an archive or a playlist: what is looked into in the background before anything is
+// queued.
 bool HoldsSeveral(const QByteArray& path)
 {
-    return IsFolder(path) || IsPackedFile(path.toStdString());
+    return IsFolder(path) || IsPackedFile(path.toStdString()) || IsPlaylistName(path.toStdString());
 }
 
 // The engine's cause in the user's language, its values filled in.
@@ -309,8 +315,8 @@ bool CModApp::OpenFiles(const QByteArrayList& given)
     m_pMainWnd->activateWindow();
     m_pMainWnd->raise();
 
-    // Folders and archives are looked through in the background; whatever comes after them waits
-    // its turn there too, so that everything joins the queue in the order it was given.
+    // Folders, archives and playlists are looked through in the background; whatever comes after
+    // them waits its turn there too, so that everything joins the queue in the order it was given.
     if (m_pImport->Pending() > 0 || std::any_of(paths.begin(), paths.end(), HoldsSeveral)) {
         m_nPlayRequest = m_pImport->Add(paths);
         m_imports.push_back({m_nPlayRequest, paths});
@@ -410,16 +416,17 @@ void CModApp::PlayFirstPlayable(int row, int step)
 void CModApp::OnSongEnded()
 {
     // Nothing followed without a gap (the end of the queue, or another output format): the next
-    // entry opens as if chosen.
-    OnTrackNext();
+    // entry opens as if chosen, or the same one again when repeating it.
+    const int next = m_order.After(*m_pQueue, m_pQueue->Current(), true);
+    if (next != CPlayQueue::kNone)
+        PlayFirstPlayable(next, 1);
 }
 
 QueuedSong CModApp::SongAfter(std::uint64_t token)
 {
     const int row = token ? m_pQueue->RowOfId(static_cast<QueueEntry::Id>(token)) : CPlayQueue::kNone;
     // An entry that has gone from the queue leaves its place: what followed it follows.
-    const int next = row != CPlayQueue::kNone ? (row + 1 < m_pQueue->Count() ? row + 1 : CPlayQueue::kNone)
-                                              : m_pQueue->NextRow();
+    const int next = m_order.After(*m_pQueue, row, true);
     if (next == CPlayQueue::kNone)
         return {};
     return {m_pQueue->At(next).path, m_pQueue->At(next).nId};
@@ -448,16 +455,30 @@ void CModApp::OnSongFollowed(std::uint64_t token)
 
 void CModApp::OnTrackNext()
 {
-    const int next = m_pQueue->NextRow();
+    const int next = m_order.After(*m_pQueue, m_pQueue->Current(), false);
     if (next != CPlayQueue::kNone)
         PlayFirstPlayable(next, 1);
 }
 
 void CModApp::OnTrackPrev()
 {
-    const int previous = m_pQueue->PreviousRow();
+    const int previous = m_order.Before(*m_pQueue, m_pQueue->Current());
     if (previous != CPlayQueue::kNone)
         PlayFirstPlayable(previous, -1);
+}
+
+bool CModApp::OnUpdateTrackNext() const
+{
+    if (m_order.Shuffle() || m_order.Repeat() == RepeatMode::kAll)
+        return m_pQueue->Count() > 0;
+    return m_pQueue->NextRow() != CPlayQueue::kNone;
+}
+
+bool CModApp::OnUpdateTrackPrev() const
+{
+    if (m_order.Shuffle() || m_order.Repeat() == RepeatMode::kAll)
+        return m_pQueue->Count() > 0 && m_pQueue->Current() != CPlayQueue::kNone;
+    return m_pQueue->PreviousRow() != CPlayQueue::kNone;
 }
 
 void CModApp::OnFilesFound(CQueueImport::RequestId request, const QByteArrayList& files)
@@ -518,7 +539,8 @@ void CModApp::PrepareFileOpenDialog(QFileDialog& dialog) const
 {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFiles);
-    const QString modules = tr(kOpenFilterModules).arg(QString::fromLatin1(kModuleNamePatterns));
+    const QString modules = tr(kOpenFilterModules).arg(QString::fromLatin1(kModuleNamePatterns) + QLatin1Char(' ') +
+                                                       QString::fromLatin1(kPlaylistPatterns));
     dialog.setNameFilters({modules, tr(kOpenFilterArchives), tr(kOpenFilterAll)});
     dialog.selectNameFilter(modules);
     StartInAudioPath(dialog);
@@ -626,6 +648,35 @@ void CModApp::AddToQueue(const QByteArrayList& given)
 void CModApp::OnClearQueue()
 {
     m_pQueue->Clear();
+}
+
+void CModApp::OnSavePlaylist()
+{
+    QFileDialog dialog(m_pMainWnd, tr("Save Playlist"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("m3u8"));
+    dialog.setNameFilter(tr(kSaveFilterPlaylist).arg(QString::fromLatin1(kPlaylistPatterns)));
+    StartInAudioPath(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    SavePlaylist(QFile::encodeName(dialog.selectedFiles().constFirst()));
+}
+
+bool CModApp::SavePlaylist(const QByteArray& listPath)
+{
+    std::vector<std::string> paths;
+    for (int row = 0; row < m_pQueue->Count(); ++row)
+        paths.push_back(m_pQueue->At(row).path.toStdString());
+    const std::string list = listPath.toStdString();
+    const std::string text = PlaylistText(paths, std::filesystem::path(list).parent_path().string());
+    // Replaced in one step: a list saved over an older one is never left half-written.
+    if (ReplaceFileAtomically(list, text))
+        return true;
+    if (m_pMainWnd)
+        m_pMainWnd->ReportProblem(
+            tr("Cannot save the playlist %1: %2").arg(QFile::decodeName(listPath), QString::fromLocal8Bit(std::strerror(errno))));
+    return false;
 }
 
 void CModApp::OnOpenRecentFile(int index)

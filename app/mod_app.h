@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "play_queue.h"
+#include "queue_order.h"
 #include "queue_import.h"
 #include "recent_file_list.h"
 #include "song_sequence.h"
@@ -78,6 +79,11 @@ public:
     void AddToQueue(const QByteArrayList& paths);
     // Empties the queue; what plays goes on to its end.
     void OnClearQueue();
+    // File > Save Playlist: the queue as an M3U8 list, paths beside or below the list relative
+    // to it. False, with the user told why, when it cannot be written; an older list there is
+    // then left as it was.
+    void OnSavePlaylist();
+    bool SavePlaylist(const QByteArray& listPath);
     // Another start of the program handed these files over: they are opened as the command line's
     // would be, and the window comes to the front.
     void OnFilesHandedOver(const QByteArrayList& paths);
@@ -86,8 +92,11 @@ public:
     // Next and previous entry of the queue, passing over those whose files do not open.
     void OnTrackNext();
     void OnTrackPrev();
-    bool OnUpdateTrackNext() const { return m_pQueue->NextRow() != CPlayQueue::kNone; }
-    bool OnUpdateTrackPrev() const { return m_pQueue->PreviousRow() != CPlayQueue::kNone; }
+    bool OnUpdateTrackNext() const;
+    bool OnUpdateTrackPrev() const;
+    // Shuffle and repeat: the order Next, Previous and a song's end go by.
+    CQueueOrder& Order() { return m_order; }
+    const CQueueOrder& Order() const { return m_order; }
 
     // ISongSequence: the queue's entries, one after another, for the document to follow without
     // a gap. Tokens are entry ids.
@@ -159,6 +168,7 @@ private:
     void TellSettingsFailure();
 
     Options m_options;
+    CQueueOrder m_order;
     std::unique_ptr<CProfile> m_pProfile;
     std::unique_ptr<CPlayQueue> m_pQueue;
     std::unique_ptr<CQueueInfoReader> m_pInfoReader;

@@ -69,6 +69,26 @@ void CMprisPlayerAdaptor::SetVolume(double volume)
     m_service.SetVolume(volume);
 }
 
+bool CMprisPlayerAdaptor::Shuffle() const
+{
+    return m_service.Shuffle();
+}
+
+void CMprisPlayerAdaptor::SetShuffle(bool on)
+{
+    m_service.SetShuffle(on);
+}
+
+QString CMprisPlayerAdaptor::LoopStatus() const
+{
+    return m_service.LoopStatus();
+}
+
+void CMprisPlayerAdaptor::SetLoopStatus(const QString& status)
+{
+    m_service.SetLoopStatus(status);
+}
+
 QVariantMap CMprisPlayerAdaptor::Metadata() const
 {
     return m_service.Metadata();

@@ -45,6 +45,8 @@ class CMprisPlayerAdaptor : public QDBusAbstractAdaptor {
     Q_PROPERTY(double Rate READ Rate WRITE SetRate)
     Q_PROPERTY(QVariantMap Metadata READ Metadata)
     Q_PROPERTY(double Volume READ Volume WRITE SetVolume)
+    Q_PROPERTY(bool Shuffle READ Shuffle WRITE SetShuffle)
+    Q_PROPERTY(QString LoopStatus READ LoopStatus WRITE SetLoopStatus)
     Q_PROPERTY(qlonglong Position READ Position)
     Q_PROPERTY(double MinimumRate READ Rate)
     Q_PROPERTY(double MaximumRate READ Rate)
@@ -63,6 +65,10 @@ public:
     void SetRate(double) {}
     double Volume() const;
     void SetVolume(double volume);
+    bool Shuffle() const;
+    void SetShuffle(bool on);
+    QString LoopStatus() const;
+    void SetLoopStatus(const QString& status);
     QVariantMap Metadata() const;
     qlonglong Position() const;
     bool CanGoNext() const;

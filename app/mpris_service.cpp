@@ -14,6 +14,7 @@
 #include "mod_app.h"
 #include "mod_view.h"
 #include "module_doc.h"
+#include "play_order_setting.h"
 #include "volume_control.h"
 #include "volume_ramp.h"
 #include "module_file.h"
@@ -76,6 +77,8 @@ CMprisService::CMprisService(CModApp& app, QDBusConnection bus) : m_app(app), m_
     }
     if (m_app.m_pMainWnd)
         connect(m_app.m_pMainWnd->m_pVolume, &CVolumeControl::changed, this, &CMprisService::ScheduleAnnounce);
+    if (m_app.m_pMainWnd)
+        connect(m_app.m_pMainWnd, &CMainFrame::playOrderChanged, this, &CMprisService::ScheduleAnnounce);
     m_announced = QVariantMap();
     ScheduleAnnounce();
 }
@@ -175,6 +178,28 @@ void CMprisService::SetVolume(double volume)
         return;
     const double clamped = std::clamp(volume, 0.0, 1.0);
     m_app.m_pMainWnd->m_pVolume->SetPercent(static_cast<int>(std::lround(clamped * CVolumeRamp::kMaxPercent)));
+}
+
+bool CMprisService::Shuffle() const
+{
+    return m_app.Order().Shuffle();
+}
+
+void CMprisService::SetShuffle(bool on)
+{
+    if (m_app.m_pMainWnd)
+        m_app.m_pMainWnd->SetShuffle(on);
+}
+
+QString CMprisService::LoopStatus() const
+{
+    return QString::fromLatin1(LoopStatusName(m_app.Order().Repeat()));
+}
+
+void CMprisService::SetLoopStatus(const QString& status)
+{
+    if (m_app.m_pMainWnd)
+        m_app.m_pMainWnd->SetRepeat(RepeatForLoopStatus(status.toLatin1().constData()));
 }
 
 void CMprisService::Raise()
@@ -296,6 +321,7 @@ void CMprisService::Announce()
         {QStringLiteral("CanGoNext"), CanGoNext()},           {QStringLiteral("CanGoPrevious"), CanGoPrevious()},
         {QStringLiteral("CanPlay"), CanPlay()},               {QStringLiteral("CanPause"), HasSong()},
         {QStringLiteral("CanSeek"), HasSong()},               {QStringLiteral("Volume"), Volume()},
+        {QStringLiteral("Shuffle"), Shuffle()},               {QStringLiteral("LoopStatus"), LoopStatus()},
     };
     QVariantMap changed;
     for (auto it = now.cbegin(); it != now.cend(); ++it) {

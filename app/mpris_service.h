@@ -43,6 +43,11 @@ public:
     // The window's volume as a fraction of the song's own level, 0 to 1; more is taken as 1.
     double Volume() const;
     void SetVolume(double volume);
+    // Shuffle and repeat, as LoopStatus names them ("None", "Track", "Playlist").
+    bool Shuffle() const;
+    void SetShuffle(bool on);
+    QString LoopStatus() const;
+    void SetLoopStatus(const QString& status);
 
     void Raise();
     void Quit();

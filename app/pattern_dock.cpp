@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QMainWindow>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
 
@@ -64,6 +65,22 @@ CPatternDock::CPatternDock(QMainWindow& frame) : QDockWidget(&frame), m_frame(fr
     setWidget(scroll);
     frame.addDockWidget(kDefaultArea, this);
     hide();
+    frame.installEventFilter(this);
+}
+
+bool CPatternDock::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == &m_frame && event->type() == QEvent::Resize && isVisible() && !isFloating()) {
+        const auto* resize = static_cast<QResizeEvent*>(event);
+        const Qt::DockWidgetArea area = m_frame.dockWidgetArea(this);
+        const int before = resize->oldSize().height();
+        if ((area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea) && before > 0 &&
+            resize->size().height() != before) {
+            const int share = static_cast<int>(static_cast<long long>(height()) * resize->size().height() / before);
+            m_frame.resizeDocks({this}, {share}, Qt::Vertical);
+        }
+    }
+    return QDockWidget::eventFilter(watched, event);
 }
 
 void CPatternDock::ReadSettings(const CProfile& profile)

@@ -18,11 +18,16 @@ namespace {
 constexpr int kRows = static_cast<int>(CModuleFile::kRowsPerPattern);
 constexpr int kRowNumberChars = 3;      // "63" and a space
 constexpr int kColumnGapChars = 2;
+// More channels than this and the columns narrow to note and sample; beyond what the dock holds
+// even then, it scrolls sideways.
+constexpr int kWideChannels = 8;
 constexpr int kMargin = 4;              // pixels around the text
 constexpr int kMeterHeight = 5;
 constexpr int kRowsShownByDefault = 9;  // for the size a new dock takes
 constexpr double kLongestFollowGap = 0.5;  // seconds: meters fall no further at once after a pause
 constexpr int kMsPerRepaint = 1000 / CPatternView::kMaxRepaintsPerSecond;
+constexpr int kBeatRows = 4;
+constexpr int kBarRows = 16;
 
 }  // namespace
 
@@ -51,17 +56,27 @@ void CPatternView::Measure()
 
 int CPatternView::ColumnX(int channel) const
 {
-    return kMargin + kRowNumberChars * m_nCharWidth + channel * (kPatternCellChars + kColumnGapChars) * m_nCharWidth;
+    return kMargin + kRowNumberChars * m_nCharWidth + channel * (CellChars() + kColumnGapChars) * m_nCharWidth;
 }
 
 QRect CPatternView::HeaderRect(int channel) const
 {
-    return QRect(ColumnX(channel), 0, kPatternCellChars * m_nCharWidth, m_nHeaderHeight);
+    return QRect(ColumnX(channel), 0, CellChars() * m_nCharWidth, m_nHeaderHeight);
 }
 
 QRect CPatternView::MeterRect(int channel) const
 {
-    return QRect(ColumnX(channel), m_nLineHeight + kMargin, kPatternCellChars * m_nCharWidth, kMeterHeight);
+    return QRect(ColumnX(channel), m_nLineHeight + kMargin, CellChars() * m_nCharWidth, kMeterHeight);
+}
+
+bool CPatternView::Narrow() const
+{
+    return m_nChannels > kWideChannels;
+}
+
+int CPatternView::CellChars() const
+{
+    return Narrow() ? kNarrowPatternCellChars : kPatternCellChars;
 }
 
 int CPatternView::ChannelAt(const QPoint& point) const
@@ -138,7 +153,10 @@ void CPatternView::Follow(const CModuleDoc& doc)
     if (mask != m_nMask) {
         m_nMask = mask;
         DrawHeader();
-        Repaint(QRect(0, 0, width(), m_nHeaderHeight));
+        // A muted channel's rows are greyed.
+        if (module && m_nPattern != kNoPattern)
+            DrawRows(*module);
+        Repaint(rect());
     }
 
     // The meters rise at once and fall back over time, measured between two looks.
@@ -146,7 +164,7 @@ void CPatternView::Follow(const CModuleDoc& doc)
         m_sinceFollow.isValid() ? std::min(m_sinceFollow.restart() / 1000.0, kLongestFollowGap) : 0.0;
     if (!m_sinceFollow.isValid())
         m_sinceFollow.start();
-    const int meterWidth = kPatternCellChars * m_nCharWidth;
+    const int meterWidth = CellChars() * m_nCharWidth;
     for (int c = 0; c < m_nChannels; ++c) {
         CLevelMeter& meter = m_meters[static_cast<std::size_t>(c)];
         if (heard)
@@ -167,21 +185,25 @@ void CPatternView::DrawRows(const SongData& song)
     const int rowsWidth = ColumnX(m_nChannels) + kMargin;
     m_rows = QPixmap(QSize(rowsWidth, kRows * m_nLineHeight) * ratio);
     m_rows.setDevicePixelRatio(ratio);
-    m_rows.fill(Qt::transparent);
+    const PatternColours colours = PatternColoursFor(palette());
+    m_rows.fill(colours.background);
     QPainter p(&m_rows);
     p.setFont(font());
     const QFontMetrics metrics(font());
-    const QColor text = palette().color(QPalette::Text);
-    const QColor number = palette().color(QPalette::PlaceholderText);
     for (int r = 0; r < kRows; ++r) {
+        // The beats: every 4th row marked, every 16th more strongly, as trackers mark them.
+        if (r % kBarRows == 0)
+            p.fillRect(QRect(0, r * m_nLineHeight, rowsWidth, m_nLineHeight), colours.bar);
+        else if (r % kBeatRows == 0)
+            p.fillRect(QRect(0, r * m_nLineHeight, rowsWidth, m_nLineHeight), colours.beat);
         const int baseline = r * m_nLineHeight + metrics.ascent();
-        p.setPen(number);
+        p.setPen(colours.rowNumber);
         p.drawText(kMargin, baseline, QStringLiteral("%1").arg(r, 2, 10, QLatin1Char('0')));
-        p.setPen(text);
         for (int c = 0; c < m_nChannels; ++c) {
             const modformat::Cell cell = modformat::DecodeCell(
                 song.CellAt(static_cast<std::uint32_t>(m_nPattern), static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(c)));
-            p.drawText(ColumnX(c), baseline, PatternCellText(cell));
+            DrawPatternCell(p, ColumnX(c), baseline, m_nCharWidth, cell, colours,
+                            channelmask::IsMuted(m_nMask, static_cast<std::uint32_t>(c)), Narrow());
         }
     }
 }
@@ -256,11 +278,24 @@ void CPatternView::paintEvent(QPaintEvent* event)
     p.fillRect(rowsArea, colors.color(QPalette::Base));
     if (m_nPattern == kNoPattern || m_rows.isNull())
         return;
-    const int middle = rowsArea.top() + (rowsArea.height() - m_nLineHeight) / 2;
+    // Whole rows only, an odd number of them, so that the row heard is the middle one.
+    const RowsPlace place = PlaceRows();
+    p.setClipRect(QRect(0, place.top, width(), place.rows * m_nLineHeight).intersected(event->rect()));
+    p.drawPixmap(QPoint(0, place.middle - m_nRow * m_nLineHeight), m_rows);
     QColor bar = colors.color(QPalette::Highlight);
-    bar.setAlpha(96);
-    p.fillRect(QRect(0, middle, width(), m_nLineHeight), bar);
-    p.drawPixmap(QPoint(0, middle - m_nRow * m_nLineHeight), m_rows);
+    bar.setAlpha(110);
+    p.fillRect(QRect(0, place.middle, width(), m_nLineHeight), bar);
+}
+
+CPatternView::RowsPlace CPatternView::PlaceRows() const
+{
+    const int room = std::max(0, height() - m_nHeaderHeight);
+    int rows = std::max(1, room / m_nLineHeight);
+    if (rows % 2 == 0)
+        --rows;
+    rows = std::max(rows, 1);
+    const int top = m_nHeaderHeight + (room - rows * m_nLineHeight) / 2;
+    return {top, rows, top + rows / 2 * m_nLineHeight};
 }
 
 void CPatternView::mousePressEvent(QMouseEvent* event)

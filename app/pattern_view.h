@@ -1,6 +1,7 @@
 // The rows of the pattern being heard, around the row being heard (highlighted and kept in the
-// middle), one column per channel: note, sample and effect as trackers write them, in a
-// monospace font. While stopped it shows the pattern at the slider. The header above the
+// middle of an odd number of whole rows), one column per channel: note, sample and effect as
+// trackers write them, each in its colour (PatternColours), in a monospace font; every 4th row is
+// marked as a beat, every 16th more strongly, and a muted channel's rows are greyed. While stopped it shows the pattern at the slider. The header above the
 // columns holds each channel's number, its level meter, and whether it is muted: a click mutes
 // or unmutes the channel, a double click or Ctrl+click solos it.
 //
@@ -47,6 +48,19 @@ public:
     // The channel whose header is at this point of the view; -1 for none.
     int ChannelAt(const QPoint& point) const;
     QRect HeaderRect(int channel) const;
+    // Where the rows go: the top of the first shown, how many (whole, an odd number), and the
+    // top of the middle one, the row heard.
+    struct RowsPlace {
+        int top;
+        int rows;
+        int middle;
+    };
+    RowsPlace PlaceRows() const;
+    // Columns of note and sample only, for songs of many channels.
+    bool Narrow() const;
+    int CellChars() const;
+    // The rows as drawn for the pattern shown, for tests.
+    const QPixmap& RowsImage() const { return m_rows; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -54,6 +54,15 @@ CQueueDock::CQueueDock(CPlayQueue& queue, QWidget* parent)
     connect(remove, &QAction::triggered, this, &CQueueDock::RemoveSelected);
     m_wndList->addAction(remove);
     m_wndList->setContextMenuPolicy(Qt::ActionsContextMenu);
+    // The entry playing stays in sight as the queue moves on.
+    connect(&m_queue, &CPlayQueue::currentChanged, this, &CQueueDock::ShowCurrent);
+}
+
+void CQueueDock::ShowCurrent()
+{
+    const int current = m_queue.Current();
+    if (current != CPlayQueue::kNone)
+        m_wndList->scrollTo(m_queue.index(current), QAbstractItemView::EnsureVisible);
 }
 
 void CQueueDock::RemoveSelected()

@@ -7,6 +7,7 @@
 #include "arguments.h"
 #include "commands.h"
 #include "engine_options.h"
+#include "playlist_args.h"
 #include "exit_codes.h"
 #include "json_text.h"
 #include "messages.h"
@@ -296,12 +297,13 @@ int RunInfo(const CommandArgs& args)
         PrintUsageError("info", error);
         return kExitUsage;
     }
-    const bool bBatch = parsed->positional.size() > 1;
+    const std::vector<std::string> inputs = ExpandPlaylists(parsed->positional);
+    const bool bBatch = inputs.size() > 1;
     const bool bJson = parsed->Has("json");
 
     bool bAnyFailed = refused;
     bool bFirstBlock = true;
-    for (const std::string& path : parsed->positional) {
+    for (const std::string& path : inputs) {
         // The format does not matter for the information; the player's default is as good as any.
         bool crunched = false;
         std::unique_ptr<CModuleFile> module =

@@ -22,6 +22,7 @@
 #include "audio_settings.h"
 #include "commands.h"
 #include "engine_options.h"
+#include "playlist_args.h"
 #include "exit_codes.h"
 #include "level_meter.h"
 #include "messages.h"
@@ -520,7 +521,7 @@ int RunPlay(const CommandArgs& args)
         return kExitUsage;
     }
     const bool stats = parsed->Has("stats");
-    const std::vector<std::string>& paths = parsed->positional;
+    const std::vector<std::string> paths = ExpandPlaylists(parsed->positional);
 
     int qtArgc = 1;
     char qtName[] = "zorbu-cli";

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine_options.h"
+#include "playlist_args.h"
 #include "messages.h"
 #include "position_arg.h"
 #include "quality_arg.h"
@@ -121,6 +122,7 @@ std::optional<RenderRequest> ReadRenderRequest(const ParsedArgs& parsed)
         PrintUsageError("render", cause);
         return std::nullopt;
     };
+    const std::vector<std::string> inputs = ExpandPlaylists(parsed.positional);
     if (parsed.positional.empty())
         return refuse("no module file given");
 
@@ -186,10 +188,10 @@ std::optional<RenderRequest> ReadRenderRequest(const ParsedArgs& parsed)
         const std::optional<std::int64_t> n = ParseInteger(*j);
         if (!n || *n < 1)
             return refuse("--jobs needs a whole number of 1 or more, not '" + *j + "'");
-        request.parallelJobs = static_cast<unsigned>(std::min<std::int64_t>(*n, parsed.positional.size()));
+        request.parallelJobs = static_cast<unsigned>(std::min<std::int64_t>(*n, static_cast<std::int64_t>(inputs.size())));
     }
-    request.bBatch = parsed.positional.size() > 1;
-    request.parallelJobs = std::min<unsigned>(request.parallelJobs, static_cast<unsigned>(parsed.positional.size()));
+    request.bBatch = inputs.size() > 1;
+    request.parallelJobs = std::min<unsigned>(request.parallelJobs, static_cast<unsigned>(std::max<std::size_t>(inputs.size(), 1)));
 
     // -o names the output file, or a folder: one that exists, or any name ending in '/'. Several
     // modules need a folder, each output named after its module there.
@@ -204,7 +206,7 @@ std::optional<RenderRequest> ReadRenderRequest(const ParsedArgs& parsed)
         request.folder = *out;
 
     std::map<std::string, const std::string*> outputs;
-    for (const std::string& input : parsed.positional) {
+    for (const std::string& input : inputs) {
         RenderJob job;
         job.input = input;
         if (out != nullptr && !bIntoFolder) {

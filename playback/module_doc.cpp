@@ -481,6 +481,13 @@ void CModuleDoc::SetChannelMask(std::uint32_t muted)
         RenderAgainFromHeard();
 }
 
+void CModuleDoc::OnSequenceChanged()
+{
+    TakeOverHeardSongs();
+    if (m_bPlaying && m_hWaveOut && m_pModule && !m_following.empty())
+        RenderAgainFromHeard();
+}
+
 void CModuleDoc::SetVolume(int percent)
 {
     if (percent == m_volume.Percent())

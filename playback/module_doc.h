@@ -66,6 +66,9 @@ public:
     // without closing the device. The document takes the new song over once it is heard
     // (songFollowed). Null: a song that ends stops playback (songEnded).
     void SetSongSequence(ISongSequence* sequence) { m_pSequence = sequence; }
+    // The sequence now goes another way (shuffle or repeat changed): songs rendered to follow
+    // but not heard yet are dropped, and the ring is filled again from the frame being heard.
+    void OnSequenceChanged();
     // The sequence's token for the song just opened; 0 for one of no sequence.
     void SetSongToken(std::uint64_t token) { m_nSongToken = token; }
     std::uint64_t SongToken() const { return m_nSongToken; }

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QHash>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -10,6 +11,8 @@
 
 #include <algorithm>
 #include <cstring>
+
+#include "natural_order.h"
 
 namespace {
 
@@ -216,6 +219,53 @@ void CPlayQueue::SetNote(int row, QueueNote note)
         return;
     entry.note = note;
     EmitRowChanged(row);
+}
+
+void CPlayQueue::Sort(QueueSortKey key)
+{
+    if (m_entries.size() < 2)
+        return;
+    const QueueEntry::Id current = m_nCurrent != kNone && !m_bCurrentGone ? m_entries[std::size_t(m_nCurrent)].nId : 0;
+    // File names take the order a folder's files are queued in: each name's rank among them.
+    QHash<QByteArray, int> rank;
+    if (key == QueueSortKey::file) {
+        QByteArrayList names;
+        for (const QueueEntry& e : m_entries)
+            names.append(e.path.mid(e.path.lastIndexOf('/') + 1));
+        SortNaturally(names);
+        for (int i = static_cast<int>(names.size()); i-- > 0;)
+            rank.insert(names[i], i);
+    }
+    const auto title = [](const QueueEntry& e) {
+        const QByteArray t = e.Title();
+        return t.isEmpty() ? FileName(e.path) : QString::fromLatin1(t);
+    };
+    const auto before = [&](const QueueEntry& a, const QueueEntry& b) {
+        switch (key) {
+        case QueueSortKey::title:
+            return title(a).compare(title(b), Qt::CaseInsensitive) < 0;
+        case QueueSortKey::duration:
+            // Unknown (-1) after every known one.
+            return (a.nDurationS < 0 ? INT32_MAX : a.nDurationS) < (b.nDurationS < 0 ? INT32_MAX : b.nDurationS);
+        case QueueSortKey::file:
+            return rank.value(a.path.mid(a.path.lastIndexOf('/') + 1)) < rank.value(b.path.mid(b.path.lastIndexOf('/') + 1));
+        }
+        return false;
+    };
+    Q_EMIT layoutAboutToBeChanged();
+    const QModelIndexList persistent = persistentIndexList();
+    std::vector<QueueEntry::Id> ids;
+    for (const QModelIndex& i : persistent)
+        ids.push_back(m_entries[std::size_t(i.row())].nId);
+    std::stable_sort(m_entries.begin(), m_entries.end(), before);
+    QModelIndexList moved;
+    for (const QueueEntry::Id id : ids)
+        moved.append(index(RowOfId(id)));
+    changePersistentIndexList(persistent, moved);
+    if (current != 0)
+        m_nCurrent = RowOfId(current);
+    Q_EMIT layoutChanged();
+    Q_EMIT currentChanged();
 }
 
 void CPlayQueue::SetCurrent(int row)

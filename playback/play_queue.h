@@ -23,6 +23,13 @@ enum class QueueNote : std::uint8_t {
     notModule,   // it is not a module (any more), or it does not load
 };
 
+// What the queue can be sorted by.
+enum class QueueSortKey : std::uint8_t {
+    title,     // the module's title, or its file's name until the title is known; case ignored
+    duration,  // shortest first, the unknown last
+    file,      // the file's name, as a file manager orders names
+};
+
 struct QueueEntry {
     using Id = std::uint32_t;
     static constexpr int kTitleChars = 20;  // a module's title field
@@ -68,6 +75,9 @@ public:
     // Adds the paths at the end; returns the row of the first one (Count() before the call).
     int Append(const QByteArrayList& paths);
     void Clear();
+    // Puts the entries in that order (entries that compare equal keep theirs); the current entry
+    // stays the current one, wherever it goes.
+    void Sort(QueueSortKey key);
     // The first row holding the path, or kNone.
     int Find(const QByteArray& path) const;
     // The row of the entry with this id; hint is where it is likely to be. kNone when it is gone.

@@ -4,7 +4,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,6 +16,7 @@
 #include "module_load.h"
 #include "module_probe.h"
 #include "natural_order.h"
+#include "playlist.h"
 
 namespace {
 
@@ -135,12 +139,26 @@ void CQueueImport::Import(const Request& request)
 {
     Batcher batcher(*this, request.id);
     for (const QByteArray& path : request.paths) {
-        if (IsFolder(path))
-            ScanFolder(path, batcher);
-        else if (!AddArchive(path, batcher))
-            batcher.Add(path);
+        std::string error;
+        const std::optional<std::vector<std::string>> listed =
+            IsPlaylistName(path.toStdString()) && !IsFolder(path) ? ReadPlaylist(path.toStdString(), error) : std::nullopt;
+        if (!listed) {
+            // A list that cannot be read is queued as it is: its turn says what is wrong with it.
+            ImportOne(path, batcher);
+            continue;
+        }
+        for (const std::string& entry : *listed)
+            ImportOne(QByteArray::fromStdString(entry), batcher);
     }
     batcher.Flush();
+}
+
+void CQueueImport::ImportOne(const QByteArray& path, Batcher& batcher)
+{
+    if (IsFolder(path))
+        ScanFolder(path, batcher);
+    else if (!AddArchive(path, batcher))
+        batcher.Add(path);
 }
 
 void CQueueImport::ScanFolder(const QByteArray& folder, Batcher& batcher)

@@ -1,8 +1,9 @@
 // Turns what the user opened, files and folders, into the files to queue, on a thread of its own,
 // so that a folder of thousands of files never holds up the window.
 //
-// A file named is queued as it is: its turn tells whether it plays. A folder gives the modules in
-// it, told by their content whatever their names, in the order a file manager lists them;
+// A file named is queued as it is: its turn tells whether it plays. A playlist (.m3u, .m3u8)
+// gives its entries in order, each queued as a file or folder named would be. A folder gives the
+// modules in it, told by their content whatever their names, in the order a file manager lists them;
 // subfolders and hidden files are left out. An archive (named, or in a folder) gives the modules
 // inside it as a folder does, named "archive.zip/inner/song.mod"; crunched and compressed module
 // files in a folder come in as modules do. Requests are worked through one after another in the
@@ -54,6 +55,8 @@ private:
 
     void Run();
     void Import(const Request& request);
+    // A file, folder or archive named, or an entry of a playlist.
+    void ImportOne(const QByteArray& path, Batcher& batcher);
     void ScanFolder(const QByteArray& folder, Batcher& batcher);
     // The modules in an archive, as a folder's; false when the file is none.
     bool AddArchive(const QByteArray& path, Batcher& batcher);

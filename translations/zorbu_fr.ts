@@ -507,6 +507,58 @@ Copyright (C) 2026 les auteurs de ZORBU.</translation>
         <source>&amp;Keyboard Shortcuts</source>
         <translation>&amp;Raccourcis clavier</translation>
     </message>
+    <message>
+        <source>Shu&amp;ffle</source>
+        <translation>&amp;Aléatoire</translation>
+    </message>
+    <message>
+        <source>&amp;Repeat</source>
+        <translation>&amp;Répéter</translation>
+    </message>
+    <message>
+        <source>&amp;Off</source>
+        <translation>&amp;Non</translation>
+    </message>
+    <message>
+        <source>O&amp;ne</source>
+        <translation>&amp;Un morceau</translation>
+    </message>
+    <message>
+        <source>&amp;All</source>
+        <translation>&amp;Toute la file</translation>
+    </message>
+    <message>
+        <source>Repeat: off</source>
+        <translation>Répéter : non</translation>
+    </message>
+    <message>
+        <source>Repeat: one</source>
+        <translation>Répéter : un</translation>
+    </message>
+    <message>
+        <source>Repeat: all</source>
+        <translation>Répéter : tout</translation>
+    </message>
+    <message>
+        <source>&amp;Save Playlist...</source>
+        <translation>&amp;Enregistrer la liste de lecture...</translation>
+    </message>
+    <message>
+        <source>S&amp;ort Queue</source>
+        <translation>&amp;Trier la file d&apos;attente</translation>
+    </message>
+    <message>
+        <source>By &amp;Title</source>
+        <translation>Par &amp;titre</translation>
+    </message>
+    <message>
+        <source>By &amp;Duration</source>
+        <translation>Par &amp;durée</translation>
+    </message>
+    <message>
+        <source>By &amp;File Name</source>
+        <translation>Par nom de &amp;fichier</translation>
+    </message>
 </context>
 <context>
     <name>CModApp</name>
@@ -569,6 +621,18 @@ Copyright (C) 2026 les auteurs de ZORBU.</translation>
     <message>
         <source>Add Folder</source>
         <translation>Ajouter un dossier</translation>
+    </message>
+    <message>
+        <source>Playlists (%1)</source>
+        <translation>Listes de lecture (%1)</translation>
+    </message>
+    <message>
+        <source>Save Playlist</source>
+        <translation>Enregistrer la liste de lecture</translation>
+    </message>
+    <message>
+        <source>Cannot save the playlist %1: %2</source>
+        <translation>Impossible d&apos;enregistrer la liste de lecture %1 : %2</translation>
     </message>
 </context>
 <context>
@@ -840,6 +904,60 @@ Vider la file d&apos;attente</translation>
 Keyboard Shortcuts</source>
         <translation>Lister toutes les touches de la fenêtre
 Raccourcis clavier</translation>
+    </message>
+    <message>
+        <source>Play the queue in a random order
+Shuffle</source>
+        <translation>Jouer la file d&apos;attente dans un ordre aléatoire
+Aléatoire</translation>
+    </message>
+    <message>
+        <source>The queue ends after its last entry
+Repeat off</source>
+        <translation>La file d&apos;attente s&apos;arrête après sa dernière entrée
+Ne pas répéter</translation>
+    </message>
+    <message>
+        <source>A song that ends plays again
+Repeat one</source>
+        <translation>Un morceau qui finit est rejoué
+Répéter un morceau</translation>
+    </message>
+    <message>
+        <source>The queue starts again after its last entry
+Repeat all</source>
+        <translation>La file d&apos;attente reprend après sa dernière entrée
+Répéter tout</translation>
+    </message>
+    <message>
+        <source>Repeat off, all or one, in turn
+Repeat</source>
+        <translation>Ne pas répéter, tout répéter ou répéter un morceau, tour à tour
+Répéter</translation>
+    </message>
+    <message>
+        <source>Save the queue as a playlist
+Save Playlist</source>
+        <translation>Enregistrer la file d&apos;attente comme liste de lecture
+Enregistrer la liste de lecture</translation>
+    </message>
+    <message>
+        <source>Sort the queue by the songs&apos; titles
+Sort by title</source>
+        <translation>Trier la file d&apos;attente par titre des morceaux
+Trier par titre</translation>
+    </message>
+    <message>
+        <source>Sort the queue by the songs&apos; lengths, shortest first
+Sort by duration</source>
+        <translation>Trier la file d&apos;attente par durée des morceaux, la plus courte d&apos;abord
+Trier par durée</translation>
+    </message>
+    <message>
+        <source>Sort the queue by the files&apos; names
+Sort by file name</source>
+        <translation>Trier la file d&apos;attente par nom de fichier
+Trier par nom de fichier</translation>
     </message>
 </context>
 <context>

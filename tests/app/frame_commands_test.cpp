@@ -7,6 +7,7 @@
 #include <QSlider>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -45,11 +46,12 @@ TEST_F(FrameCommandsTest, TheMenuBarHasTheFourMenusWithTheirItemsAndSeparators)
         titles.append(a->text());
     EXPECT_EQ(titles, (QStringList{"&File", "&Module", "&View", "&Help"}));
     EXPECT_EQ(Items(Menu(0)),
-              (QStringList{"&Open...\tCtrl+O", "Open &Folder...", "&Add Files...", "A&dd Folder...", "-",
+              (QStringList{"&Open...\tCtrl+O", "Open &Folder...", "&Add Files...", "A&dd Folder...",
+                           "&Save Playlist...", "-",
                            "Recent File (disabled)", "-", "E&xit"}));
     EXPECT_EQ(Items(Menu(1)), (QStringList{"&Play", "&Stop (disabled)", "-", "Pre&vious Pattern (disabled)",
                                            "&Next Pattern (disabled)", "-", "P&revious Track (disabled)",
-                                           "N&ext Track (disabled)", "&Clear Queue (disabled)", "-", "Volume &Up", "Volume &Down", "-",
+                                           "N&ext Track (disabled)", "&Clear Queue (disabled)", "S&ort Queue", "Shu&ffle", "&Repeat", "-", "Volume &Up", "Volume &Down", "-",
                                            "Se&tup"}));
     EXPECT_EQ(Items(Menu(2)), (QStringList{"&Toolbar", "&Queue", "&Pattern View"}));
     EXPECT_TRUE(Menu(2)->actions().at(0)->isCheckable());
@@ -71,10 +73,16 @@ TEST_F(FrameCommandsTest, TheToolbarHasItsEntriesInOrderWithTheirToolTips)
             buttons.append(a);
     }
     EXPECT_EQ(entries, (QStringList{"Open", "-", "Stop", "Play", "Previous pattern", "Next pattern", "-",
-                                    "Previous track", "Next track", "-", "About", "-", "[volume]"}));
+                                    "Previous track", "Next track", "-", "About", "-", "Shuffle", "Repeat", "-",
+                                    "[volume]"}));
     for (const QAction* a : buttons) {
-        EXPECT_FALSE(a->icon().isNull()) << a->toolTip().toStdString();
-        EXPECT_FALSE(a->isIconVisibleInMenu());
+        // Shuffle and repeat are words; every other button is its picture.
+        auto* button = qobject_cast<QToolButton*>(Frame().m_wndToolBar->widgetForAction(const_cast<QAction*>(a)));
+        ASSERT_NE(button, nullptr);
+        if (button->toolButtonStyle() != Qt::ToolButtonTextOnly) {
+            EXPECT_FALSE(a->icon().isNull()) << a->toolTip().toStdString();
+            EXPECT_FALSE(a->isIconVisibleInMenu());
+        }
     }
     EXPECT_EQ(Frame().m_wndToolBar->iconSize(), QSize(16, 15));
     EXPECT_EQ(Frame().m_wndToolBar->allowedAreas(), Qt::AllToolBarAreas);

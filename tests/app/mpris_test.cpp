@@ -222,6 +222,27 @@ TEST_F(MprisTest, VolumeIsTheWindowsAndASetOneMovesItsSlider)
     EXPECT_EQ(Frame().m_pVolume->Percent(), 0);
 }
 
+TEST_F(MprisTest, ShuffleAndLoopStatusAreTheWindowsAndASetOneMovesItsCommands)
+{
+    StartOnBus({{"a.mod", 1}, {"b.mod", 1}});
+    EXPECT_FALSE(Get(kPlayer, "Shuffle").toBool());
+    EXPECT_EQ(Get(kPlayer, "LoopStatus").toString().toStdString(), "None");
+    Call(kProperties, "Set", {Text(kPlayer), Text("LoopStatus"), QVariant::fromValue(QDBusVariant(Text("Playlist")))});
+    EXPECT_EQ(m_app->Order().Repeat(), RepeatMode::kAll);
+    EXPECT_TRUE(Frame().Action(ID_REPEAT_ALL)->isChecked());
+    EXPECT_EQ(m_spy->Changed().value(QStringLiteral("LoopStatus")).toString().toStdString(), "Playlist");
+    Call(kProperties, "Set", {Text(kPlayer), Text("Shuffle"), QVariant::fromValue(QDBusVariant(true))});
+    EXPECT_TRUE(m_app->Order().Shuffle());
+    EXPECT_TRUE(Frame().Action(ID_QUEUE_SHUFFLE)->isChecked());
+    EXPECT_TRUE(m_spy->Changed().value(QStringLiteral("Shuffle")).toBool());
+
+    // The window's own commands are announced as well.
+    Frame().Action(ID_REPEAT_ONE)->trigger();
+    Settle();
+    EXPECT_EQ(Get(kPlayer, "LoopStatus").toString().toStdString(), "Track");
+    EXPECT_EQ(m_spy->Changed().value(QStringLiteral("LoopStatus")).toString().toStdString(), "Track");
+}
+
 TEST_F(MprisTest, PausedAtTheVeryStartIsPausedAndASongPlayedToItsEndIsStopped)
 {
     StartOnBus({{"a.mod", 1}});

@@ -5,7 +5,11 @@
 #include <QAction>
 #include <QElapsedTimer>
 #include <QApplication>
+#include <QImage>
+#include <QPalette>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTest>
 
@@ -20,6 +24,7 @@
 #include "mod_view.h"
 #include "module_doc.h"
 #include "pattern_cell_text.h"
+#include "pattern_colours.h"
 #include "pattern_dock.h"
 #include "pattern_view.h"
 
@@ -346,5 +351,127 @@ INSTANTIATE_TEST_SUITE_P(Cells, PatternCellTextTest,
                                          CellCase{{0, 0, 0xF, 0x06}, "--- .. F06"},
                                          CellCase{{808, 16, 0x0, 0x37}, "C#1 10 037"},
                                          CellCase{{113, 0, 0xE, 0xC3}, "B-3 .. EC3"}));
+
+}  // namespace
+
+namespace {
+
+struct ThemeCase {
+    const char* name;
+    QColor base;
+    QColor text;
+};
+
+class PatternColoursTest : public testing::TestWithParam<ThemeCase> {};
+
+TEST_P(PatternColoursTest, EveryFieldIsReadableOnEveryRowAndTheBeatsStandOut)
+{
+    QPalette palette;
+    palette.setColor(QPalette::Base, GetParam().base);
+    palette.setColor(QPalette::Text, GetParam().text);
+    const PatternColours colours = PatternColoursFor(palette);
+    EXPECT_EQ(colours.background, GetParam().base);
+    for (const QColor& under : {colours.background, colours.beat, colours.bar}) {
+        for (CellField field : {CellField::kNote, CellField::kSample, CellField::kVolume, CellField::kEffect})
+            EXPECT_GE(ContrastRatio(colours.Of(field), under), PatternColours::kMinContrast)
+                << "field " << static_cast<int>(field) << " " << colours.Of(field).name().toStdString();
+        EXPECT_GE(ContrastRatio(colours.rowNumber, under), PatternColours::kMinContrast);
+        EXPECT_GE(ContrastRatio(colours.muted, under), 3.0);
+    }
+    // The fields differ from one another, and a beat row from a plain one, the bar the most.
+    EXPECT_NE(colours.Of(CellField::kNote), colours.Of(CellField::kEffect));
+    EXPECT_NE(colours.Of(CellField::kNote), colours.Of(CellField::kSample));
+    EXPECT_GT(ContrastRatio(colours.beat, colours.background), 1.05);
+    EXPECT_GT(ContrastRatio(colours.bar, colours.background), ContrastRatio(colours.beat, colours.background));
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, PatternColoursTest,
+                         testing::Values(ThemeCase{"light", QColor(255, 255, 255), QColor(0, 0, 0)},
+                                         ThemeCase{"dark", QColor(30, 30, 30), QColor(224, 224, 224)},
+                                         ThemeCase{"grey", QColor(200, 200, 200), QColor(20, 20, 20)},
+                                         ThemeCase{"solarized_dark", QColor(0, 43, 54), QColor(131, 148, 150)}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PatternCellParts, NameEachFieldOrItsEmptiness)
+{
+    modformat::Cell cell{};
+    cell.period = 428;
+    cell.sample = 1;
+    const auto parts = PatternCellParts(cell);
+    EXPECT_EQ(parts[0].field, CellField::kNote);
+    EXPECT_EQ(parts[1].field, CellField::kSample);
+    EXPECT_EQ(parts[2].field, CellField::kEmpty);
+    EXPECT_EQ(PatternCellText(cell).mid(parts[1].first, parts[1].count), QStringLiteral("01"));
+}
+
+TEST_F(PatternViewTest, ShowsWholeRowsWithTheRowHeardInTheMiddleAndMarksTheBeats)
+{
+    StartPlaying();
+    for (int height : {100, 157, 240, 333}) {
+        Pattern().resize(400, height);
+        const CPatternView::RowsPlace place = Pattern().PlaceRows();
+        EXPECT_EQ(place.rows % 2, 1) << height;
+        EXPECT_GE(place.top, Pattern().HeaderRect(0).bottom()) << height;
+        EXPECT_LE(place.top + place.rows * QFontMetrics(Pattern().font()).height(), Pattern().height()) << height;
+        EXPECT_EQ(place.middle - place.top, (place.rows / 2) * QFontMetrics(Pattern().font()).height()) << height;
+    }
+    const QImage rows = Pattern().RowsImage().toImage();
+    ASSERT_FALSE(rows.isNull());
+    const int line = rows.height() / 64;
+    // Beside the row numbers, where no text is: a plain row, a beat and a bar.
+    const int x = rows.width() - 2;
+    const QColor plain = rows.pixelColor(x, 1 * line + line / 2);
+    const QColor beat = rows.pixelColor(x, 4 * line + line / 2);
+    const QColor bar = rows.pixelColor(x, 16 * line + line / 2);
+    EXPECT_NE(plain, beat);
+    EXPECT_NE(beat, bar);
+    EXPECT_EQ(rows.pixelColor(x, 5 * line + line / 2), plain);
+    EXPECT_EQ(rows.pixelColor(x, 32 * line + line / 2), bar);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PatternViewTest, ManyChannelsNarrowToNoteAndSampleAndScrollSideways)
+{
+    StartPlaying();
+    EXPECT_FALSE(Pattern().Narrow()) << "four channels keep their effects";
+    const int wide = Pattern().HeaderRect(0).width();
+    modbuild::ModuleBuilder many(16);
+    many.AddSample(modbuild::Sample::Square("s", 64, 16).Loop(0, 64));
+    many.SetCell(0, 0, 15, modbuild::Note(428, 1));
+    many.SetOrders({0});
+    ASSERT_NE(m_app->OpenDocumentFile(WriteModule("sixteen.mod", many)), nullptr);
+    Deliver();
+    EXPECT_TRUE(Pattern().Narrow());
+    EXPECT_EQ(Pattern().HeaderRect(0).width() * kPatternCellChars, wide * kNarrowPatternCellChars);
+    Dock().setFloating(true);
+    Dock().resize(300, 300);
+    Deliver();
+    auto* scroll = Dock().findChild<QScrollArea*>(QStringLiteral("PatternScroll"));
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_GT(scroll->horizontalScrollBar()->maximum(), 0) << "the 16th channel is a scroll away";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PatternViewTest, DockedBelowItKeepsItsShareOfTheWindowsHeight)
+{
+    StartPlaying();
+    Frame().resize(640, 480);
+    Deliver();
+    ASSERT_FALSE(Dock().isHidden());
+    Frame().resizeDocks({&Dock()}, {160}, Qt::Vertical);
+    Deliver();
+    const double share = double(Dock().height()) / Frame().height();
+    Frame().resize(640, 960);
+    Deliver();
+    EXPECT_NEAR(double(Dock().height()) / Frame().height(), share, 0.05)
+        << Dock().height() << " of " << Frame().height();
+    EXPECT_GT(Pattern().PlaceRows().rows, 9) << "more whole rows in the taller panel";
+}
 
 }  // namespace

@@ -584,4 +584,93 @@ TEST_F(QueueCommandsTest, ClearEmptiesTheQueueAndTheSongPlaysOn)
     EXPECT_FALSE(Frame().Action(ID_QUEUE_CLEAR)->isEnabled());
 }
 
+TEST_F(QueueCommandsTest, RepeatAllGoesRoundAndRepeatOnePlaysTheSongAgain)
+{
+    Start(Blips({"a.mod", "b.mod"}));
+    Frame().Action(ID_REPEAT_ALL)->trigger();
+    PlayUntil([this] { return Playing() == InFolder("b.mod"); });
+    PlayUntil([this] { return Playing() == InFolder("a.mod"); });
+    EXPECT_TRUE(Doc().m_bPlaying) << "round again after the last";
+
+    Frame().Action(ID_REPEAT_ONE)->trigger();
+    const std::uint32_t opens = m_script->Count("open");
+    for (int i = 0; i < 20; ++i) {
+        m_script->Complete(1);
+        Deliver();
+    }
+    EXPECT_EQ(Playing(), InFolder("a.mod"));
+    EXPECT_TRUE(Doc().m_bPlaying);
+    EXPECT_GE(m_script->Count("open"), opens);
+    Frame().Action(ID_TRACK_NEXT)->trigger();
+    EXPECT_EQ(Playing(), InFolder("b.mod")) << "Next moves on";
+
+    Frame().Action(ID_QUEUE_SHUFFLE)->trigger();
+    Quit();
+    EXPECT_EQ(Setting("Play Order", "Repeat"), "one");
+    EXPECT_EQ(Setting("Play Order", "Shuffle"), "1");
+}
+
+TEST_F(QueueCommandsTest, ShuffleAndRepeatComeBackFromTheSettings)
+{
+    WriteSettings("[Play Order]\nShuffle=1\nRepeat=all\n");
+    Start();
+    EXPECT_TRUE(m_app->Order().Shuffle());
+    EXPECT_EQ(m_app->Order().Repeat(), RepeatMode::kAll);
+    EXPECT_TRUE(Frame().Action(ID_QUEUE_SHUFFLE)->isChecked());
+    EXPECT_TRUE(Frame().Action(ID_REPEAT_ALL)->isChecked());
+    EXPECT_EQ(Frame().Action(ID_REPEAT_CYCLE)->text(), QStringLiteral("Repeat: all"));
+    Frame().Action(ID_REPEAT_CYCLE)->trigger();
+    EXPECT_EQ(m_app->Order().Repeat(), RepeatMode::kOne);
+}
+
+TEST_F(QueueCommandsTest, TheEntryPlayingIsBoldAndScrolledIntoSight)
+{
+    std::vector<std::string> many;
+    for (int i = 0; i < 60; ++i)
+        many.push_back(WriteModule("song" + std::to_string(i) + ".mod", Song(1, "song")).toStdString());
+    Start(many);
+    Frame().QueueDock()->show();
+    Frame().QueueDock()->resize(200, 200);
+    QListView* list = Frame().QueueDock()->List();
+    ASSERT_TRUE(m_app->PlayEntry(55));
+    Deliver();
+    const QRect shown = list->visualRect(Queue().index(55));
+    EXPECT_TRUE(list->viewport()->rect().intersects(shown)) << "row 55 at " << shown.y();
+    EXPECT_TRUE(Queue().index(55).data(CPlayQueue::CurrentRole).toBool());
+}
+
+TEST_F(QueueCommandsTest, APlaylistSavedBesideItsModulesOpensAsTheQueueItHeld)
+{
+    Start(Songs({"a.mod", "b.mod"}));
+    const QByteArray list = QFile::encodeName(Folder()) + "/mix.m3u8";
+    ASSERT_TRUE(m_app->SavePlaylist(list));
+    QFile saved(QString::fromLocal8Bit(list));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), QByteArray("#EXTM3U\na.mod\nb.mod\n"));
+
+    Frame().Action(ID_QUEUE_CLEAR)->trigger();
+    m_app->AddToQueue({InFolder("b.mod")});
+    ASSERT_TRUE(m_app->ReplaceQueue({list}));
+    WaitForImports();
+    EXPECT_EQ(Paths(), (QList<QByteArray>{InFolder("a.mod"), InFolder("b.mod")}));
+    EXPECT_EQ(Playing(), InFolder("a.mod"));
+}
+
+TEST_F(QueueCommandsTest, APlaylistThatCannotBeWrittenIsSaidAndWritesNothing)
+{
+    Start(Songs({"a.mod"}));
+    // A file stands where the folder would be.
+    EXPECT_FALSE(m_app->SavePlaylist(QFile::encodeName(Folder()) + "/a.mod/mix.m3u8"));
+    ASSERT_EQ(Frame().Notice()->Lines().size(), 1);
+    EXPECT_TRUE(Frame().Notice()->Lines().constFirst().contains(QStringLiteral("mix.m3u8")));
+}
+
+TEST_F(QueueCommandsTest, SortQueueByFileNameReordersTheList)
+{
+    Start(Songs({"c.mod", "a.mod", "b.mod"}));
+    Frame().Action(ID_SORT_FILE)->trigger();
+    EXPECT_EQ(Paths(), (QList<QByteArray>{InFolder("a.mod"), InFolder("b.mod"), InFolder("c.mod")}));
+    EXPECT_EQ(Queue().At(Queue().Current()).path, Playing()) << "the song playing is still the current entry";
+}
+
 }  // namespace

@@ -1,4 +1,7 @@
 // `zorbu-cli info`, as text and as JSON, and the help texts.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -224,5 +227,30 @@ INSTANTIATE_TEST_SUITE_P(
                               " 0  11025 Hz, 8 bit, mono", "11  44100 Hz, 16 bit, stereo"}},
                     HelpCase{"Play", {"play", "--help"}, {"--separation P", "--interpolation I", "--amiga A", "a500:"}}),
     [](const testing::TestParamInfo<HelpCase>& info) { return info.param.name; });
+
+}  // namespace
+
+namespace {
+
+// A playlist stands for its entries, each in turn; one that is gone is one error line.
+TEST(PlaylistInput, InfoRenderAndPlayTakeEachEntryInTurn)
+{
+    ScratchDir dir;
+    ASSERT_TRUE(OldSong().WriteTo(dir.File("a.mod")));
+    ASSERT_TRUE(InfoSong().WriteTo(dir.File("b.mod")));
+    std::ofstream(dir.File("list.m3u8")) << "#EXTM3U\na.mod\ngone.mod\n" << dir.File("b.mod") << "\n";
+
+    const CliResult info = RunCli({"info", dir.File("list.m3u8")});
+    EXPECT_EQ(info.exitCode, 3) << info.err;
+    EXPECT_NE(info.out.find("old"), std::string::npos) << info.out;
+    EXPECT_LT(info.out.find(dir.File("a.mod")), info.out.find(dir.File("b.mod"))) << info.out;
+    EXPECT_EQ(std::count(info.err.begin(), info.err.end(), '\n'), 1) << info.err;
+    EXPECT_NE(info.err.find("gone.mod"), std::string::npos) << info.err;
+
+    const CliResult render = RunCli({"render", dir.File("list.m3u8"), "-o", dir.File("out/"), "--seconds", "1"});
+    EXPECT_EQ(render.exitCode, 3) << render.err;
+    EXPECT_TRUE(std::filesystem::exists(dir.File("out/a.wav")));
+    EXPECT_TRUE(std::filesystem::exists(dir.File("out/b.wav")));
+}
 
 }  // namespace

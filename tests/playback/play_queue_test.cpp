@@ -164,3 +164,41 @@ TEST(PlayQueue, EntriesAreDraggedBetweenOthersNeverOntoOne)
 }
 
 }  // namespace
+
+namespace {
+
+struct SortCase {
+    const char* name;
+    QueueSortKey key;
+    std::vector<QByteArray> expected;  // file names, in order
+};
+
+class QueueSortTest : public testing::TestWithParam<SortCase> {};
+
+TEST_P(QueueSortTest, OrdersTheEntriesAndTheCurrentOneGoesWithIt)
+{
+    CPlayQueue queue;
+    queue.Append({"/m/track10.mod", "/m/b.mod", "/m/track2.mod", "/m/A.mod"});
+    queue.SetInfo(0, "zebra", 90);
+    queue.SetInfo(1, "", 30);  // no title: its file's name
+    queue.SetInfo(2, "Apple", -1);
+    queue.SetInfo(3, "mango", 30);
+    queue.SetCurrent(2);
+    const QueueEntry::Id current = queue.At(2).nId;
+    queue.Sort(GetParam().key);
+    std::vector<QByteArray> names;
+    for (int row = 0; row < queue.Count(); ++row)
+        names.push_back(queue.At(row).path.mid(3));
+    EXPECT_EQ(names, GetParam().expected);
+    ASSERT_NE(queue.Current(), CPlayQueue::kNone);
+    EXPECT_EQ(queue.At(queue.Current()).nId, current);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, QueueSortTest,
+    testing::Values(SortCase{"title", QueueSortKey::title, {"track2.mod", "b.mod", "A.mod", "track10.mod"}},
+                    SortCase{"duration", QueueSortKey::duration, {"b.mod", "A.mod", "track10.mod", "track2.mod"}},
+                    SortCase{"file", QueueSortKey::file, {"A.mod", "b.mod", "track2.mod", "track10.mod"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
