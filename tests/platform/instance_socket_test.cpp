@@ -128,6 +128,14 @@ TEST_F(InstanceSocket, ManyFilesGoOverInSeveralMessagesAndAnUnopenablePathIsLeft
     EXPECT_EQ(later.outcome, CInstanceChannel::Outcome::handedOver);
     EXPECT_EQ(handed, paths);
     EXPECT_NE(later.note.indexOf(QStringLiteral("left out 1 of the files")), -1) << later.note.toStdString();
+
+    // The bus's method holds a caller to the same bounds.
+    handed.clear();
+    first.channel->Open(QByteArrayList(kMaxInstancePaths + 1, "/a.mod"));
+    first.channel->Open({"/" + QByteArray(kMaxInstancePathBytes, 'a')});
+    EXPECT_TRUE(handed.isEmpty());
+    first.channel->Open(QByteArrayList(kMaxInstancePaths, "/a.mod"));
+    EXPECT_EQ(handed.size(), qsizetype(kMaxInstancePaths));
 }
 
 TEST_F(InstanceSocket, AMessageBeyondTheBoundIsRefusedAtOnceAndTheWindowServesOn)
