@@ -20,7 +20,7 @@ esac
 
 packages=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev qt6-svg-dev libqt6svg6 libsdl2-dev libsimpleini-dev libflac-dev
+  qt6-base-dev qt6-svg-dev libqt6svg6 libsdl2-dev libsimpleini-dev libflac-dev libarchive-dev
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev shared-mime-info libglib2.0-bin
   scdoc python3 libadplug-dev
@@ -95,6 +95,6 @@ case "$action" in
     # gets an override, with its reason, in a file the package installs as
     # /usr/share/lintian/overrides/zorbu (there is none today).
     lintian --fail-on error,warning --display-info "$deb"
-    appstreamcli validate --no-net --pedantic build/packaging/*.metainfo.xml
+    appstreamcli validate --pedantic build/packaging/*.metainfo.xml
     ;;
 esac

@@ -5,6 +5,7 @@
 
 #include "dialog_units.h"
 #include "resources.h"
+#include "zorbu_version.h"
 
 extern const char* const kAboutCredits =
     QT_TRANSLATE_NOOP("CAboutDlg", "A player for Amiga tracker modules.\n\nCopyright (C) 2026 the ZORBU authors.");
@@ -19,7 +20,7 @@ CAboutDlg::CAboutDlg(QWidget* owner) : QDialog(owner)
     icon->setGeometry(iconCell.x(), iconCell.y(), std::max(iconCell.width(), 32), std::max(iconCell.height(), 32));
     icon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     icon->setPixmap(resources::AppIconPixmap(32));
-    auto* name = new QLabel(tr("ZORBU Version 1.0"), this);
+    auto* name = new QLabel(tr("ZORBU Version %1").arg(QString::fromLatin1(kZorbuVersion)), this);
     name->setGeometry(du.Rect(40, 10, 119, 8));
     auto* credits = new QLabel(tr(kAboutCredits), this);
     credits->setGeometry(du.Rect(40, 25, 168, 35));

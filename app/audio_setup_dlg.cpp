@@ -73,13 +73,14 @@ constexpr int kButtonWidth = 47;
 }  // namespace
 
 CAudioSetupDlg::CAudioSetupDlg(const QString& audioPath, int quality, int loop, QWidget* parent, int /*templateId*/,
-                               const PlaybackOptions& playback, const SongEndSetting& end)
+                               const PlaybackOptions& playback, const SongEndSetting& end, bool defaultPlayer)
     : QDialog(parent),
       m_szAudioPath(audioPath.left(kMaxPathChars)),
       m_nQuality(quality),
       m_bLoop(loop),
       m_Playback(playback),
-      m_End(end)
+      m_End(end),
+      m_bDefaultPlayer(defaultPlayer)
 {
     setWindowTitle(tr("Audio Setup"));
     const DialogUnits du(*this);
@@ -115,6 +116,8 @@ CAudioSetupDlg::CAudioSetupDlg(const QString& audioPath, int quality, int loop, 
     pathLayout->addWidget(m_pPath, 1);
     pathLayout->addWidget(m_pBrowse);
     AddSetting(tr("Audio Path:"), pathRow);
+    m_pPathHelp = AddSetting(QString(), new QLabel(tr("The folder File > Open and Open Folder start in."), this));
+    m_pPathHelp->setWordWrap(true);
     m_pPathNote = AddSetting(QString(), new QLabel(this));
     m_pPathNote->setWordWrap(true);
     m_pPathNote->hide();
@@ -160,6 +163,9 @@ CAudioSetupDlg::CAudioSetupDlg(const QString& audioPath, int quality, int loop, 
     for (QWidget* box : {static_cast<QWidget*>(m_pPlayback), static_cast<QWidget*>(m_pSeparation),
                          static_cast<QWidget*>(m_pInterpolation), static_cast<QWidget*>(m_pAmiga)})
         box->setMinimumWidth(du.X(kControlWidth));
+    m_pDefaultPlayer = AddSetting(QString(), new QCheckBox(tr("Play module files opened from the &desktop"), this));
+    m_pDefaultPlayer->setToolTip(tr("Makes ZORBU the default application for module files, unless another one is "
+                                    "chosen already."));
     m_pSettings->addStretch();
 
     connect(m_pOk, &QPushButton::clicked, this, &CAudioSetupDlg::OnOK);
@@ -218,6 +224,7 @@ void CAudioSetupDlg::OnInitDialog()
     m_pPath->setText(m_szAudioPath);
     OnPathEdited();
     m_pLoop->setChecked(m_bLoop != 0);
+    m_pDefaultPlayer->setChecked(m_bDefaultPlayer);
     m_pLoops->setValue(int(m_End.loops));
     m_pFade->setValue(int(m_End.fadeSeconds));
     m_pTimes->setChecked(m_bLoop == 0 && m_End.policy == EndPolicy::kTimes);
@@ -286,5 +293,6 @@ void CAudioSetupDlg::OnOK()
     m_Playback.interpolation = kInterpolations[m_pInterpolation->currentIndex()].value;
     m_Playback.amiga = kAmigaOutputs[m_pAmiga->currentIndex()].value;
     m_Playback.mode = kPlaybackModes[m_pPlayback->currentIndex()].value;
+    m_bDefaultPlayer = m_pDefaultPlayer->isChecked();
     accept();
 }

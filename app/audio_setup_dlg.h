@@ -1,7 +1,8 @@
 // Module > Setup: the output quality, the folder File > Open starts in, how a song ends (once,
 // looped, or a number of times then faded out), the rules the
 // song plays by (the classic player's or ProTracker's), and how it sounds (stereo separation,
-// interpolation, the Amiga's output).
+// interpolation, the Amiga's output), and whether the player is the desktop's default for module
+// files.
 //
 // To add a setting: a member for its value, its control made in the constructor with
 // AddSetting (which places it below the others, in keyboard order), the member shown in
@@ -31,7 +32,7 @@ public:
     static constexpr int kMaxPathChars = 259;  // longer text typed into the field is cut here
 
     CAudioSetupDlg(const QString& audioPath, int quality, int loop, QWidget* parent, int templateId = IDD,
-                   const PlaybackOptions& playback = {}, const SongEndSetting& end = {});
+                   const PlaybackOptions& playback = {}, const SongEndSetting& end = {}, bool defaultPlayer = false);
 
     // Runs the dialog; QDialog::Accepted after OK, when the members hold the user's choice.
     int DoModal();
@@ -42,6 +43,8 @@ public:
     PlaybackOptions m_Playback;  // the sound options; the others pass through unchanged
     // How the song ends; its policy agrees with m_bLoop once OK has been pressed.
     SongEndSetting m_End;
+    // The player becomes the default application of module files when the user has none.
+    bool m_bDefaultPlayer;
 
     QPushButton* OkButton() const { return m_pOk; }
     QPushButton* CancelButton() const { return m_pCancel; }
@@ -61,6 +64,9 @@ public:
     QComboBox* InterpolationBox() const { return m_pInterpolation; }
     QComboBox* AmigaBox() const { return m_pAmiga; }
     QComboBox* PlaybackBox() const { return m_pPlayback; }
+    QCheckBox* DefaultPlayerBox() const { return m_pDefaultPlayer; }
+    // Says what the Audio Path is for.
+    QLabel* PathHelp() const { return m_pPathHelp; }
 
     void OnInitDialog();
     void OnOK();
@@ -89,6 +95,7 @@ private:
     QLineEdit* m_pPath;
     QPushButton* m_pBrowse;
     QLabel* m_pPathNote;
+    QLabel* m_pPathHelp;
     QCheckBox* m_pLoop;
     QCheckBox* m_pTimes;
     QSpinBox* m_pLoops;
@@ -97,4 +104,5 @@ private:
     QComboBox* m_pInterpolation;
     QComboBox* m_pAmiga;
     QComboBox* m_pPlayback;
+    QCheckBox* m_pDefaultPlayer;
 };

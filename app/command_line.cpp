@@ -5,18 +5,26 @@
 
 namespace {
 
-constexpr char kNewWindowOption[] = "--new-window";
-constexpr char kEndOfOptions[] = "--";
+constexpr char kHelp[] =
+    "Usage: zorbu [--new-window] [--demo] [--] [FILE|FOLDER]...\n"
+    "Plays Amiga tracker modules (.MOD) in a window.\n"
+    "\n"
+    "  FILE, FOLDER  modules to play one after another: the first starts at once, the others\n"
+    "                are queued; a folder gives the modules in it, in name order. When the\n"
+    "                arguments together name one file, as a name with spaces typed without\n"
+    "                quotes does, that file is meant\n"
+    "  --new-window  open a window of its own even when one is open already; without it\n"
+    "                the files go to the open window, which plays or queues them\n"
+    "  --demo        play the demo song that comes with the player, before any FILE\n"
+    "  --            what follows is a path, even if it starts with -\n"
+    "  -h, --help    show this text and exit\n"
+    "  --version     show the version and exit\n"
+    "\n"
+    "Settings and the queue are kept in zorbu.INI in the user's configuration folder.\n";
 
-std::string Joined(const std::vector<std::string>& args, std::size_t from = 0)
+bool IsOption(const std::string& arg)
 {
-    std::string text;
-    for (std::size_t i = from; i < args.size(); ++i) {
-        if (i > from)
-            text += ' ';
-        text += args[i];
-    }
-    return text;
+    return arg.size() > 1 && arg[0] == '-';
 }
 
 }  // namespace
@@ -24,26 +32,28 @@ std::string Joined(const std::vector<std::string>& args, std::size_t from = 0)
 CommandLine ParseCommandLine(const std::vector<std::string>& args)
 {
     CommandLine line;
-    line.text = Joined(args);
-    if (args.size() == 1 && args[0] == "--help") {
-        line.action = CommandLine::Action::Help;
-        return line;
-    }
-    if (args.size() == 1 && args[0] == "--version") {
-        line.action = CommandLine::Action::Version;
-        return line;
-    }
-    if (args.size() == 1 && args[0] == "--demo") {
-        line.action = CommandLine::Action::Demo;
-        return line;
-    }
     std::size_t first = 0;
-    while (first < args.size() && args[first] == kNewWindowOption) {
-        line.bNewWindow = true;
-        ++first;
+    for (; first < args.size() && IsOption(args[first]); ++first) {
+        const std::string& arg = args[first];
+        if (arg == "--") {
+            ++first;
+            break;
+        }
+        if (arg == "--help" || arg == "-h" || arg == "--version") {
+            CommandLine answer;
+            answer.action = arg == "--version" ? CommandLine::Action::Version : CommandLine::Action::Help;
+            return answer;
+        }
+        if (arg == "--demo")
+            line.bDemo = true;
+        else if (arg == "--new-window")
+            line.bNewWindow = true;
+        else if (line.action == CommandLine::Action::Run) {
+            // Kept going: a --help further on still answers with the help.
+            line.action = CommandLine::Action::UnknownOption;
+            line.unknown = arg;
+        }
     }
-    if (first < args.size() && args[first] == kEndOfOptions)
-        ++first;
     line.paths.assign(args.begin() + static_cast<std::ptrdiff_t>(first), args.end());
     return line;
 }
@@ -74,7 +84,10 @@ std::vector<std::string> CommandLinePaths(const std::vector<std::string>& args, 
 {
     std::vector<std::string> paths;
     if (args.size() > 1) {
-        const std::string joined = CommandLinePath(Joined(args), currentDir);
+        std::string text = args[0];
+        for (std::size_t i = 1; i < args.size(); ++i)
+            text += ' ' + args[i];
+        const std::string joined = CommandLinePath(text, currentDir);
         std::error_code error;
         if (std::filesystem::exists(joined, error))
             return {joined};
@@ -89,19 +102,11 @@ std::vector<std::string> CommandLinePaths(const std::vector<std::string>& args, 
 
 const char* HelpText()
 {
-    return "Usage: zorbu [--new-window] [FILE|FOLDER]...\n"
-           "Plays Amiga tracker modules (.MOD) in a window.\n"
-           "\n"
-           "  FILE, FOLDER  modules to play one after another: the first starts at once, the others\n"
-           "                are queued; a folder gives the modules in it, in name order. When the\n"
-           "                arguments together name one file, as a name with spaces typed without\n"
-           "                quotes does, that file is meant\n"
-           "  --new-window  open a window of its own even when one is open already; without it\n"
-           "                the files go to the open window, which plays or queues them\n"
-           "  --            what follows is a path, even if it starts with --\n"
-           "  --demo        open the demo song that comes with the player\n"
-           "  --help        show this text and exit\n"
-           "  --version     show the version and exit\n"
-           "\n"
-           "Settings and the queue are kept in zorbu.INI in the user's configuration folder.\n";
+    return kHelp;
+}
+
+std::string UsageLine()
+{
+    const std::string help = kHelp;
+    return help.substr(0, help.find('\n'));
 }

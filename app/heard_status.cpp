@@ -52,7 +52,7 @@ void CHeardStatus::OnInitialUpdate(const CModuleDoc& doc)
 {
     m_bModule = doc.m_pModule != nullptr;
     m_nOrders = static_cast<std::uint32_t>(std::max(doc.m_nPosMax, 0)) / kRowsPerOrder;
-    m_nDurationS = m_bModule ? doc.m_pModule->GetSongDuration() : 0;
+    m_nPlayingMs = m_bModule ? doc.m_pModule->GetPlayingTimeMs() : 0;
     Update(doc);
 }
 
@@ -72,5 +72,6 @@ void CHeardStatus::Update(const CModuleDoc& doc)
     SetText(m_wndRow, tr("Row %1").arg(position % kRowsPerOrder));
     // Speed and tempo are the song's state at the tick heard; stopped, there is none.
     SetText(m_wndSpeed, moment ? tr("Speed %1, tempo %2").arg(moment->nSpeed).arg(moment->nTempo) : QString());
-    SetText(m_wndTime, tr("%1 / %2").arg(Clock(doc.HeardTimeMs() / 1000), Clock(m_nDurationS)));
+    const std::uint64_t shownMs = doc.m_pModule->ShownTimeMs(doc.HeardTimeMs(), m_nPlayingMs);
+    SetText(m_wndTime, tr("%1 / %2").arg(Clock(shownMs / 1000), Clock((m_nPlayingMs + 500) / 1000)));
 }

@@ -28,6 +28,6 @@ public:
 
 private:
     std::uint32_t m_nOrders = 0;
-    std::uint32_t m_nDurationS = 0;
+    std::uint64_t m_nPlayingMs = 0;  // what the song's end plays, which the time is shown against
     bool m_bModule = false;
 };

@@ -51,8 +51,10 @@ int main(int argc, char** argv)
     case CommandLine::Action::Version:
         std::printf("zorbu %s\n", kZorbuVersion);
         return 0;
+    case CommandLine::Action::UnknownOption:
+        std::fprintf(stderr, "zorbu: unknown option %s\n%s\n", line.unknown.c_str(), UsageLine().c_str());
+        return 2;
     case CommandLine::Action::Run:
-    case CommandLine::Action::Demo:
         break;
     }
     // Without a display Qt would abort; say what to use instead.
@@ -61,15 +63,16 @@ int main(int argc, char** argv)
                    stderr);
         return 1;
     }
-    std::vector<std::string> args = line.paths;
-    if (line.action == CommandLine::Action::Demo) {
+    // Resolved here, so that the demo song in front does not join the names that follow.
+    std::vector<std::string> args = CommandLinePaths(line.paths, CurrentFolder());
+    if (line.bDemo) {
         std::error_code error;
         const std::string demo = DemoSongPath(std::filesystem::read_symlink("/proc/self/exe", error).string());
         if (error || !std::filesystem::is_regular_file(demo, error)) {
             std::fprintf(stderr, "zorbu: the demo song is not installed (looked for %s)\n", demo.c_str());
             return 1;
         }
-        args = {demo};
+        args.insert(args.begin(), demo);
     }
 
     // Qt sees the program's name only: every argument is a module's path, even one that looks
@@ -95,7 +98,7 @@ int main(int argc, char** argv)
     std::unique_ptr<CInstanceChannel> channel;
     if (!line.bNewWindow) {
         QByteArrayList paths;
-        for (const std::string& path : CommandLinePaths(args, CurrentFolder()))
+        for (const std::string& path : args)
             paths.append(QByteArray::fromStdString(path));
         CInstanceChannel::Claim claim = CInstanceChannel::ClaimOrHandOver(paths);
         if (claim.outcome == CInstanceChannel::Outcome::handedOver)

@@ -18,9 +18,14 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <filesystem>
 #include <iterator>
+#include <system_error>
 
 #include "audio_setup_dlg.h"
+#include "desktop_registration.h"
+#include "keyboard_shortcuts_dlg.h"
+#include "volume_control.h"
 #include "channel_mask.h"
 #include "command_ids.h"
 #include "heard_status.h"
@@ -43,6 +48,7 @@ namespace {
 
 constexpr char kAudioSection[] = "Audio";
 constexpr char kWindowSection[] = "Window";
+constexpr char kDesktopSection[] = "Desktop";
 
 struct Accelerator {
     QKeyCombination key;
@@ -75,9 +81,13 @@ const Accelerator kAccelerators[] = {
 // The view has no panes to switch between.
 constexpr int kDisabledAcceleratorCommands[] = {ID_NEXT_PANE, ID_PREV_PANE};
 
-// Keys of the queue's commands: Alt and an arrow as music players on this desktop have them, and
-// the keyboard's media keys.
-const Accelerator kQueueKeys[] = {
+// Keys that work wherever the focus is in the window: the queue's, Alt and an arrow as music
+// players on this desktop have them, and the keyboard's media keys; the volume's, Ctrl and an
+// arrow up or down.
+const Accelerator kWindowKeys[] = {
+    {Qt::CTRL | Qt::Key_Up, ID_VOLUME_UP},
+    {Qt::CTRL | Qt::Key_Down, ID_VOLUME_DOWN},
+    {QKeyCombination(Qt::Key_F1), ID_HELP_KEYS},
     {Qt::ALT | Qt::Key_Left, ID_TRACK_PREV},
     {QKeyCombination(Qt::Key_MediaPrevious), ID_TRACK_PREV},
     {Qt::ALT | Qt::Key_Right, ID_TRACK_NEXT},
@@ -162,6 +172,8 @@ bool CMainFrame::OnCreate(CProfile& profile)
     setCentralWidget(central);
     auto* dismiss = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(dismiss, &QShortcut::activated, m_pNotice, &CNoticeBar::Dismiss);
+    // The status bar says the problem as long as the notice does, not through the songs after.
+    connect(m_pNotice, &CNoticeBar::dismissed, statusBar(), &QStatusBar::clearMessage);
     m_pView->m_wndInfo->installEventFilter(new AcceleratorFirst(this));
 
     CreateQueueDock();
@@ -184,6 +196,9 @@ void CMainFrame::CreateMenus()
     QMenu* file = menuBar()->addMenu(tr("&File"));
     m_pFileMenu = file;
     file->addAction(AddCommand(ID_FILE_OPEN, tr("&Open...\tCtrl+O")));
+    file->addAction(AddCommand(ID_FILE_OPEN_FOLDER, tr("Open &Folder...")));
+    file->addAction(AddCommand(ID_QUEUE_ADD_FILES, tr("&Add Files...")));
+    file->addAction(AddCommand(ID_QUEUE_ADD_FOLDER, tr("A&dd Folder...")));
     file->addSeparator();
     m_pRecentPlaceholder = file->addAction(tr("Recent File"));
     m_pRecentPlaceholder->setEnabled(false);
@@ -199,6 +214,10 @@ void CMainFrame::CreateMenus()
     module->addSeparator();
     module->addAction(AddCommand(ID_TRACK_PREV, tr("P&revious Track")));
     module->addAction(AddCommand(ID_TRACK_NEXT, tr("N&ext Track")));
+    module->addAction(AddCommand(ID_QUEUE_CLEAR, tr("&Clear Queue")));
+    module->addSeparator();
+    module->addAction(AddCommand(ID_VOLUME_UP, tr("Volume &Up")));
+    module->addAction(AddCommand(ID_VOLUME_DOWN, tr("Volume &Down")));
     module->addSeparator();
     module->addAction(AddCommand(ID_MODULE_SETUP, tr("Se&tup")));
 
@@ -214,14 +233,20 @@ void CMainFrame::CreateMenus()
     view->addAction(pattern);
 
     QMenu* help = menuBar()->addMenu(tr("&Help"));
+    help->addAction(AddCommand(ID_HELP_KEYS, tr("&Keyboard Shortcuts")));
     help->addAction(AddCommand(ID_APP_ABOUT, tr("&About ZORBU...")));
 
     for (QMenu* menu : {file, module, view, help})
         connect(menu, &QMenu::aboutToShow, this, &CMainFrame::OnUpdateCmdUI);
 
     connect(Action(ID_FILE_OPEN), &QAction::triggered, &m_app, &CModApp::OnFileOpen);
+    connect(Action(ID_FILE_OPEN_FOLDER), &QAction::triggered, &m_app, &CModApp::OnFileOpenFolder);
+    connect(Action(ID_QUEUE_ADD_FILES), &QAction::triggered, &m_app, &CModApp::OnAddFiles);
+    connect(Action(ID_QUEUE_ADD_FOLDER), &QAction::triggered, &m_app, &CModApp::OnAddFolder);
+    connect(Action(ID_QUEUE_CLEAR), &QAction::triggered, &m_app, &CModApp::OnClearQueue);
     connect(Action(ID_APP_EXIT), &QAction::triggered, this, &QWidget::close);
     connect(Action(ID_APP_ABOUT), &QAction::triggered, &m_app, &CModApp::OnAppAbout);
+    connect(Action(ID_HELP_KEYS), &QAction::triggered, this, [this] { CKeyboardShortcutsDlg(this).exec(); });
     connect(Action(ID_MODULE_SETUP), &QAction::triggered, this, &CMainFrame::OnAudioSetup);
     connect(Action(ID_VIEW_TOOLBAR), &QAction::triggered, this, &CMainFrame::OnViewToolBar);
     connect(Action(ID_VIEW_QUEUE), &QAction::triggered, this, &CMainFrame::OnViewQueue);
@@ -256,7 +281,7 @@ void CMainFrame::CreateAccelerators()
     for (int command : kDisabledAcceleratorCommands)
         Action(command)->setEnabled(false);
     QMap<int, QList<QKeySequence>> queueKeys;
-    for (const Accelerator& a : kQueueKeys)
+    for (const Accelerator& a : kWindowKeys)
         queueKeys[a.command].append(QKeySequence(a.key));
     for (auto it = queueKeys.cbegin(); it != queueKeys.cend(); ++it) {
         Action(it.key())->setShortcuts(it.value());
@@ -290,6 +315,15 @@ bool CMainFrame::CreateToolBar()
         action->setIconVisibleInMenu(false);  // the pictures belong to the toolbar
         m_wndToolBar->addAction(action);
     }
+    m_wndToolBar->addSeparator();
+    m_pVolume = new CVolumeControl(m_wndToolBar);
+    m_wndToolBar->addWidget(m_pVolume->Slider());
+    connect(m_pVolume, &CVolumeControl::changed, this, [this](int percent) {
+        if (CModuleDoc* doc = Document())
+            doc->SetVolume(percent);
+    });
+    connect(Action(ID_VOLUME_UP), &QAction::triggered, m_pVolume, &CVolumeControl::Up);
+    connect(Action(ID_VOLUME_DOWN), &QAction::triggered, m_pVolume, &CVolumeControl::Down);
     // Every start docks it at the top; where the user drags it is not kept.
     addToolBar(Qt::TopToolBarArea, m_wndToolBar);
     return true;
@@ -316,11 +350,16 @@ void CMainFrame::OnViewQueue()
 
 void CMainFrame::ReadSettings(CProfile& profile)
 {
+    std::error_code error;
+    if (!std::filesystem::exists(profile.GetPath(), error) && !error)
+        m_nQuality = kNewInstallQuality;
     m_nQuality = profile.GetInt(kAudioSection, "Quality", m_nQuality);
     m_bLoop = profile.GetInt(kAudioSection, "Loop", m_bLoop);
     m_szAudioPath = QString::fromStdString(profile.GetString(kAudioSection, "Path", "")).left(kMaxPathChars);
+    m_bDefaultPlayer = profile.GetInt(kDesktopSection, "DefaultPlayer", RunsFromInstall(m_app.ExePath()) ? 0 : 1) != 0;
     ReadSoundSettings(profile, m_Playback);
     m_End = ReadSongEndSetting(profile, m_bLoop != 0);
+    m_pVolume->Read(profile);
     if (profile.GetInt(kWindowSection, "RunMaximized", 0) != 0)
         m_app.m_nCmdShow = CModApp::SW_SHOWMAXIMIZED;
 
@@ -372,6 +411,8 @@ void CMainFrame::WriteSettings(CProfile& profile) const
     profile.WriteInt(kAudioSection, "Quality", m_nQuality);
     profile.WriteInt(kAudioSection, "Loop", m_bLoop);
     profile.WriteString(kAudioSection, "Path", m_szAudioPath.toStdString());
+    profile.WriteInt(kDesktopSection, "DefaultPlayer", m_bDefaultPlayer ? 1 : 0);
+    m_pVolume->Write(profile);
     WriteSoundSettings(profile, m_Playback);
     WriteSongEndSetting(profile, m_End.WithLoop(m_bLoop != 0));
 }
@@ -454,7 +495,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
 void CMainFrame::OnAudioSetup()
 {
     CAudioSetupDlg dlg(m_szAudioPath, m_nQuality, m_bLoop, this, CAudioSetupDlg::IDD, m_Playback,
-                       m_End.WithLoop(m_bLoop != 0));
+                       m_End.WithLoop(m_bLoop != 0), m_bDefaultPlayer);
     if (dlg.DoModal() != QDialog::Accepted)
         return;
     m_nQuality = dlg.m_nQuality;
@@ -462,6 +503,10 @@ void CMainFrame::OnAudioSetup()
     m_szAudioPath = dlg.m_szAudioPath.left(kMaxPathChars);
     m_Playback = dlg.m_Playback;
     m_End = dlg.m_End;
+    const bool becameDefault = dlg.m_bDefaultPlayer && !m_bDefaultPlayer;
+    m_bDefaultPlayer = dlg.m_bDefaultPlayer;
+    if (becameDefault)
+        m_app.OnDefaultPlayerChosen();
     m_app.OnSettingsChanged();
 }
 
@@ -482,6 +527,7 @@ void CMainFrame::OnUpdateCmdUI()
     Action(ID_PATTERN_NEXT)->setEnabled(canStop);
     Action(ID_TRACK_PREV)->setEnabled(m_app.OnUpdateTrackPrev());
     Action(ID_TRACK_NEXT)->setEnabled(m_app.OnUpdateTrackNext());
+    Action(ID_QUEUE_CLEAR)->setEnabled(m_app.Queue().Count() > 0);
     if (m_wndToolBar)
         Action(ID_VIEW_TOOLBAR)->setChecked(!m_wndToolBar->isHidden());
     if (m_pQueueDock)
@@ -629,11 +675,16 @@ void CMainFrame::dropEvent(QDropEvent* event)
     if (files.isEmpty())
         return;
     event->acceptProposedAction();
+    // With Shift the files take the queue's place, as Open does; without, they join its end.
+    const bool replace = (event->modifiers() & Qt::ShiftModifier) != 0;
     // Opened once the drop has finished, so that the program the files came from is not held up
     // by the loading (or by a message about a file that cannot be read).
-    QTimer::singleShot(0, this, [this, files] {
+    QTimer::singleShot(0, this, [this, files, replace] {
         activateWindow();
         raise();
-        m_app.OpenFiles(files);
+        if (replace)
+            m_app.ReplaceQueue(files);
+        else
+            m_app.OpenFiles(files);
     });
 }

@@ -21,6 +21,7 @@ class CNoticeBar;
 class CQueueDock;
 class CProfile;
 class CRecentFileList;
+class CVolumeControl;
 class QAction;
 class QMenu;
 class QToolBar;
@@ -28,7 +29,10 @@ class QToolBar;
 class CMainFrame : public QMainWindow, public IAudioSettings {
     Q_OBJECT
 public:
-    static constexpr int kDefaultQuality = 4;  // 22050 Hz, 8 bit, mono
+    static constexpr int kDefaultQuality = 4;  // 22050 Hz, 8 bit, mono: a settings file without the key
+    // A new install, with no settings file yet, plays in CD quality, 44100 Hz, 16 bit, stereo:
+    // our choice, as the default above suited the machines of its time.
+    static constexpr int kNewInstallQuality = 11;
     static constexpr int kMaxPathChars = 259;
     static constexpr int kDefaultWidth = 640;  // pixels
     static constexpr int kDefaultHeight = 480;
@@ -78,12 +82,17 @@ public:
     QToolBar* m_wndToolBar = nullptr;
     CHeardStatus* m_pHeardStatus = nullptr;  // the status bar's fields for the song heard
     CPatternDock* m_pPatternDock = nullptr;  // the pattern view, in a panel of its own
+    CVolumeControl* m_pVolume = nullptr;     // the listener's volume, at the toolbar's end
     int m_nQuality = kDefaultQuality;
     int m_bLoop = 0;
     PlaybackOptions m_Playback;  // the sound options of the settings file
     // How a song ends, beside m_bLoop (which wins where the two disagree: see SongEndSetting).
     SongEndSetting m_End;
     QString m_szAudioPath;
+    // The player is to be the desktop's default for module files (when the user has no other):
+    // by default from a build tree, as it always was, and never from an install without the
+    // user's choice.
+    bool m_bDefaultPlayer = false;
 
 protected:
     void closeEvent(QCloseEvent* event) override;  // OnClose

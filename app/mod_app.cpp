@@ -17,24 +17,30 @@
 #include "about_dlg.h"
 #include "audio_path.h"
 #include "command_line.h"
-#include "desktop_association.h"
+#include "desktop_registration.h"
+#include "volume_control.h"
 #include "load_failure.h"
 #include "heard_status.h"
 #include "main_frame.h"
 #include "mod_view.h"
 #include "module_doc.h"
+#include "module_source.h"
 #include "profile.h"
 #include "queue_info_reader.h"
 #include "queue_settings.h"
 #include "resources.h"
+#include "module_patterns.h"
 #include "string_table.h"
 #include "thread_priority.h"
 
 namespace {
 
 constexpr char kIconName[] = "zorbu";  // the icon the desktop entries name
-// File > Open's two filters, the modules first.
-constexpr const char* kOpenFilterModules = QT_TRANSLATE_NOOP("CModApp", "Amiga Modules (*.mod)");
+// File > Open's three filters: the modules first, by the names the desktop knows them by; then
+// archives and compressed files, which open as folders do (the modules inside them are queued).
+constexpr const char* kOpenFilterModules = QT_TRANSLATE_NOOP("CModApp", "Modules (%1)");
+constexpr const char* kOpenFilterArchives = QT_TRANSLATE_NOOP(
+    "CModApp", "Module Archives (*.zip *.7z *.lha *.lzh *.rar *.tar *.tgz *.gz *.bz2 *.xz *.zst *.pp)");
 constexpr const char* kOpenFilterAll = QT_TRANSLATE_NOOP("CModApp", "All Files (*.*)");
 // Files that do not open, tried in one go before the rest waits for the next pass of the loop.
 constexpr int kSkipsPerPass = 32;
@@ -65,10 +71,11 @@ std::string CurrentFolder()
     return std::filesystem::current_path(error).string();
 }
 
-bool IsFolder(const QByteArray& path)
+// A folder or an archive: what is looked into in the background before anything is queued.
+bool HoldsSeveral(const QByteArray& path)
 {
     std::error_code error;
-    return std::filesystem::is_directory(path.toStdString(), error);
+    return std::filesystem::is_directory(path.toStdString(), error) || IsPackedFile(path.toStdString());
 }
 
 // The engine's cause in the user's language, its values filled in.
@@ -124,10 +131,11 @@ bool CModApp::InitInstance(const std::vector<std::string>& args)
     m_pDocument->SetSongSequence(this);
     connect(m_pDocument.get(), &CModuleDoc::songFollowed, this, &CModApp::OnSongFollowed, Qt::QueuedConnection);
 
-    // Written at every start; a failure is not the user's concern.
-    RegisterDocumentType(QFileInfo(m_options.exePath).absoluteFilePath().toStdString(), kIconName);
-
     OnFileNew();
+    if (m_pMainWnd) {
+        RegisterWithDesktop(m_options.exePath, kIconName, m_pMainWnd->m_bDefaultPlayer);
+        m_pDocument->SetVolume(m_pMainWnd->m_pVolume->Percent());
+    }
     QByteArrayList paths;
     for (const std::string& path : CommandLinePaths(args, CurrentFolder()))
         paths.append(QByteArray::fromStdString(path));
@@ -251,9 +259,9 @@ bool CModApp::OpenFiles(const QByteArrayList& given)
     m_pMainWnd->activateWindow();
     m_pMainWnd->raise();
 
-    // Folders are looked through in the background; whatever comes after them waits its turn
-    // there too, so that everything joins the queue in the order it was given.
-    if (m_pImport->Pending() > 0 || std::any_of(paths.begin(), paths.end(), IsFolder)) {
+    // Folders and archives are looked through in the background; whatever comes after them waits
+    // its turn there too, so that everything joins the queue in the order it was given.
+    if (m_pImport->Pending() > 0 || std::any_of(paths.begin(), paths.end(), HoldsSeveral)) {
         m_nPlayRequest = m_pImport->Add(paths);
         m_imports.push_back({m_nPlayRequest, paths});
         return true;
@@ -266,8 +274,14 @@ bool CModApp::OpenFiles(const QByteArrayList& given)
     const QByteArray& path = paths.constFirst();
     const int queued = m_pQueue->Find(path);
     if (m_pDocument->m_pModule && path == m_pDocument->GetPathName()) {
-        if (queued != CPlayQueue::kNone && m_pQueue->Current() == CPlayQueue::kNone)
+        if (queued == CPlayQueue::kNone) {
+            // Open after the queue was emptied: the song stays and is all the queue holds.
+            const int row = m_pQueue->Append({path});
+            m_pDocument->SetSongToken(m_pQueue->At(row).nId);
+            m_pQueue->SetCurrent(row);
+        } else if (m_pQueue->Current() == CPlayQueue::kNone) {
             m_pQueue->SetCurrent(queued);
+        }
         return true;
     }
     if (queued != CPlayQueue::kNone)
@@ -451,8 +465,22 @@ void CModApp::PrepareFileOpenDialog(QFileDialog& dialog) const
 {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setNameFilters({tr(kOpenFilterModules), tr(kOpenFilterAll)});
-    dialog.selectNameFilter(tr(kOpenFilterModules));
+    const QString modules = tr(kOpenFilterModules).arg(QString::fromLatin1(kModuleNamePatterns));
+    dialog.setNameFilters({modules, tr(kOpenFilterArchives), tr(kOpenFilterAll)});
+    dialog.selectNameFilter(modules);
+    StartInAudioPath(dialog);
+}
+
+void CModApp::PrepareFolderDialog(QFileDialog& dialog) const
+{
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    StartInAudioPath(dialog);
+}
+
+void CModApp::StartInAudioPath(QFileDialog& dialog) const
+{
     const QString audioPath = m_pMainWnd ? m_pMainWnd->m_szAudioPath.left(CMainFrame::kMaxPathChars) : QString();
     if (audioPath.isEmpty())
         return;
@@ -466,16 +494,85 @@ void CModApp::PrepareFileOpenDialog(QFileDialog& dialog) const
         dialog.setDirectory(start);
 }
 
+void CModApp::OnDefaultPlayerChosen()
+{
+    RegisterWithDesktop(m_options.exePath, kIconName, true);
+}
+
 void CModApp::OnFileOpen()
 {
     QFileDialog dialog(m_pMainWnd);
     PrepareFileOpenDialog(dialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
+    if (const QByteArrayList paths = Chosen(dialog); !paths.isEmpty())
+        ReplaceQueue(paths);
+}
+
+void CModApp::OnFileOpenFolder()
+{
+    QFileDialog dialog(m_pMainWnd, tr("Open Folder"));
+    PrepareFolderDialog(dialog);
+    if (const QByteArrayList paths = Chosen(dialog); !paths.isEmpty())
+        ReplaceQueue(paths);
+}
+
+void CModApp::OnAddFiles()
+{
+    QFileDialog dialog(m_pMainWnd, tr("Add Files"));
+    PrepareFileOpenDialog(dialog);
+    if (const QByteArrayList paths = Chosen(dialog); !paths.isEmpty())
+        AddToQueue(paths);
+}
+
+void CModApp::OnAddFolder()
+{
+    QFileDialog dialog(m_pMainWnd, tr("Add Folder"));
+    PrepareFolderDialog(dialog);
+    if (const QByteArrayList paths = Chosen(dialog); !paths.isEmpty())
+        AddToQueue(paths);
+}
+
+QByteArrayList CModApp::Chosen(QFileDialog& dialog)
+{
     QByteArrayList paths;
+    if (dialog.exec() != QDialog::Accepted)
+        return paths;
     for (const QString& file : dialog.selectedFiles())
         paths.append(QFile::encodeName(file));
-    OpenFiles(paths);
+    return paths;
+}
+
+bool CModApp::ReplaceQueue(const QByteArrayList& paths)
+{
+    m_pQueue->Clear();
+    return OpenFiles(paths);
+}
+
+void CModApp::AddToQueue(const QByteArrayList& given)
+{
+    if (!m_pDocument || !m_pDocument->m_bPlaying) {
+        OpenFiles(given);
+        return;
+    }
+    QByteArrayList paths;
+    for (const QByteArray& path : given) {
+        const QByteArray full = QByteArray::fromStdString(FullPath(path.toStdString(), CurrentFolder()));
+        if (!full.isEmpty())
+            paths.append(full);
+    }
+    if (paths.isEmpty())
+        return;
+    // In the background behind what is being looked through, as OpenFiles queues them, but none
+    // of them is to play.
+    if (m_pImport->Pending() > 0 || std::any_of(paths.begin(), paths.end(), HoldsSeveral)) {
+        m_imports.push_back({m_pImport->Add(paths), paths});
+        return;
+    }
+    m_pQueue->Append(paths);
+}
+
+void CModApp::OnClearQueue()
+{
+    m_pQueue->Clear();
 }
 
 void CModApp::OnOpenRecentFile(int index)

@@ -66,6 +66,14 @@ public:
     // brought forward), and one file that is queued already plays where it stands. False when
     // the one file asked for did not open.
     bool OpenFiles(const QByteArrayList& paths);
+    // File > Open, Open Folder and a drop with Shift: the queue is emptied first, and what is
+    // given is all it holds.
+    bool ReplaceQueue(const QByteArrayList& paths);
+    // Add Files and Add Folder: to the end of the queue. A song that plays goes on; with none
+    // playing, the first of them that opens plays, as OpenFiles does.
+    void AddToQueue(const QByteArrayList& paths);
+    // Empties the queue; what plays goes on to its end.
+    void OnClearQueue();
     // Another start of the program handed these files over: they are opened as the command line's
     // would be, and the window comes to the front.
     void OnFilesHandedOver(const QByteArrayList& paths);
@@ -87,6 +95,10 @@ public:
     QString DocumentTitle() const;
 
     void OnFileOpen();
+    // The modules of a folder chosen, as a folder given on the command line.
+    void OnFileOpenFolder();
+    void OnAddFiles();
+    void OnAddFolder();
     void OnFileNew();
     void OnAppAbout();
     void OnOpenRecentFile(int index);
@@ -100,13 +112,17 @@ public:
     // The document's device could not play: the user is told which device, why, and what still works.
     void OnDeviceFailed(const QString& device, const QString& cause);
 
-    // File > Open's dialog, as it is set up before it runs.
+    // File > Open's and File > Open Folder's dialogs, as they are set up before they run.
     void PrepareFileOpenDialog(QFileDialog& dialog) const;
+    void PrepareFolderDialog(QFileDialog& dialog) const;
 
     CMainFrame* m_pMainWnd = nullptr;
     int m_nCmdShow = SW_SHOWNORMAL;  // how the main window is first shown
 
     CModuleDoc* GetDocument() const { return m_pDocument.get(); }
+    const QString& ExePath() const { return m_options.exePath; }
+    // Setup's choice to make the player the default application of module files, taken at once.
+    void OnDefaultPlayerChosen();
     CRecentFileList& RecentFiles() { return m_recentFileList; }
     CPlayQueue& Queue() { return *m_pQueue; }
     CQueueImport& Import() { return *m_pImport; }
@@ -117,6 +133,10 @@ public:
 
 private:
     void WireDocument();
+    // A file dialog starts in the Audio Path, or as near to it as there is a folder.
+    void StartInAudioPath(QFileDialog& dialog) const;
+    // Runs the dialog; the paths it gives, none when it was cancelled.
+    QByteArrayList Chosen(QFileDialog& dialog);
     void InitialUpdate(const QString& documentTitle);
     // The open itself; a failure is told to the user when tellFailure.
     CModuleDoc* LoadDocumentFile(const QByteArray& fullPath, bool tellFailure);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include "jump_click_style.h"
 #include "module_doc.h"
 #include "song_text.h"
 
@@ -41,6 +42,7 @@ CModView::CModView(QWidget* parent) : QWidget(parent)
     m_wndSlider->setSingleStep(1);
     m_wndSlider->setRange(0, 0);
     m_wndSlider->setGeometry(0, 0, 256, kSliderHeight);
+    CJumpClickStyle::Apply(*m_wndSlider);
 
     m_wndInfo = new QPlainTextEdit(this);
     m_wndInfo->setObjectName(QStringLiteral("IDC_SONG_INFO"));
@@ -54,6 +56,9 @@ CModView::CModView(QWidget* parent) : QWidget(parent)
     m_wndInfo->setTabChangesFocus(true);
     m_wndInfo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_wndInfo->setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+    // What the empty first window says, until a song's text takes its place.
+    m_wndInfo->setPlaceholderText(tr("To play a module, drop it here, or choose File > Open (Ctrl+O) or File > Open "
+                                     "Folder. \"zorbu --demo\" plays the demo song that comes with the player."));
     // Files dropped anywhere on the window are the frame's to open.
     m_wndInfo->setAcceptDrops(false);
     m_wndInfo->viewport()->setAcceptDrops(false);

@@ -55,6 +55,16 @@ QString CMprisPlayerAdaptor::PlaybackStatus() const
     return m_service.PlaybackStatus();
 }
 
+double CMprisPlayerAdaptor::Volume() const
+{
+    return m_service.Volume();
+}
+
+void CMprisPlayerAdaptor::SetVolume(double volume)
+{
+    m_service.SetVolume(volume);
+}
+
 QVariantMap CMprisPlayerAdaptor::Metadata() const
 {
     return m_service.Metadata();

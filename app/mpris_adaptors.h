@@ -58,11 +58,11 @@ public:
     CMprisPlayerAdaptor(QObject* object, CMprisService& service);
 
     QString PlaybackStatus() const;
-    // The player plays at its one rate and volume: a client's other wish changes nothing.
+    // The player plays at its one rate: a client's other wish changes nothing.
     double Rate() const { return 1.0; }
     void SetRate(double) {}
-    double Volume() const { return 1.0; }
-    void SetVolume(double) {}
+    double Volume() const;
+    void SetVolume(double volume);
     QVariantMap Metadata() const;
     qlonglong Position() const;
     bool CanGoNext() const;

@@ -12,6 +12,8 @@
 #include "mod_app.h"
 #include "mod_view.h"
 #include "module_doc.h"
+#include "volume_control.h"
+#include "volume_ramp.h"
 #include "module_file.h"
 #include "mpris_adaptors.h"
 #include "play_queue.h"
@@ -70,6 +72,8 @@ CMprisService::CMprisService(CModApp& app, QDBusConnection bus) : m_app(app), m_
             ScheduleAnnounce();
         });
     }
+    if (m_app.m_pMainWnd)
+        connect(m_app.m_pMainWnd->m_pVolume, &CVolumeControl::changed, this, &CMprisService::ScheduleAnnounce);
     m_announced = QVariantMap();
     ScheduleAnnounce();
 }
@@ -157,6 +161,19 @@ bool CMprisService::CanPlay() const
 }
 
 // --- What is asked for
+
+double CMprisService::Volume() const
+{
+    return m_app.m_pMainWnd ? m_app.m_pMainWnd->m_pVolume->Percent() / double(CVolumeRamp::kMaxPercent) : 1.0;
+}
+
+void CMprisService::SetVolume(double volume)
+{
+    if (!m_app.m_pMainWnd || !std::isfinite(volume))
+        return;
+    const double clamped = std::clamp(volume, 0.0, 1.0);
+    m_app.m_pMainWnd->m_pVolume->SetPercent(static_cast<int>(std::lround(clamped * CVolumeRamp::kMaxPercent)));
+}
 
 void CMprisService::Raise()
 {
@@ -274,7 +291,7 @@ void CMprisService::Announce()
         {QStringLiteral("PlaybackStatus"), PlaybackStatus()}, {QStringLiteral("Metadata"), Metadata()},
         {QStringLiteral("CanGoNext"), CanGoNext()},           {QStringLiteral("CanGoPrevious"), CanGoPrevious()},
         {QStringLiteral("CanPlay"), CanPlay()},               {QStringLiteral("CanPause"), HasSong()},
-        {QStringLiteral("CanSeek"), HasSong()},
+        {QStringLiteral("CanSeek"), HasSong()},               {QStringLiteral("Volume"), Volume()},
     };
     QVariantMap changed;
     for (auto it = now.cbegin(); it != now.cend(); ++it) {

@@ -40,6 +40,9 @@ public:
     bool CanGoPrevious() const;
     bool CanPlay() const;
     bool HasSong() const;  // CanPause and CanSeek
+    // The window's volume as a fraction of the song's own level, 0 to 1; more is taken as 1.
+    double Volume() const;
+    void SetVolume(double volume);
 
     void Raise();
     void Quit();

@@ -50,4 +50,5 @@ void CNoticeBar::Dismiss()
     m_lines.clear();
     m_pText->clear();
     hide();
+    Q_EMIT dismissed();
 }

@@ -28,6 +28,10 @@ public:
     QLabel* Text() const { return m_pText; }
     QToolButton* CloseButton() const { return m_pClose; }
 
+Q_SIGNALS:
+    // The user dismissed the notice: what else said the same goes too.
+    void dismissed();
+
 private:
     QStringList m_lines;
     QLabel* m_pText;

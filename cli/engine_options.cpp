@@ -1,5 +1,7 @@
 #include "engine_options.h"
 
+#include "volume_ramp.h"
+
 namespace {
 
 constexpr std::int64_t kMostPasses = 1000000;
@@ -132,7 +134,22 @@ std::string SoundOptionsHelp(std::size_t column)
            HelpLine(column, "  --mute LIST", "channels that add nothing, numbers from 1 separated by") +
            HelpLine(column, "", "commas (1,3); their part of the song runs on unheard") +
            HelpLine(column, "  --solo LIST", "only these channels heard (with --mute: of them, those not") +
-           HelpLine(column, "", "muted)");
+           HelpLine(column, "", "muted)") +
+           HelpLine(column, "  --volume P", "the listener's volume, 0 to 100 % of the song's own level") +
+           HelpLine(column, "", "(default 100, the song exactly as the engine renders it)");
+}
+
+std::optional<int> ReadVolumeOption(const ParsedArgs& parsed, std::string& error)
+{
+    const std::string* volume = parsed.Value("volume");
+    if (volume == nullptr)
+        return CVolumeRamp::kMaxPercent;
+    const std::optional<std::int64_t> percent = ParseInteger(*volume);
+    if (!percent || *percent < 0 || *percent > CVolumeRamp::kMaxPercent) {
+        error = "--volume needs a whole number of percent from 0 to 100, not '" + *volume + "'";
+        return std::nullopt;
+    }
+    return static_cast<int>(*percent);
 }
 
 bool ReadSongEndOptions(const ParsedArgs& parsed, bool loop, PlaybackOptions& options, std::string& error)

@@ -63,14 +63,15 @@ bool ReadSongEndOptions(const ParsedArgs& parsed, bool loop, PlaybackOptions& op
 std::string SongEndOptionsHelp(std::size_t column);
 
 // How the song sounds, for the commands that make sound (render, play): stereo separation,
-// interpolation, the Amiga's output, and channels muted (--mute LIST) or heard alone (--solo
-// LIST), channel numbers from 1, comma-separated.
-inline constexpr std::array<OptionSpec, 5> kSoundOptionSpecs{{
+// interpolation, the Amiga's output, channels muted (--mute LIST) or heard alone (--solo LIST),
+// channel numbers from 1, comma-separated, and the listener's volume (--volume P).
+inline constexpr std::array<OptionSpec, 6> kSoundOptionSpecs{{
     {"separation", 0, true},
     {"interpolation", 0, true},
     {"amiga", 0, true},
     {"mute", 0, true},
     {"solo", 0, true},
+    {"volume", 0, true},
 }};
 
 // A command's own options followed by the sound options.
@@ -82,3 +83,7 @@ constexpr auto WithSoundOptions(const std::array<OptionSpec, N>& own)
 
 // The lines --help shows for them, as EngineOptionsHelp.
 std::string SoundOptionsHelp(std::size_t column);
+
+// --volume P: the percent of the song's own level, 0 to 100, applied after the engine; 100 when
+// not given. Nothing for a bad value, and `error` says why.
+std::optional<int> ReadVolumeOption(const ParsedArgs& parsed, std::string& error);

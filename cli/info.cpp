@@ -12,10 +12,14 @@
 #include "messages.h"
 #include "module_facts.h"
 #include "module_loading.h"
+#include "subsong_arg.h"
 #include "tracker_module.h"
 
 const char* const kInfoHelp =
-    "Usage: zorbu-cli info FILE... [--json] [--mode M]\n"
+    "Usage: zorbu-cli info FILE... [--json] [--mode M] [--subsong N]\n"
+    "\n"
+    "A FILE may be an archive (zip, 7z, LhA, RAR, tar, gzip'd and the like), whose modules\n"
+    "are described in name order, or a member of one: ARCHIVE/FOLDER/SONG.MOD.\n"
     "\n"
     "Prints the module's title, kind (15 or 31 samples) and signature, channels, patterns,\n"
     "song length in orders, duration, and every sample: number, name, length, loop start\n"
@@ -29,11 +33,17 @@ const char* const kInfoHelp =
     "              tracker and frequency_table (XM) for the other formats, channels,\n"
     "              patterns, song_length, duration, duration_seconds and samples (a list\n"
     "              of objects with number, name, length, loop_start, loop_end, rate and\n"
-    "              volume), then for the other formats instruments and message\n"
+    "              volume), then for the other formats instruments and message, then\n"
+    "              crunched (true for a file crunched with PowerPacker), subsong (the\n"
+    "              song described) and subsongs (a list of objects with number,\n"
+    "              start_order, duration and duration_ms)\n"
     "%s"
     "  -h, --help  this text\n"
     "\n"
-    "The duration is that of one pass through the song, played as --mode says.\n"
+    "The duration is that of one pass through the song, played as --mode says. A module\n"
+    "may hold several songs (game music often does): each order the first song never\n"
+    "reaches that starts a flow of its own starts a further one. Their start orders and\n"
+    "durations are listed when there are several; --subsong gives one's duration.\n"
     "\n"
     "Several files are described in turn: as text, each starting with a line 'File:' that\n"
     "names it, with an empty line between them; with --json, one object per line, whose\n"
@@ -42,10 +52,11 @@ const char* const kInfoHelp =
 
 namespace {
 
-constexpr auto kOptions = WithEngineOptions(std::array<OptionSpec, 2>{{
-    {"json", 0, false},
-    {"help", 'h', false},
-}});
+constexpr auto kOptions = Joined(WithEngineOptions(std::array<OptionSpec, 2>{{
+                                     {"json", 0, false},
+                                     {"help", 'h', false},
+                                 }}),
+                                 kSubsongOptionSpecs);
 
 struct ModuleInfo {
     std::string title;
@@ -62,6 +73,9 @@ struct ModuleInfo {
     std::uint32_t patterns = 0;
     std::uint32_t songLength = 0;
     std::uint32_t durationSeconds = 0;
+    bool crunched = false;  // the file was PowerPacker's, decrunched
+    std::vector<Subsong> subsongs;
+    std::uint32_t subsong = 1;  // the one described, from 1
     struct Sample {
         std::uint32_t number;
         std::string name;
@@ -120,6 +134,12 @@ ModuleInfo Gather(const CModuleFile& module)
     return info;
 }
 
+// Whole seconds as the engine rounds a song's duration: half a second up.
+std::uint32_t RoundedSeconds(std::uint64_t ms)
+{
+    return static_cast<std::uint32_t>((ms + 500) / 1000);
+}
+
 std::string MinutesSeconds(std::uint32_t seconds)
 {
     char text[32];
@@ -143,11 +163,25 @@ std::string AsText(const ModuleInfo& info)
         out += "Kind:         15 samples (no signature)\n";
     else
         out += "Kind:         31 samples, signature \"" + info.signature + "\"\n";
+    // Only for a crunched file, so that the lines of a plain one stay as they were.
+    if (info.crunched)
+        out += "Crunched:     PowerPacker (PP20), decrunched\n";
     out += "Channels:     " + std::to_string(info.channels) + "\n";
     out += "Patterns:     " + std::to_string(info.patterns) + "\n";
     out += "Song length:  " + std::to_string(info.songLength) + " orders\n";
     out += "Duration:     " + MinutesSeconds(info.durationSeconds) + " (" + std::to_string(info.durationSeconds) +
            " s)\n";
+    // Only for a module of several songs, so that the lines of the others stay as they were.
+    if (info.subsongs.size() > 1) {
+        out += "Songs:        " + std::to_string(info.subsongs.size()) + ", this one " + std::to_string(info.subsong) +
+               "\n";
+        for (std::size_t i = 0; i < info.subsongs.size(); ++i) {
+            const std::uint32_t seconds = RoundedSeconds(info.subsongs[i].nDurationMs);
+            std::snprintf(line, sizeof line, "  %2zu  from order %3u  %s\n", i + 1, info.subsongs[i].nStartOrder,
+                          MinutesSeconds(seconds).c_str());
+            out += line;
+        }
+    }
     out += "Samples:\n";
     std::snprintf(line, sizeof line, "  %2s  %-22s %6s %10s %8s %6s %6s\n", "#", "Name", "Length", "Loop start",
                   "Loop end", "Rate", "Volume");
@@ -207,7 +241,17 @@ std::string AsJson(const ModuleInfo& info, const std::string* file)
             out += (i == 0 ? "" : ", ") + JsonString(info.instruments[i]);
         out += "], \"message\": " + JsonString(info.message);
     }
-    out += "}\n";
+    // Keys added later come last, so that the earlier ones keep their places.
+    out += ", \"crunched\": " + std::string(info.crunched ? "true" : "false");
+    out += ", \"subsong\": " + std::to_string(info.subsong) + ", \"subsongs\": [";
+    for (std::size_t i = 0; i < info.subsongs.size(); ++i) {
+        const Subsong& song = info.subsongs[i];
+        out += (i == 0 ? "" : ", ") + std::string("{\"number\": ") + std::to_string(i + 1) +
+               ", \"start_order\": " + std::to_string(song.nStartOrder) + ", \"duration\": " +
+               JsonString(MinutesSeconds(RoundedSeconds(song.nDurationMs))) +
+               ", \"duration_ms\": " + std::to_string(song.nDurationMs) + "}";
+    }
+    out += "]}\n";
     return out;
 }
 
@@ -227,8 +271,15 @@ int RunInfo(const CommandArgs& args)
         PrintUsageError("info", error);
         return kExitUsage;
     }
+    // What an archive named holds comes in its place; what it cannot give is said, and counts as
+    // a file that did not load.
+    bool refused = false;
+    const bool named = !parsed->positional.empty();
+    parsed->positional = ExpandArchives(parsed->positional, refused);
+    if (named && parsed->positional.empty())
+        return kExitLoadFailure;
     if (parsed->Has("help")) {
-        std::printf(kInfoHelp, EngineOptionsHelp(14).c_str());
+        std::printf(kInfoHelp, (EngineOptionsHelp(14) + SubsongOptionHelp(14)).c_str());
         return kExitOk;
     }
     if (parsed->positional.empty()) {
@@ -240,19 +291,37 @@ int RunInfo(const CommandArgs& args)
         PrintUsageError("info", error);
         return kExitUsage;
     }
+    const std::optional<std::uint32_t> subsong = ReadSubsongOption(*parsed, error);
+    if (!subsong) {
+        PrintUsageError("info", error);
+        return kExitUsage;
+    }
     const bool bBatch = parsed->positional.size() > 1;
     const bool bJson = parsed->Has("json");
 
-    bool bAnyFailed = false;
+    bool bAnyFailed = refused;
     bool bFirstBlock = true;
     for (const std::string& path : parsed->positional) {
         // The format does not matter for the information; the player's default is as good as any.
-        std::unique_ptr<CModuleFile> module = LoadModuleOrReport(path, QualityFormat(kDefaultQuality), false, *options);
+        bool crunched = false;
+        std::unique_ptr<CModuleFile> module =
+            LoadModuleOrReport(path, QualityFormat(kDefaultQuality), false, *options, &crunched);
         if (!module) {
             bAnyFailed = true;
             continue;
         }
-        const ModuleInfo info = Gather(*module);
+        ModuleInfo info = Gather(*module);
+        info.crunched = crunched;
+        info.subsongs = module->GetSubsongs();
+        info.subsong = *subsong;
+        if (*subsong > 1) {
+            const std::optional<Subsong> chosen = FindSubsongOrReport(*module, path, *subsong);
+            if (!chosen) {
+                bAnyFailed = true;
+                continue;
+            }
+            info.durationSeconds = RoundedSeconds(chosen->nDurationMs);
+        }
         std::string text;
         if (bJson) {
             text = AsJson(info, bBatch ? &path : nullptr);

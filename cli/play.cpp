@@ -25,6 +25,7 @@
 #include "exit_codes.h"
 #include "level_meter.h"
 #include "messages.h"
+#include "module_loading.h"
 #include "module_doc.h"
 #include "module_file.h"
 #include "module_view.h"
@@ -39,6 +40,7 @@
 const char* const kPlayHelp =
     "Usage: zorbu-cli play FILE... [--quality N] [--loop] [--loops N] [--fade S] [--mode M] [--stats]\n"
     "                      [--separation P] [--interpolation I | --amiga A] [--mute LIST] [--solo LIST]\n"
+    "                      [--volume P]\n"
     "\n"
     "Plays the songs on the default sound device one after another, each from the start to its\n"
     "end, with a status line: the time, order and row being heard, the song's length, and the\n"
@@ -56,7 +58,8 @@ const char* const kPlayHelp =
     "  -h, --help   this text\n"
     "\n"
     "Keys, when standard input is a terminal: space stops and plays again, ',' and '.' jump a\n"
-    "pattern back and forward, 'p' and 'n' go to the previous and the next file, 'q' quits.\n"
+    "pattern back and forward, 'p' and 'n' go to the previous and the next file, '+' and '-'\n"
+    "play louder and softer by 5 %%, 'q' quits.\n"
     "Ctrl+C also stops and quits.\n"
     "\n"
     "The sound device is SDL's default output (SDL_AUDIODRIVER chooses the driver). Without\n"
@@ -76,6 +79,7 @@ constexpr auto kOptions = WithSoundOptions(WithEngineOptions(WithSongEndOptions(
 constexpr int kExitBySignal = 128;  // + the signal's number, as shells report it
 constexpr int kDefaultWidth = 80;
 constexpr int kRedrawMs = 40;  // 25 times a second
+constexpr int kVolumeStep = 5;  // percent, per key
 
 // Standard error sent to /dev/null while it lives.
 class QuietStandardError {
@@ -217,10 +221,12 @@ public:
         if (m_nAnnounced == m_doc.SongToken())
             return;
         m_nAnnounced = m_doc.SongToken();
-        EndLine();
+        // The old song's line goes: the new one's name takes its place, and its own line follows.
+        ClearLine();
         const CModuleFile& module = *m_doc.m_pModule;
         const std::string title(module.m_szNames[0], strnlen(module.m_szNames[0], sizeof module.m_szNames[0]));
-        m_status.nDurationS = module.GetSongDuration();
+        m_nPlayingMs = module.GetPlayingTimeMs();
+        m_status.nDurationS = static_cast<std::uint32_t>((m_nPlayingMs + 500) / 1000);
         std::printf("Playing %s%s%s (%s, %s)%s\n", m_doc.GetPathName().constData(), title.empty() ? "" : ": ",
                     title.c_str(), FormatClock(m_status.nDurationS).c_str(),
                     FormatText(QualityFormat(m_nQuality)).c_str(),
@@ -268,11 +274,15 @@ public:
 
     void Draw()
     {
+        // A song heard but not named yet would mix its rows with the last one's length.
+        if (m_doc.m_pModule && m_doc.SongToken() != m_nAnnounced)
+            return;
         m_status.bPlaying = m_doc.m_bPlaying;
         m_status.nPositionEnd = m_doc.m_nPosMax;
         m_nBuffers = std::max(m_nBuffers, m_doc.m_nBuffers);
-        m_status.nPlayedMs = m_doc.HeardTimeMs();
+        m_status.nPlayedMs = m_doc.m_pModule ? m_doc.m_pModule->ShownTimeMs(m_doc.HeardTimeMs(), m_nPlayingMs) : 0;
         m_status.nPosition = static_cast<std::int32_t>(m_doc.HeardPosition());
+        m_status.nVolume = m_doc.Volume();
         TakeLevels();
         if (!m_bStatusLine)
             return;
@@ -283,6 +293,14 @@ public:
         // Back to the start of the line, the new text, and the rest of the old one cleared.
         std::fprintf(stdout, "\r%s\x1b[K", line.c_str());
         std::fflush(stdout);
+    }
+
+    // Takes the status line off the terminal, the cursor left at its start.
+    void ClearLine()
+    {
+        if (m_bStatusLine && !m_strLastLine.empty())
+            std::fputs("\r\x1b[K", stdout);
+        m_strLastLine.clear();
     }
 
     // Ends the status line so that what follows starts on a line of its own.
@@ -352,6 +370,11 @@ private:
             case 'n':
             case 'p':
                 GoToFile(key == 'n' ? 1 : -1);
+                break;
+            case '+':
+            case '=':  // the same key, unshifted, on most layouts
+            case '-':
+                m_doc.SetVolume(m_doc.Volume() + (key == '-' ? -kVolumeStep : kVolumeStep));
                 break;
             case 'q':
             case 'Q':
@@ -439,6 +462,7 @@ private:
     const std::vector<std::string> m_paths;
     bool m_bAnyFailed = false;
     std::uint64_t m_nAnnounced = 0;  // the token of the song last named
+    std::uint64_t m_nPlayingMs = 0;  // what its end plays, as its length on the status line
 };
 
 }  // namespace
@@ -451,6 +475,13 @@ int RunPlay(const CommandArgs& args)
         PrintUsageError("play", error);
         return kExitUsage;
     }
+    // What an archive named holds comes in its place; what it cannot give is said, and counts as
+    // a file that did not load.
+    bool refused = false;
+    const bool named = !parsed->positional.empty();
+    parsed->positional = ExpandArchives(parsed->positional, refused);
+    if (named && parsed->positional.empty())
+        return kExitLoadFailure;
     if (parsed->Has("help")) {
         std::printf(kPlayHelp, QualityTableText().c_str(), SongEndOptionsHelp(15).c_str(),
                     (EngineOptionsHelp(15) + SoundOptionsHelp(15)).c_str());
@@ -477,6 +508,11 @@ int RunPlay(const CommandArgs& args)
         PrintUsageError("play", error);
         return kExitUsage;
     }
+    const std::optional<int> volume = ReadVolumeOption(*parsed, error);
+    if (!volume) {
+        PrintUsageError("play", error);
+        return kExitUsage;
+    }
     const bool stats = parsed->Has("stats");
     const std::vector<std::string>& paths = parsed->positional;
 
@@ -487,6 +523,7 @@ int RunPlay(const CommandArgs& args)
 
     std::string deviceError;
     CModuleDoc doc;
+    doc.SetVolume(*volume);
     TerminalPlayer player(doc, quality, loop, *playback, paths);
     doc.SetMainFrame(&player);
     doc.SetFirstView(&player);
@@ -524,7 +561,7 @@ int RunPlay(const CommandArgs& args)
         player.Draw();
         player.EndLine();
         exitCode = player.ExitCode();
-        if (exitCode == kExitOk && player.AnyFailed())
+        if (exitCode == kExitOk && (player.AnyFailed() || refused))
             exitCode = kExitLoadFailure;
         if (stats)
             player.PrintStats();

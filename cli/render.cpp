@@ -12,6 +12,7 @@
 #include "engine_options.h"
 #include "exit_codes.h"
 #include "messages.h"
+#include "module_loading.h"
 #include "quality_arg.h"
 #include "render_batch.h"
 #include "render_file.h"
@@ -19,8 +20,9 @@
 
 const char* const kRenderHelp =
     "Usage: zorbu-cli render FILE... [-o OUT] [--quality N] [--loop] [--seconds S] [--start POS]\n"
-    "                        [--loops N] [--fade S] [--format F | --raw] [-j N] [--mode M]\n"
+    "                        [--subsong N] [--loops N] [--fade S] [--format F | --raw] [-j N] [--mode M]\n"
     "                        [--separation P] [--interpolation I | --amiga A] [--mute LIST] [--solo LIST]\n"
+    "                        [--volume P]\n"
     "\n"
     "Renders the song as the player streams it: positions it at POS, then renders buffers\n"
     "of a tenth of a second until the song ends (with --loops or --fade, as they say) or S\n"
@@ -39,6 +41,8 @@ const char* const kRenderHelp =
     "                    --loops or --fade ends it\n"
     "%s"
     "  --start POS       start position: order x 64 + row, or ORDER:ROW (default 0)\n"
+    "  --subsong N       which song of the module, from 1 (default 1, the one from\n"
+    "                    order 0); a module may hold several, as games' do\n"
     "  --format F        wav, flac or raw. Default: flac when OUT ends in '.flac', else wav\n"
     "  --raw             the same as --format raw: only the PCM bytes, without a header\n"
     "  -j, --jobs N      how many modules to render at once (default: one per processor)\n"
@@ -77,6 +81,13 @@ int RunRender(const CommandArgs& args)
         PrintUsageError("render", error);
         return kExitUsage;
     }
+    // What an archive named holds comes in its place; what it cannot give is said, and counts as
+    // a file that did not load.
+    bool refused = false;
+    const bool named = !parsed->positional.empty();
+    parsed->positional = ExpandArchives(parsed->positional, refused);
+    if (named && parsed->positional.empty())
+        return kExitLoadFailure;
     if (parsed->Has("help")) {
         std::printf(kRenderHelp, QualityTableText().c_str(), SongEndOptionsHelp(20).c_str(),
                     (EngineOptionsHelp(20) + SoundOptionsHelp(20)).c_str());
@@ -87,7 +98,7 @@ int RunRender(const CommandArgs& args)
         return kExitUsage;
     if (!request->folder.empty() && !MakeFolder(request->folder))
         return kExitWriteFailure;
-    if (request->bBatch)
-        return RenderBatch(*request);
-    return RenderFile(request->settings, request->jobs.front(), RenderProgressTarget{});
+    const int status = request->bBatch ? RenderBatch(*request)
+                                       : RenderFile(request->settings, request->jobs.front(), RenderProgressTarget{});
+    return status == kExitOk && refused ? kExitLoadFailure : status;
 }

@@ -11,8 +11,10 @@
 #include "flac_writer.h"
 #include "messages.h"
 #include "module_loading.h"
+#include "subsong_arg.h"
 #include "output_sink.h"
 #include "progress.h"
+#include "volume_ramp.h"
 #include "wav_writer.h"
 
 namespace {
@@ -27,11 +29,13 @@ std::uint64_t StreamSong(CModuleFile& module, const RenderSettings& settings, Co
     const std::uint64_t limitFrames = LimitFrames(settings);
     std::vector<std::uint8_t> buffer(std::size_t(BufferFrames(settings.format)) * bytesPerFrame);
     std::uint64_t written = 0;
+    CVolumeRamp volume(settings.volume);
     module.SetSongPosition(settings.start);
     while (written < limitFrames) {
         const std::uint32_t frames = module.Render(buffer.data(), static_cast<std::uint32_t>(buffer.size()));
         if (frames == 0)
             break;
+        volume.Apply(buffer.data(), frames, settings.format.b16Bit, settings.format.bStereo ? 2u : 1u);
         const std::uint64_t keep = std::min<std::uint64_t>(frames, limitFrames - written);
         if (!consume(buffer.data(), static_cast<std::size_t>(keep * bytesPerFrame), written + keep))
             break;
@@ -201,12 +205,20 @@ int WriteFlac(const RenderSettings& settings, CModuleFile& module, OutputSink& s
 
 }  // namespace
 
-int RenderFile(const RenderSettings& settings, const RenderJob& job, const RenderProgressTarget& progress)
+int RenderFile(const RenderSettings& given, const RenderJob& job, const RenderProgressTarget& progress)
 {
     // Loaded before the output is created, so that a module that does not load leaves no file.
-    std::unique_ptr<CModuleFile> module = LoadModuleOrReport(job.input, settings.format, settings.bLoop, settings.playback);
+    std::unique_ptr<CModuleFile> module = LoadModuleOrReport(job.input, given.format, given.bLoop, given.playback);
     if (!module)
         return kExitLoadFailure;
+    // A song past the first starts at its own order, which each file of a batch has its own of.
+    RenderSettings settings = given;
+    if (given.subsong > 1) {
+        const std::optional<Subsong> song = FindSubsongOrReport(*module, job.input, given.subsong);
+        if (!song)
+            return kExitLoadFailure;
+        settings.start = song->nStartOrder * CModuleFile::kRowsPerPattern;
+    }
     // Without a limit, a song that jumps back on itself would fill the disk.
     if (!settings.limitMilliseconds && settings.playback.end.passes == 0 && !module->SongEndsFrom(settings.start)) {
         PrintError(job.input, "the song jumps back and never ends; give --seconds to say how long to render");

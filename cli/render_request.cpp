@@ -10,16 +10,18 @@
 #include "messages.h"
 #include "position_arg.h"
 #include "quality_arg.h"
+#include "subsong_arg.h"
 #include "wav_writer.h"
 
 namespace {
 
-constexpr auto kOptions = WithSoundOptions(WithEngineOptions(WithSongEndOptions(std::array<OptionSpec, 9>{{
+constexpr auto kOptions = WithSoundOptions(WithEngineOptions(WithSongEndOptions(std::array<OptionSpec, 10>{{
     {"output", 'o', true},
     {"quality", 'q', true},
     {"loop", 0, false},
     {"seconds", 's', true},
     {"start", 0, true},
+    {"subsong", 0, true},
     {"raw", 0, false},
     {"format", 0, true},
     {"jobs", 'j', true},
@@ -132,6 +134,10 @@ std::optional<RenderRequest> ReadRenderRequest(const ParsedArgs& parsed)
     settings.playback = *playback;
     if (!ReadSongEndOptions(parsed, settings.bLoop, settings.playback, error))
         return refuse(error);
+    const std::optional<int> volume = ReadVolumeOption(parsed, error);
+    if (!volume)
+        return refuse(error);
+    settings.volume = *volume;
     settings.format = QualityFormat(kDefaultQuality);
     if (const std::string* q = parsed.Value("quality")) {
         std::optional<OutputFormat> format = ParseQualityOption(*q);
@@ -152,6 +158,13 @@ std::optional<RenderRequest> ReadRenderRequest(const ParsedArgs& parsed)
             return refuse(StartOptionError(*p));
         settings.start = *start;
     }
+    std::string subsongError;
+    const std::optional<std::uint32_t> subsong = ReadSubsongOption(parsed, subsongError);
+    if (!subsong)
+        return refuse(subsongError);
+    if (*subsong > 1 && parsed.Value("start"))
+        return refuse("--start and --subsong both say where to start; give one");
+    settings.subsong = *subsong;
 
     std::optional<OutputKind> chosenKind;
     if (const std::string* f = parsed.Value("format")) {

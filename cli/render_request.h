@@ -21,6 +21,8 @@ struct RenderSettings {
     PlaybackOptions playback;
     std::optional<std::uint64_t> limitMilliseconds;
     SongPosition start = 0;
+    std::uint32_t subsong = 1;  // which of a module's songs, from 1; past 1 it sets start per file
+    int volume = 100;  // percent of the song's own level, after the engine (CVolumeRamp)
 };
 
 struct RenderJob {

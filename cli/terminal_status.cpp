@@ -35,6 +35,8 @@ std::string FormatStatus(const PlayStatus& s, int width)
                   FormatClock(s.nPlayedMs / 1000).c_str(), FormatClock(s.nDurationS).c_str(),
                   position / kRowsPerOrder, orders, position % kRowsPerOrder);
     std::string line = head;
+    if (s.nVolume < 100)
+        line += "vol " + std::to_string(s.nVolume) + " %  ";
     const int channels = static_cast<int>(std::min<std::uint32_t>(s.nChannels, std::size(s.levels)));
     // The place bar keeps its least width; the level bars take what is left, up to their own.
     const int room = width - static_cast<int>(line.size()) - 2 - kMinBar - 2;

@@ -12,10 +12,11 @@
 #include "messages.h"
 #include "module_loading.h"
 #include "position_arg.h"
+#include "subsong_arg.h"
 #include "tracker_module.h"
 
 const char* const kTraceHelp =
-    "Usage: zorbu-cli trace FILE [--ticks N] [--start POS] [--mode M]\n"
+    "Usage: zorbu-cli trace FILE [--ticks N] [--start POS | --subsong N] [--mode M]\n"
     "\n"
     "Plays the song without sound and prints one line per tick, tab-separated: order, row,\n"
     "tick (from 0 within the row, counting on through a delayed row), speed and tempo, then\n"
@@ -40,11 +41,12 @@ namespace {
 
 constexpr std::uint64_t kDefaultTicks = 20000;
 
-constexpr auto kOptions = WithEngineOptions(std::array<OptionSpec, 3>{{
-    {"ticks", 0, true},
-    {"start", 0, true},
-    {"help", 'h', false},
-}});
+constexpr auto kOptions = Joined(WithEngineOptions(std::array<OptionSpec, 3>{{
+                                     {"ticks", 0, true},
+                                     {"start", 0, true},
+                                     {"help", 'h', false},
+                                 }}),
+                                 kSubsongOptionSpecs);
 
 // The tick's line; channels follow the five running columns.
 void AppendLine(std::string& out, const CModuleFile& module)
@@ -80,8 +82,15 @@ int RunTrace(const CommandArgs& args)
         PrintUsageError("trace", error);
         return kExitUsage;
     }
+    // What an archive named holds comes in its place; what it cannot give is said, and counts as
+    // a file that did not load.
+    bool refused = false;
+    const bool named = !parsed->positional.empty();
+    parsed->positional = ExpandArchives(parsed->positional, refused);
+    if (named && parsed->positional.empty())
+        return kExitLoadFailure;
     if (parsed->Has("help")) {
-        std::printf(kTraceHelp, EngineOptionsHelp(15).c_str());
+        std::printf(kTraceHelp, (SubsongOptionHelp(15) + EngineOptionsHelp(15)).c_str());
         return kExitOk;
     }
     if (parsed->positional.size() != 1) {
@@ -111,12 +120,23 @@ int RunTrace(const CommandArgs& args)
         PrintUsageError("trace", error);
         return kExitUsage;
     }
+    const std::optional<std::uint32_t> subsong = ReadSubsongOption(*parsed, error);
+    if (!subsong || (*subsong > 1 && parsed->Value("start"))) {
+        PrintUsageError("trace", subsong ? "--start and --subsong both say where to start; give one" : error);
+        return kExitUsage;
+    }
 
     // No sound is made, so the format only sets the tick lengths the engine counts in.
     const std::string& path = parsed->positional[0];
     std::unique_ptr<CModuleFile> module = LoadModuleOrReport(path, QualityFormat(kDefaultQuality), false, *options);
     if (!module)
         return kExitLoadFailure;
+    if (*subsong > 1) {
+        const std::optional<Subsong> song = FindSubsongOrReport(*module, path, *subsong);
+        if (!song)
+            return kExitLoadFailure;
+        start = song->nStartOrder * CModuleFile::kRowsPerPattern;
+    }
 
     module->SetSongPosition(start);
     std::string out;
@@ -135,5 +155,5 @@ int RunTrace(const CommandArgs& args)
         PrintError("standard output", "write failed: " + OsErrorText(errno));
         return kExitWriteFailure;
     }
-    return kExitOk;
+    return refused ? kExitLoadFailure : kExitOk;
 }

@@ -11,6 +11,12 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 }  // namespace
 
+std::uint32_t MaxDmaStep(std::uint32_t rate)
+{
+    constexpr auto kClock = static_cast<std::uint64_t>(kPaulaClockPal);
+    return static_cast<std::uint32_t>(kClock * kDmaPointsPerLine * 2 * 1024 / (kLineClocksTimesTwo * rate));
+}
+
 double A500LowPassHz()
 {
     return 1.0 / (kTwoPi * kA500LowPassOhms * kA500LowPassFarads);

@@ -35,6 +35,20 @@ namespace amiga {
 // Paula's clock on a PAL machine: a channel at period p fetches p clocks apart.
 constexpr double kPaulaClockPal = 3546895.0;
 
+// The fastest a channel takes in sample points. Its DMA fetches one word, two points, in the
+// channel's slot of each raster line, and a PAL line lasts 227.5 of those clocks on average
+// (lines of 227 and 228 alternate): a period shorter than 113.75 asks for points faster than
+// they come, and Paula plays the word it holds again until the next arrives. Whatever the period,
+// the sample goes by at most 2 x 3546895 / 227.5 = 31181.5 points a second: 113.75 is the
+// shortest period that DMA sustains. (The Hardware Reference Manual gives 124 as the least
+// period to program, with room for the other DMA; ProTracker's B-3, 113, already plays at the
+// line's rate.)
+constexpr std::uint64_t kDmaPointsPerLine = 2;
+constexpr std::uint64_t kLineClocksTimesTwo = 455;  // 227.5 clocks
+
+// The largest step (1/1024 points per output frame) a voice takes at an output rate.
+std::uint32_t MaxDmaStep(std::uint32_t rate);
+
 // Fixed low-pass of the A500.
 constexpr double kA500LowPassOhms = 360.0;
 constexpr double kA500LowPassFarads = 0.1e-6;

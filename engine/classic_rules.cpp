@@ -34,6 +34,13 @@ public:
         ClassicSequencer sequencer(module, module.m_nRate, false, walk);
         return WalkPass(sequencer, walk, visit);
     }
+    std::uint64_t WalkPassFrom(const CModuleFile& module, std::uint32_t order, const RowVisitor& visit) const override
+    {
+        PlayState walk = PlayState::AtSongStart();
+        ClassicSequencer::SetPosition(walk, module, order * SongData::kRowsPerPattern);
+        ClassicSequencer sequencer(module, module.m_nRate, false, walk);
+        return WalkPass(sequencer, walk, visit);
+    }
     bool EndsFrom(const CModuleFile& module, SongPosition position) const override
     {
         PlayState walk = PlayState::AtSongStart();

@@ -85,12 +85,15 @@ std::string LoadFailure::Text() const
     return text ? FillPlaceholders(text, args) : std::string();
 }
 
-LoadOutcome LoadModule(const std::string& path, const OutputFormat& format, bool bLoop, const PlaybackOptions& options)
+namespace {
+
+// The load by a constructor given, and its failure worded.
+template <typename Construct>
+LoadOutcome LoadWith(Construct construct)
 {
     LoadOutcome outcome;
     try {
-        outcome.module = std::make_unique<CModuleFile>(path.c_str(), format.nRate, format.b16Bit, format.bStereo, bLoop,
-                                                       options);
+        outcome.module = construct();
     } catch (const CFileException& e) {
         outcome.failure = {QT_TRANSLATE_NOOP("LoadFailure", "cannot read: %1 (during %2)"),
                            {OsErrorText(e.m_lOsError), e.m_strOperation}};
@@ -106,4 +109,21 @@ LoadOutcome LoadModule(const std::string& path, const OutputFormat& format, bool
     outcome.failure = module.m_nLoadState == kLoadNotOpened ? NotOpened(module.GetOpenError()) : Incomplete(module);
     outcome.module.reset();
     return outcome;
+}
+
+}  // namespace
+
+LoadOutcome LoadModule(const std::string& path, const OutputFormat& format, bool bLoop, const PlaybackOptions& options)
+{
+    return LoadWith([&] {
+        return std::make_unique<CModuleFile>(path.c_str(), format.nRate, format.b16Bit, format.bStereo, bLoop, options);
+    });
+}
+
+LoadOutcome LoadModule(const std::vector<std::uint8_t>& bytes, const OutputFormat& format, bool bLoop,
+                       const PlaybackOptions& options)
+{
+    return LoadWith([&] {
+        return std::make_unique<CModuleFile>(bytes, format.nRate, format.b16Bit, format.bStereo, bLoop, options);
+    });
 }

@@ -37,3 +37,6 @@ struct LoadOutcome {
 // Never throws for a bad file: a read error of the system and a lack of memory are causes too.
 LoadOutcome LoadModule(const std::string& path, const OutputFormat& format, bool bLoop,
                        const PlaybackOptions& options = {});
+// The same from bytes already in memory.
+LoadOutcome LoadModule(const std::vector<std::uint8_t>& bytes, const OutputFormat& format, bool bLoop,
+                       const PlaybackOptions& options = {});

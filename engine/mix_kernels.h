@@ -17,6 +17,9 @@ constexpr std::uint32_t kBlockFrames = 1024;
 constexpr std::int32_t kNearWeight = 13;
 constexpr std::int32_t kFarWeight = 3;
 constexpr std::int32_t kCrossMixDivisor = 8;
+// A separation's weights are in percent: a group's own side takes 100 + P, the other 100 - P,
+// over 2 x 100 per channel: the same loudness per channel as the classic cross-mix.
+constexpr std::int32_t kSeparationDivisor = 100;
 
 // One channel's part of a block, as the cache of Render sees it.
 struct Voice {
@@ -31,7 +34,7 @@ struct Voice {
 void AddVoice(Voice& voice, std::int32_t* sums, std::uint32_t frames, std::int32_t& held, bool avx2);
 
 // The same with each frame the point its position is in: no interpolation.
-void AddVoiceNearest(Voice& voice, std::int32_t* sums, std::uint32_t frames, std::int32_t& held);
+void AddVoiceNearest(Voice& voice, std::int32_t* sums, std::uint32_t frames, std::int32_t& held, bool avx2);
 
 // What the mixer keeps of a channel from one block to the next, for the reads that need more
 // than the voice.
@@ -47,10 +50,12 @@ void AddVoiceSinc(Voice& voice, VoiceMemory& memory, std::int32_t* sums, std::ui
 struct StepTable;
 // As Paula plays it: the level of the point the position is in, into `sums` as in
 // AddVoiceNearest, and each change of level as a band-limited step into `steps` (the group's
-// accumulator, index 0 = the block's first frame). audible false: the voice moves on, adding
-// nothing to either.
-void AddVoicePaula(Voice& voice, VoiceMemory& memory, const StepTable& table, std::int32_t* sums, std::int64_t* steps,
-                   std::uint32_t frames, std::int32_t& held, bool audible, bool avx2);
+// accumulator, index 0 = the block's first frame). The position moves by the voice's step, up to
+// maxStep a frame: the fastest the chip's DMA brings points (see amiga_output_stage.h). audible
+// false: the voice moves on, adding nothing to either.
+void AddVoicePaula(Voice& voice, VoiceMemory& memory, const StepTable& table, std::uint32_t maxStep,
+                   std::int32_t* sums, std::int64_t* steps, std::uint32_t frames, std::int32_t& held, bool audible,
+                   bool avx2);
 
 // Writes `frames` frames in the module's output format. In stereo `a` and `b` are the group
 // sums; in mono `a` holds both groups and `b` is unused. heldA/heldB are added to every frame.
@@ -59,5 +64,15 @@ using FrameWriter = void (*)(std::uint8_t* out, const std::int32_t* a, const std
 
 // The writer for a format and channel count.
 FrameWriter WriterFor(bool b16Bit, bool bStereo, std::uint32_t channels);
+
+// The same for the optional paths, with the weights of a group on its own side and on the other
+// given: over 8 x channels in stereo (100 x channels with a separation), over the channel count
+// in mono, where `a` and `b` are added. Every value is clamped to 16 bits.
+using MixdownWriter = void (*)(std::uint8_t* out, const std::int32_t* a, const std::int32_t* b, std::int32_t heldA,
+                               std::int32_t heldB, std::uint32_t frames, std::int32_t nearWeight,
+                               std::int32_t farWeight);
+
+// channels: 1..16, as many as a module has.
+MixdownWriter MixdownWriterFor(bool b16Bit, bool bStereo, bool separation, std::uint32_t channels);
 
 }  // namespace mix

@@ -2,36 +2,16 @@
 
 #include <cstring>
 
+#include "amiga_output_stage.h"
 #include "sinc_kernel.h"
 
 namespace mix {
 
 namespace {
 
-// Separation weights are in percent: a group's own side takes 100 + P, the other 100 - P, over
-// 2 x 100 per channel: the same loudness per channel as the classic cross-mix.
-constexpr std::int32_t kPercent = 100;
-
 // Past this a group sum's weighted forms would overflow 32 bits; the band-limited steps can
 // overshoot the sum of full-scale channels a little, never by this much.
 constexpr std::int64_t kSumLimit = std::int64_t(1) << 22;
-
-std::int32_t Clamp16(std::int32_t v)
-{
-    return v < -32768 ? -32768 : v > 32767 ? 32767 : v;
-}
-
-void Put(std::uint8_t*& out, std::int32_t v, bool b16Bit)
-{
-    if (b16Bit) {
-        const auto u = static_cast<std::uint16_t>(v);
-        out[0] = static_cast<std::uint8_t>(u & 0xFF);
-        out[1] = static_cast<std::uint8_t>(u >> 8);
-        out += 2;
-    } else {
-        *out++ = static_cast<std::uint8_t>(((v >> 8) + 128) & 0xFF);
-    }
-}
 
 std::int32_t Magnitude(std::int32_t v)
 {
@@ -58,11 +38,10 @@ void FinishSteps(StepAccumulator& acc, std::int32_t* sums, std::int32_t held, st
 
 Mixdown MixdownFor(std::optional<std::uint32_t> separation, std::uint32_t channels)
 {
-    const auto n = std::int32_t(channels);
     if (!separation)
-        return {kNearWeight, kFarWeight, kCrossMixDivisor * n, n};
+        return {kNearWeight, kFarWeight, false, channels};
     const auto p = std::int32_t(*separation > kMaxSeparation ? kMaxSeparation : *separation);
-    return {kPercent + p, kPercent - p, kPercent * n, n};
+    return {kSeparationDivisor + p, kSeparationDivisor - p, true, channels};
 }
 
 bool InFirstGroup(std::optional<std::uint32_t> separation, std::uint32_t channel, std::uint32_t channels)
@@ -78,15 +57,8 @@ bool InFirstGroup(std::optional<std::uint32_t> separation, std::uint32_t channel
 void WriteMixdown(std::uint8_t* out, const std::int32_t* a, const std::int32_t* b, std::int32_t heldA,
                   std::int32_t heldB, std::uint32_t frames, bool b16Bit, bool bStereo, const Mixdown& m)
 {
-    for (std::uint32_t k = 0; k < frames; ++k) {
-        const std::int32_t A = a[k] + heldA, B = b[k] + heldB;
-        if (bStereo) {
-            Put(out, Clamp16((m.nearWeight * A + m.farWeight * B) / m.stereoDivisor), b16Bit);
-            Put(out, Clamp16((m.nearWeight * B + m.farWeight * A) / m.stereoDivisor), b16Bit);
-        } else {
-            Put(out, Clamp16((A + B) / m.monoDivisor), b16Bit);
-        }
-    }
+    MixdownWriterFor(b16Bit, bStereo, m.separation, m.channels)(out, a, b, heldA, heldB, frames, m.nearWeight,
+                                                               m.farWeight);
 }
 
 ShapedMix::ShapedMix(std::uint32_t rate, std::uint32_t channels_, const PlaybackOptions& options)
@@ -99,6 +71,7 @@ ShapedMix::ShapedMix(std::uint32_t rate, std::uint32_t channels_, const Playback
     if (interpolation == Interpolation::kSinc)
         SincKernelFor(0);
     if (amiga != AmigaOutput::kOff) {
+        maxDmaStep = amiga::MaxDmaStep(rate);
         steps[0] = SharedStepTable(rate, amiga, false);
         steps[1] = SharedStepTable(rate, amiga, true);
         accumulators[0] = std::make_unique<StepAccumulator>();
@@ -136,12 +109,12 @@ void MixShapedBlock(ShapedMix& mix, Voice* voices, bool b16Bit, bool bStereo, bo
             std::memset(own, 0, frames * sizeof own[0]);
         if (paula) {
             // A muted channel's steps stay out of the output as well as its levels.
-            AddVoicePaula(voices[c], mix.memory[c], *table, target, mix.accumulators[g]->values.data(), frames,
-                          targetHeld, !muted, avx2);
+            AddVoicePaula(voices[c], mix.memory[c], *table, mix.maxDmaStep, target,
+                          mix.accumulators[g]->values.data(), frames, targetHeld, !muted, avx2);
         } else if (mix.interpolation == Interpolation::kSinc) {
             AddVoiceSinc(voices[c], mix.memory[c], target, frames, targetHeld);
         } else if (mix.interpolation == Interpolation::kNone) {
-            AddVoiceNearest(voices[c], target, frames, targetHeld);
+            AddVoiceNearest(voices[c], target, frames, targetHeld, avx2);
         } else {
             AddVoice(voices[c], target, frames, targetHeld, avx2);
         }

@@ -18,12 +18,13 @@
 namespace mix {
 
 // How group sums become the two sides (or the one): a group's weight on its own side and on the
-// other, over a divisor. The classic cross-mix is 13 and 3 over 8 x channels.
+// other, over 8 x channels, or 100 x channels with a separation; in mono the sum over the
+// channel count. The classic cross-mix is 13 and 3.
 struct Mixdown {
     std::int32_t nearWeight;
     std::int32_t farWeight;
-    std::int32_t stereoDivisor;
-    std::int32_t monoDivisor;
+    bool separation;
+    std::uint32_t channels;
 };
 
 // The classic cross-mix, or a separation of 0..100 %.
@@ -59,6 +60,7 @@ struct ShapedMix {
     std::int32_t tickPeak[32] = {};
     // Amiga output: the step tables with the LED filter off and on, and each group's steps.
     std::shared_ptr<const StepTable> steps[2];
+    std::uint32_t maxDmaStep = 0;
     std::unique_ptr<StepAccumulator> accumulators[2];
 
     ShapedMix(std::uint32_t rate, std::uint32_t channels, const PlaybackOptions& options);

@@ -6,6 +6,7 @@
 #include "mix_cpu.h"
 #include "mix_kernels.h"
 #include "mix_voice_avx2.h"
+#include "mix_voice_sse2.h"
 
 namespace mix {
 
@@ -13,6 +14,28 @@ namespace {
 
 constexpr std::uint64_t kPositionLimit = std::uint64_t(1) << 32;
 constexpr std::uint32_t kPoint = 1024;  // one sample point in position units
+
+using RunLoop = std::uint32_t (*)(const std::int8_t* data, std::uint32_t pos, std::uint32_t step, std::int32_t volume,
+                                  std::int32_t* sums, std::uint32_t frames);
+
+// AVX2 where the processor has it and the step reads every point (it takes none or all of the
+// run); else, and for what it leaves, SSE2, the baseline of every x86-64 processor. Elsewhere
+// the plain loop takes the whole run.
+template <RunLoop kAvx2, RunLoop kSse2>
+std::uint32_t VectorRunWith(const std::int8_t* data, std::uint32_t pos, std::uint32_t step, std::int32_t volume,
+                            std::int32_t* sums, std::uint32_t frames, bool avx2)
+{
+#if ZORBU_MIX_X86
+    if (avx2 && step < kPoint && frames >= 8) {
+        if (const std::uint32_t taken = kAvx2(data, pos, step, volume, sums, frames))
+            return taken;
+    }
+    return kSse2(data, pos, step, volume, sums, frames);
+#else
+    (void)data, (void)pos, (void)step, (void)volume, (void)sums, (void)frames, (void)avx2;
+    return 0;
+#endif
+}
 
 // The value of one frame at a position: linear interpolation with a 10-bit fraction.
 struct Linear {
@@ -24,17 +47,11 @@ struct Linear {
         const std::int32_t s1 = data[i + 1];
         return (s0 + (((s1 - s0) * f) >> 10)) * volume;
     }
-    // Frames of a run the vector loop takes, from the first; the rest go the plain way.
+    // Frames of a run the vector loops take, from the first; the rest go the plain way.
     static std::uint32_t VectorRun(const std::int8_t* data, std::uint32_t pos, std::uint32_t step,
                                    std::int32_t volume, std::int32_t* sums, std::uint32_t frames, bool avx2)
     {
-#if ZORBU_MIX_X86
-        if (avx2 && step < kPoint && frames >= 8)
-            return AddRunAvx2(data, pos, step, volume, sums, frames);
-#else
-        (void)data, (void)pos, (void)step, (void)volume, (void)sums, (void)frames, (void)avx2;
-#endif
-        return 0;
+        return VectorRunWith<AddRunAvx2, AddRunSse2>(data, pos, step, volume, sums, frames, avx2);
     }
 };
 
@@ -44,10 +61,10 @@ struct Nearest {
     {
         return std::int32_t(data[pos >> 10]) * volume;
     }
-    static std::uint32_t VectorRun(const std::int8_t*, std::uint32_t, std::uint32_t, std::int32_t, std::int32_t*,
-                                   std::uint32_t, bool)
+    static std::uint32_t VectorRun(const std::int8_t* data, std::uint32_t pos, std::uint32_t step,
+                                   std::int32_t volume, std::int32_t* sums, std::uint32_t frames, bool avx2)
     {
-        return 0;
+        return VectorRunWith<AddNearestRunAvx2, AddNearestRunSse2>(data, pos, step, volume, sums, frames, avx2);
     }
 };
 
@@ -146,9 +163,9 @@ void AddVoice(Voice& voice, std::int32_t* sums, std::uint32_t frames, std::int32
     AddVoiceWith<Linear>(voice, sums, frames, held, avx2);
 }
 
-void AddVoiceNearest(Voice& voice, std::int32_t* sums, std::uint32_t frames, std::int32_t& held)
+void AddVoiceNearest(Voice& voice, std::int32_t* sums, std::uint32_t frames, std::int32_t& held, bool avx2)
 {
-    AddVoiceWith<Nearest>(voice, sums, frames, held, false);
+    AddVoiceWith<Nearest>(voice, sums, frames, held, avx2);
 }
 
 }  // namespace mix

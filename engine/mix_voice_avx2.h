@@ -11,4 +11,8 @@ namespace mix {
 std::uint32_t AddRunAvx2(const std::int8_t* data, std::uint32_t pos, std::uint32_t step, std::int32_t volume,
                          std::int32_t* sums, std::uint32_t frames);
 
+// The same without interpolation: each frame the point its position is in.
+std::uint32_t AddNearestRunAvx2(const std::int8_t* data, std::uint32_t pos, std::uint32_t step, std::int32_t volume,
+                                std::int32_t* sums, std::uint32_t frames);
+
 }  // namespace mix

@@ -18,11 +18,14 @@ std::uint32_t Before(std::uint32_t next, std::uint32_t point, std::uint32_t step
 
 }  // namespace
 
-void AddVoicePaula(Voice& voice, VoiceMemory& memory, const StepTable& table, std::int32_t* sums, std::int64_t* steps,
-                   std::uint32_t frames, std::int32_t& held, bool audible, bool avx2)
+void AddVoicePaula(Voice& voice, VoiceMemory& memory, const StepTable& table, std::uint32_t maxStep,
+                   std::int32_t* sums, std::int64_t* steps, std::uint32_t frames, std::int32_t& held, bool audible,
+                   bool avx2)
 {
     VoiceState& ch = *voice.channel;
     const std::int32_t volume = voice.volume;
+    // No faster than the chip's DMA brings the points.
+    const std::uint32_t stride = ch.nStep < maxStep ? ch.nStep : maxStep;
     // The level as the block starts: a new note or volume since the last block is a step at the
     // block's first frame.
     std::int32_t level = voice.data != nullptr ? std::int32_t(voice.data[ch.nPos >> 10]) * volume : ch.nLastOut;
@@ -40,14 +43,14 @@ void AddVoicePaula(Voice& voice, VoiceMemory& memory, const StepTable& table, st
             sums[k] += level;
         ch.nLastOut = level;
         const std::uint32_t pos = ch.nPos;
-        const std::uint32_t next = pos + ch.nStep;
+        const std::uint32_t next = pos + stride;
         const std::int8_t* data = voice.data;
         // Points crossed before the next frame, up to the end of the run.
         const bool ends = next >= ch.nEnd;
         const std::uint32_t lastCrossed = ends ? (ch.nEnd >> 10) - 1 : next >> 10;
         for (std::uint32_t p = (pos >> 10) + 1; p <= lastCrossed; ++p) {
             const std::int32_t to = std::int32_t(data[p]) * volume;
-            step(k + 1, Before(next, p << 10, ch.nStep), to - level);
+            step(k + 1, Before(next, p << 10, stride), to - level);
             level = to;
         }
         if (!ends) {
@@ -65,7 +68,7 @@ void AddVoicePaula(Voice& voice, VoiceMemory& memory, const StepTable& table, st
             break;
         }
         const std::int32_t to = std::int32_t(data[ch.nPos >> 10]) * volume;
-        step(k + 1, Before(next, next - (next & 1023), ch.nStep), to - level);
+        step(k + 1, Before(next, next - (next & 1023), stride), to - level);
         level = to;
     }
     if (voice.data == nullptr && audible) {

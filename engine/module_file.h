@@ -19,6 +19,7 @@
 #include "song.h"
 #include "song_end.h"
 #include "song_rules.h"
+#include "subsongs.h"
 #include "tick_observer.h"
 
 namespace mix {
@@ -76,6 +77,13 @@ public:
     std::uint32_t GetSongDuration() const;
     // The same in milliseconds, rounded down.
     std::uint64_t GetSongDurationMs() const;
+    // What the song's end plays, in milliseconds: one pass, or with a number of passes
+    // (PlaybackOptions::end) those passes and the fade; looping for ever, one pass.
+    std::uint64_t GetPlayingTimeMs() const;
+    // A time played from the song's top as it is shown against the playing time (which the
+    // caller keeps, as working it out walks the song): within the pass for a song looping for
+    // ever, else never past the playing time (the last buffer runs on past the song's end).
+    std::uint64_t ShownTimeMs(std::uint64_t playedMs, std::uint64_t playingMs) const;
     // Time and place along the first pass of the song, for seeking by time: the row playing at a
     // time from the start (the last row of the pass for a time beyond it), and the time at which
     // the pass first plays a row (or the first row after it that it plays; its end when none),
@@ -89,6 +97,13 @@ public:
     // Whether a song played from this position, without looping, reaches its end; false when
     // its jumps lead back to a row it has played, so that it would play for ever.
     bool SongEndsFrom(SongPosition position) const;
+    // One pass played from the start of an order, as a fresh start there would play it: the
+    // orders it plays and its length, by the song's rules (SongRules::WalkPassFrom). Order 0
+    // gives the first pass.
+    OrderPass PassFrom(std::uint32_t order) const;
+    // The songs the module holds (see subsongs.h); always at least the first, from order 0. Play
+    // one by SetSongPosition at its start order on a module as loaded.
+    std::vector<Subsong> GetSubsongs() const;
 
     // Fills the buffer with whole frames in the module's output format and returns how many it
     // wrote; 0 once the song has ended (or for an unusable object, a null buffer, or less than

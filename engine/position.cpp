@@ -42,6 +42,20 @@ std::uint64_t CModuleFile::GetSongDurationMs() const
     return FirstPassNanoseconds(*this) / kNanosecondsPerMs;
 }
 
+std::uint64_t CModuleFile::GetPlayingTimeMs() const
+{
+    const SongEnd& end = m_Options.end;
+    const std::uint64_t pass = GetSongDurationMs();
+    return end.passes == 0 ? pass : pass * end.passes + end.fadeMilliseconds;
+}
+
+std::uint64_t CModuleFile::ShownTimeMs(std::uint64_t playedMs, std::uint64_t playingMs) const
+{
+    if (m_bLoop && m_Options.end.passes == 0)
+        return playingMs > 0 ? playedMs % playingMs : 0;
+    return std::min(playedMs, playingMs);
+}
+
 std::uint32_t CModuleFile::GetSongDuration() const
 {
     const std::uint64_t total = FirstPassNanoseconds(*this);
@@ -62,6 +76,31 @@ bool CModuleFile::SongEndsFrom(SongPosition position) const
     if (m_nLoadState != kLoadComplete)
         return true;
     return m_pRules->EndsFrom(*this, position);
+}
+
+OrderPass CModuleFile::PassFrom(std::uint32_t order) const
+{
+    OrderPass pass;
+    if (m_nLoadState != kLoadComplete)
+        return pass;
+    pass.orders.assign(std::max<std::uint32_t>(GetSongLength(), order + 1), false);
+    const auto visit = [&pass](SongPosition position, std::uint64_t, std::uint64_t) {
+        const std::uint32_t played = position / kRowsPerPattern;
+        if (played < pass.orders.size())
+            pass.orders[played] = true;
+        return true;
+    };
+    // Order 0 walks exactly as the first pass does, so that the first song is the song's own.
+    pass.nanoseconds = order == 0 ? WalkRows(*this, visit) : m_pRules->WalkPassFrom(*this, order, visit);
+    return pass;
+}
+
+std::vector<Subsong> CModuleFile::GetSubsongs() const
+{
+    if (m_nLoadState != kLoadComplete)
+        return {Subsong{}};
+    return FindSubsongs(std::max<std::uint32_t>(GetSongLength(), 1),
+                        [this](std::uint32_t order) { return PassFrom(order); });
 }
 
 SongPosition CModuleFile::PositionAtTimeMs(std::uint64_t ms) const

@@ -8,30 +8,18 @@ using namespace protracker;
 
 namespace {
 
-// ProTracker's note lookups compare a period with the entries of a row of the period table
-// from the first on and take the first that the period reaches (is at or above). They compare
-// one entry past the row's 36, which is the next finetune's first; finding none, they stand
-// after it.
-constexpr std::uint32_t kLookupEntries = kNotes + 1;
-
+// ProTracker's note lookups compare a period with the entries of a finetune's row from the first
+// on and take the first that the period reaches (is at or above). The row's 0 after B-3 ends
+// every lookup there at the latest: a period below the row's B-3 finds that 0.
 std::uint32_t FirstReached(std::int32_t period, std::uint32_t row)
 {
-    for (std::uint32_t i = 0; i < kLookupEntries; ++i) {
-        if (period >= kPeriods[row + i])
-            return i;
-    }
-    return kLookupEntries;
+    std::uint32_t i = 0;
+    while (i < kNotes && period < kPeriods[row + i])
+        ++i;
+    return i;
 }
 
-std::uint32_t FinetuneRow(std::uint32_t finetune) { return (finetune & 15u) * kNotes; }
-
-// The first entry the period reaches in its finetune's row, or B-3's when there is none: what
-// tone portamento aims at and glissando rounds to.
-std::uint32_t NoteOrLast(std::int32_t period, std::uint32_t row)
-{
-    const std::uint32_t i = FirstReached(period, row);
-    return i < kLookupEntries ? i : kNotes - 1;
-}
+std::uint32_t FinetuneRow(std::uint32_t finetune) { return (finetune & 15u) * kRowEntries; }
 
 // The wave at a position: a sine, a ramp, or a square (waveforms 2 and 3 alike), 0..255, for
 // the half of the cycle the position's bit 7 tells. The ramp's half is read from the vibrato's
@@ -127,8 +115,8 @@ void ProTrackerSequencer::PlayVoice(ProTrackerChannel& ch, const std::uint8_t* b
 
 // A note's period: its place in the finetune-0 row of the table, taken from the row of the
 // channel's finetune. A note outside the table goes through the same lookup in a file of four
-// channels, as ProTracker plays it: above C-1 it becomes the finetune's C-1, below B-3 the
-// lookup runs past the row and lands in the next finetune's. Our reading for files of other
+// channels, as ProTracker plays it: above C-1 it becomes the finetune's C-1, below B-3 it finds
+// the row's closing 0 and plays period 0, silence. Our reading for files of other
 // channel counts, which ProTracker never played and whose trackers have those octaves: such a
 // note plays at its own period. EDx keeps the note for its tick; any other effect starts it now, and
 // EDx's note takes the channel's period all the same.
@@ -149,11 +137,13 @@ void ProTrackerSequencer::SetPeriod(ProTrackerChannel& ch)
 }
 
 // 3xx and 5xy with a note: the note is not started but becomes the target, in the channel's
-// finetune (a negative finetune aims one entry lower in the table, as ProTracker does).
+// finetune (a negative finetune aims one entry lower in the table, as ProTracker does). A target
+// below the row's B-3 is its closing 0, which is no target: the slide stays put; with a negative
+// finetune the entry before, B-3, is the target.
 void ProTrackerSequencer::SetTonePorta(ProTrackerChannel& ch)
 {
     const std::uint32_t row = FinetuneRow(ch.nFinetune);
-    std::uint32_t i = NoteOrLast(ch.nNote, row);
+    std::uint32_t i = FirstReached(ch.nNote, row);
     if ((ch.nFinetune & 8) != 0 && i > 0)
         i -= 1;
     ch.nWantedPeriod = kPeriods[row + i];
@@ -337,12 +327,16 @@ void ProTrackerSequencer::ExtendedEffects(ProTrackerChannel& ch)
 
 // ---- The effects themselves ----------------------------------------------------------------------
 
+// The period is ProTracker's 16-bit word, of which the chip gets the low 12 bits; the clamp at
+// B-3 tests those bits alone. A slide past 0 thus wraps to a very low note, and a row after it
+// that gives the chip the channel's period gives it the whole wrapped word.
 void ProTrackerSequencer::PortaUp(ProTrackerChannel& ch, std::uint32_t amount)
 {
-    ch.nPeriod -= std::int32_t(amount);
-    if (ch.nPeriod < kMinPeriod)
-        ch.nPeriod = kMinPeriod;
-    ch.nChipPeriod = static_cast<std::uint16_t>(ch.nPeriod);
+    constexpr std::int32_t kChipBits = 0x0FFF;
+    ch.nPeriod = (ch.nPeriod - std::int32_t(amount)) & 0xFFFF;
+    if ((ch.nPeriod & kChipBits) < kMinPeriod)
+        ch.nPeriod = (ch.nPeriod & ~kChipBits) | kMinPeriod;
+    ch.nChipPeriod = static_cast<std::uint16_t>(ch.nPeriod & kChipBits);
 }
 
 void ProTrackerSequencer::PortaDown(ProTrackerChannel& ch, std::uint32_t amount)
@@ -354,8 +348,8 @@ void ProTrackerSequencer::PortaDown(ProTrackerChannel& ch, std::uint32_t amount)
 }
 
 // Towards the target by the remembered speed, stopping on it. With glissando (E31) the chip
-// gets the period rounded to the first semitone of the table at or below it, the slide itself
-// going on unrounded.
+// gets the period rounded to the first semitone of the table at or below it (the row's closing 0
+// below B-3), the slide itself going on unrounded.
 void ProTrackerSequencer::TonePortamento(ProTrackerChannel& ch)
 {
     if (ch.nWantedPeriod == 0)
@@ -375,7 +369,7 @@ void ProTrackerSequencer::TonePortamento(ProTrackerChannel& ch)
     }
     if ((ch.nGlissFunk & 0x0F) != 0) {
         const std::uint32_t row = FinetuneRow(ch.nFinetune);
-        ch.nChipPeriod = static_cast<std::uint16_t>(kPeriods[row + NoteOrLast(ch.nPeriod, row)]);
+        ch.nChipPeriod = static_cast<std::uint16_t>(kPeriods[row + FirstReached(ch.nPeriod, row)]);
     } else {
         ch.nChipPeriod = static_cast<std::uint16_t>(ch.nPeriod);
     }
@@ -402,9 +396,10 @@ void ProTrackerSequencer::Tremolo(ProTrackerChannel& ch)
 }
 
 // By the tick counter modulo 3: the note, x semitones up, y semitones up, in the channel's
-// finetune. The semitones are counted from the first entry the period reaches in its row and
-// may run into the next finetune's row, as in ProTracker; a period past the row's end keeps
-// what the chip has.
+// finetune. The semitones are counted from the first of the row's notes the period reaches: one
+// past B-3 is the row's closing 0, silence, and further on the next finetune's row, as in
+// ProTracker. The search looks at the notes alone: a period below the row's B-3, or none, writes
+// nothing, and the chip keeps what it has.
 void ProTrackerSequencer::Arpeggio(ProTrackerChannel& ch)
 {
     const std::uint32_t step = m_pt.nCounter % 3;
@@ -415,7 +410,7 @@ void ProTrackerSequencer::Arpeggio(ProTrackerChannel& ch)
     const std::uint32_t semitones = step == 1 ? ch.nParam >> 4 : ch.nParam & 15;
     const std::uint32_t row = FinetuneRow(ch.nFinetune);
     const std::uint32_t i = FirstReached(ch.nPeriod, row);
-    if (i < kLookupEntries && row + i + semitones < kPeriodEntries)
+    if (i < kNotes)
         ch.nChipPeriod = static_cast<std::uint16_t>(kPeriods[row + i + semitones]);
 }
 

@@ -2,6 +2,8 @@
 // tempo, and where a pass of the song ends.
 #include "protracker_sequencer.h"
 
+#include <utility>
+
 using namespace modformat;
 
 namespace {
@@ -44,11 +46,12 @@ std::uint32_t ProTrackerSequencer::SongLength(const SongData& song)
 }
 
 // Before a row is read: a pass ends where the order list has run out since the last row, where
-// the row was played already in this pass, or on a row holding F00. ProTracker stops the song
-// on F00: our reading is that nothing of that row is heard. Without looping the song ends there;
-// with looping it goes on as ProTracker would, on to the next order or back to the first, with
-// the speed and tempo it has; after F00, or an order naming a pattern the file lacks, it starts
-// again from the first order.
+// the row was played already in this pass, or after the first tick of a row holding F00.
+// ProTracker stops the song on F00 once that tick has played, its notes started. Without looping
+// the song ends there; with looping it goes on as ProTracker would, on to the next order or back
+// to the first, with the speed and tempo it has; after F00, or an order naming a pattern the file
+// lacks, it starts again from the first order, unless that row holds F00 too: such a song cannot
+// go on.
 bool ProTrackerSequencer::StartRow()
 {
     PlayState& p = m_play;
@@ -56,8 +59,9 @@ bool ProTrackerSequencer::StartRow()
         const std::uint32_t order = m_pt.nSongPos, row = m_pt.nPatternPos;
         const std::uint32_t pattern = m_song.m_DeclaredOrder[order];
         const bool present = pattern < m_song.m_nPatternCount && m_song.m_pPatterns[pattern] != nullptr;
-        bool stops = !present;
-        if (present) {
+        const bool halted = std::exchange(m_pt.bHalted, false);
+        bool stops = !present || halted;
+        if (present && attempt > 0) {
             for (std::uint32_t c = 0; c < m_song.m_nChannels; ++c) {
                 const std::uint8_t* cell = m_song.CellAt(pattern, row, c);
                 stops = stops || (CellEffect(cell) == kSpeedTempo && CellParam(cell) == 0);
@@ -130,10 +134,13 @@ void ProTrackerSequencer::ReadRowFlow()
             break;
         }
         case kSpeedTempo:
-            // F00 ended the song before the row was read (StartRow).
+            // ProTracker loads a tempo into the timer for its next interrupt: this tick keeps
+            // the tempo it started with.
             if (cell.param >= kFirstTempo) {
-                p.m_nTempo = cell.param;
-            } else if (cell.param != 0) {
+                m_pt.nNextTempo = cell.param;
+            } else if (cell.param == 0) {
+                m_pt.bHalted = true;
+            } else {
                 p.m_nSpeed = cell.param;
                 m_pt.nCounter = 0;
             }
@@ -227,7 +234,14 @@ bool ProTrackerSequencer::StepRowFlow(std::uint32_t& order, std::uint32_t& row)
     order = m_play.m_nOrder;
     row = m_play.m_nRow;
     m_pt.nCounter = 0;
+    m_nFirstTickTempo = m_play.m_nTempo;
     ReadRowFlow();
+    TakeNextTempo();
+    if (m_pt.bHalted) {
+        m_nRowTicks = 1;
+        m_pt.nDelay = 0;
+        return true;
+    }
     m_nRowTicks = m_play.m_nSpeed;
     AdvanceRow();
     if (m_pt.bOrderJump)
@@ -242,10 +256,18 @@ bool ProTrackerSequencer::StepRowFlow(std::uint32_t& order, std::uint32_t& row)
     return true;
 }
 
+void ProTrackerSequencer::TakeNextTempo()
+{
+    if (m_pt.nNextTempo != 0)
+        m_play.m_nTempo = std::exchange(m_pt.nNextTempo, 0u);
+}
+
 std::uint64_t ProTrackerSequencer::RowNanoseconds() const
 {
-    // Each tick rounded down on its own, as the ticks add up one by one.
-    return std::uint64_t(m_nRowTicks) * (kNanosecondsPerTickAtTempo1 / m_play.m_nTempo);
+    // Each tick rounded down on its own, as the ticks add up one by one; the first at the tempo
+    // the row started with.
+    return kNanosecondsPerTickAtTempo1 / m_nFirstTickTempo +
+           std::uint64_t(m_nRowTicks - 1) * (kNanosecondsPerTickAtTempo1 / m_play.m_nTempo);
 }
 
 void ProTrackerSequencer::SetPosition(PlayState& state, const SongData& song, std::uint32_t rate,
@@ -288,7 +310,8 @@ void ProTrackerSequencer::SetPosition(PlayState& state, const SongData& song, st
     pt.nRowTick = 0;
     pt.nDelay = pt.nDelayLeft = 0;
     pt.nBreakRow = 0;
-    pt.bLoopJump = pt.bOrderJump = pt.bWrapped = false;
+    pt.bLoopJump = pt.bOrderJump = pt.bWrapped = pt.bHalted = false;
+    pt.nNextTempo = 0;
     pt.nPassRows = 0;
     pt.played.Clear();
     pt.looping.Clear();

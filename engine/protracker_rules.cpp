@@ -31,6 +31,15 @@ public:
         ProTrackerSequencer sequencer(module, nullptr, module.m_nRate, false, walk);
         return WalkPass(sequencer, walk, visit);
     }
+    // Positioned as a fresh start there: an order the song's own way never reaches keeps the
+    // speed and tempo a song starts with.
+    std::uint64_t WalkPassFrom(const CModuleFile& module, std::uint32_t order, const RowVisitor& visit) const override
+    {
+        PlayState walk = ProTrackerSequencer::StartState(module);
+        ProTrackerSequencer::SetPosition(walk, module, module.m_nRate, order * SongData::kRowsPerPattern);
+        ProTrackerSequencer sequencer(module, nullptr, module.m_nRate, false, walk);
+        return WalkPass(sequencer, walk, visit);
+    }
     // Without looping a ProTracker song ends where it comes back to a row it has played: every
     // pass ends, whatever its jumps.
     bool EndsFrom(const CModuleFile&, SongPosition) const override { return true; }

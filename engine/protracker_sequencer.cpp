@@ -29,7 +29,13 @@ void ProTrackerSequencer::Tick()
 {
     PlayState& p = m_play;
     const std::uint32_t channels = m_song.m_nChannels;
+    TakeNextTempo();
     if (p.m_nPattern < kEnded) {
+        // After F00's tick the next one reads a row, which StartRow finds is none.
+        if (m_pt.bHalted) {
+            m_pt.nCounter = p.m_nSpeed - 1;
+            m_pt.nDelayLeft = 0;
+        }
         if (++m_pt.nCounter >= p.m_nSpeed) {
             m_pt.nCounter = 0;
             if (m_pt.nDelayLeft == 0) {

@@ -45,6 +45,7 @@ private:
     void AdvanceRow();
     void NextPosition();
     void CheckJumpLoop(ProTrackerChannel& ch, std::uint8_t param);
+    void TakeNextTempo();
 
     void PlayVoice(ProTrackerChannel& ch, const std::uint8_t* cell);
     void SetPeriod(ProTrackerChannel& ch);
@@ -73,4 +74,5 @@ private:
     PlayState& m_play;
     ProTrackerState& m_pt;
     std::uint32_t m_nRowTicks = 0;  // of the row last stepped
+    std::uint32_t m_nFirstTickTempo = 0;  // the tempo of that row's first tick
 };

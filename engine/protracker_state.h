@@ -108,6 +108,8 @@ struct ProTrackerState {
     bool bLoopJump = false;        // E6x: to nBreakRow of this pattern
     bool bOrderJump = false;       // Bxx or Dxx: to nBreakRow of the next order
     bool bWrapped = false;         // the order list ran out since the last row read
+    bool bHalted = false;          // F00 read on this tick: the song stops after it
+    std::uint32_t nNextTempo = 0;  // F20..FF read on this tick: the tempo from the next one; 0 = none
     std::uint32_t nPassRows = 0;   // rows read in this pass
     std::uint32_t nFrameRest = 0;  // what the tick lengths have rounded off, in 1/(2 x tempo) frames
     RowRecord played;              // rows read in this pass with no pattern loop under way

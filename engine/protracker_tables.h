@@ -16,13 +16,17 @@ constexpr std::uint32_t kProTrackerChannels = 4;
 
 constexpr std::uint32_t kFinetunes = 16;
 using modformat::kNotes;  // C-1 to B-3; finetune 0's row is the format's kNotePeriods
-constexpr std::int32_t kMinPeriod = 113;  // B-3 at finetune 0: slides stop here
+constexpr std::int32_t kMinPeriod = 113;  // B-3 at finetune 0: slides up stop here
 constexpr std::int32_t kMaxPeriod = 856;  // C-1 at finetune 0
 
-// kPeriods[finetune * 36 + note], finetune 0..7 and then -8..-1 as 8..15. ProTracker's lookups
-// run past the end of a finetune's row into the next one, so the rows are one array; the few
-// entries after the last row stand for the memory after ProTracker's table, taken as zeros.
-constexpr std::uint32_t kPeriodEntries = kFinetunes * kNotes + 2;
+// kPeriods[finetune * kRowEntries + note], finetune 0..7 and then -8..-1 as 8..15. Each
+// finetune's row holds one entry more than its notes, a 0 after B-3, as ProTracker's table does:
+// its lookups stop there at the latest, and an arpeggio past B-3 reads it, or runs on into the
+// next finetune's row. The entries after the last row stand for the memory after ProTracker's
+// table, taken as zeros, as far as an arpeggio of 15 semitones from B-3 reads.
+constexpr std::uint32_t kRowEntries = kNotes + 1;
+constexpr std::uint32_t kMaxSemitones = 15;
+constexpr std::uint32_t kPeriodEntries = kFinetunes * kRowEntries + kMaxSemitones;
 extern const std::int16_t kPeriods[kPeriodEntries];
 
 // Half a cycle of the vibrato and tremolo sine, 0..255.

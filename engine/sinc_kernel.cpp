@@ -21,21 +21,36 @@ constexpr std::array<double, 7> kRatios = {1.0, 1.25, 1.5, 2.0, 2.5, 3.0, 4.0};
 constexpr double kKaiserBeta = 6.0;
 constexpr double kHalfWidth = kSincTaps / 2;
 
-double Kernel(double x, double ratio)
+double TapPosition(std::uint32_t phase, std::uint32_t k)
 {
-    return WindowedSinc(x, 1.0 / ratio, kHalfWidth, kKaiserBeta);
+    const double fraction = double(phase) / kSincPhases;
+    return double(k) - double(kSincTapsBefore) - fraction;
 }
+
+// The window's weight at every tap of every phase: the same for every width, and the dearest
+// part of a kernel to make.
+struct WindowWeights {
+    double values[kSincPhases][kSincTaps];
+    double besselOfBeta = BesselI0(kKaiserBeta);
+    WindowWeights()
+    {
+        for (std::uint32_t phase = 0; phase < kSincPhases; ++phase) {
+            for (std::uint32_t k = 0; k < kSincTaps; ++k)
+                values[phase][k] = KaiserWeight(TapPosition(phase, k), kHalfWidth, kKaiserBeta);
+        }
+    }
+};
 
 // Each phase rounded to 14 bits and made to sum to exactly 1, so that a constant sample comes
 // out constant; the rounding remainder goes to the largest tap.
-void FillKernel(SincKernel& kernel, double ratio)
+void FillKernel(SincKernel& kernel, double ratio, const WindowWeights& window)
 {
     for (std::uint32_t phase = 0; phase < kSincPhases; ++phase) {
-        const double fraction = double(phase) / kSincPhases;
         double values[kSincTaps];
         double sum = 0.0;
         for (std::uint32_t k = 0; k < kSincTaps; ++k) {
-            values[k] = Kernel(double(k) - double(kSincTapsBefore) - fraction, ratio);
+            values[k] = WindowedSincWeighted(TapPosition(phase, k), 1.0 / ratio, window.values[phase][k],
+                                             window.besselOfBeta);
             sum += values[k];
         }
         std::int32_t total = 0;
@@ -65,9 +80,10 @@ struct Kernels {
     std::array<std::unique_ptr<SincKernel>, kRatios.size()> byRatio;
     Kernels()
     {
+        const auto window = std::make_unique<WindowWeights>();
         for (std::size_t i = 0; i < kRatios.size(); ++i) {
             byRatio[i] = std::make_unique<SincKernel>();
-            FillKernel(*byRatio[i], kRatios[i]);
+            FillKernel(*byRatio[i], kRatios[i], *window);
         }
     }
 };

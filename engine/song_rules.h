@@ -31,6 +31,11 @@ public:
     virtual VoiceState& Voice(PlayState& state, std::uint32_t channel) const = 0;
     // The first pass from the start, run on a copy: each row to visit until it returns false.
     virtual std::uint64_t WalkFirstPass(const CModuleFile& module, const RowVisitor& visit) const = 0;
+    // One pass from the start of an order, as a fresh start there plays it (the speed and tempo a
+    // song starts with), run on a copy; order 0 gives the first pass. Rules that cannot start a
+    // pass elsewhere yet give no row: the songs a module holds (subsongs.h) are told from these.
+    virtual std::uint64_t WalkPassFrom(const CModuleFile& module, std::uint32_t order,
+                                       const RowVisitor& visit) const = 0;
     // Whether the song played from a position without looping reaches its end.
     virtual bool EndsFrom(const CModuleFile& module, SongPosition position) const = 0;
 };

@@ -12,13 +12,18 @@
 
 namespace {
 
-// A name into one of SongData's fixed fields: cut to fit, control bytes as spaces.
+// A name into one of SongData's fixed fields as the MOD loader keeps names: cut to fit, control
+// and high bytes (the DOS trackers' own code page) as spaces, trailing spaces dropped.
 void CopyName(char (&field)[32], const std::string& name)
 {
-    const std::size_t n = std::min(name.size(), sizeof field - 1);
+    std::size_t n = std::min(name.size(), sizeof field - 1);
     std::memset(field, 0, sizeof field);
-    for (std::size_t i = 0; i < n; ++i)
-        field[i] = static_cast<unsigned char>(name[i]) < 32 ? ' ' : name[i];
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        field[i] = c < 32 || c > 127 ? ' ' : name[i];
+    }
+    while (n > 0 && field[n - 1] == ' ')
+        field[--n] = 0;
 }
 
 }  // namespace
@@ -61,6 +66,7 @@ void CModuleFile::LoadTracker(const tracker::FormatEntry& entry, const std::vect
     m_pTracker = std::make_unique<tracker::TrackerModule>(
         std::move(outcome.song), entry, tracker::OutputShape{m_nRate, m_b16Bit != 0, m_bStereo != 0}, m_bLoop != 0,
         read, width);
+    m_pTracker->SetMutedChannels(m_Options.mutedChannels);
     m_nChannels = std::min<std::uint32_t>(m_pTracker->TraceChannels(), 32);
     // No MOD pattern stands behind the song: what reads MOD cells finds none.
     m_nPatternCount = 0;
@@ -132,6 +138,12 @@ public:
             const std::uint32_t at = std::min<std::uint32_t>(row.row, SongData::kRowsPerPattern - 1);
             return visit(row.order * SongData::kRowsPerPattern + at, row.startNanoseconds, row.lengthNanoseconds);
         });
+    }
+    // Its player starts at order 0 only for now: a pass elsewhere plays no row, so that such a
+    // song holds one song until its player can start at an order of its own.
+    std::uint64_t WalkPassFrom(const CModuleFile& module, std::uint32_t order, const RowVisitor& visit) const override
+    {
+        return order == 0 ? WalkFirstPass(module, visit) : 0;
     }
     // Without looping such a song ends where it comes back to a row it has played: every pass
     // ends, whatever its jumps.

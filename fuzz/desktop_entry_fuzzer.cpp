@@ -3,7 +3,7 @@
 //
 // An entry is either refused or valid: UTF-8 text of "Key=Value" lines whose Exec value, read
 // back by the freedesktop.org Desktop Entry rules (string escapes, then quoting, then field
-// codes) by a reader written here, gives exactly the executable's path and the file field code.
+// codes) by the tests' reader, gives exactly the executable's path and the file field code.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +15,7 @@
 
 #include "command_line.h"
 #include "desktop_association.h"
+#include "desktop_entry_reader.h"
 
 namespace {
 
@@ -46,88 +47,6 @@ bool ValidUtf8(std::string_view s)
         i += n;
     }
     return true;
-}
-
-// The "string" value type's escapes.
-std::optional<std::string> UnescapeString(std::string_view v)
-{
-    std::string out;
-    for (std::size_t i = 0; i < v.size(); ++i) {
-        if (v[i] != '\\') {
-            out += v[i];
-            continue;
-        }
-        if (++i == v.size())
-            return std::nullopt;
-        switch (v[i]) {
-        case 's': out += ' '; break;
-        case 'n': out += '\n'; break;
-        case 't': out += '\t'; break;
-        case 'r': out += '\r'; break;
-        case '\\': out += '\\'; break;
-        default: return std::nullopt;
-        }
-    }
-    return out;
-}
-
-constexpr std::string_view kReserved = " \t\n\"'\\><~|&;$*?#()`";
-
-// Exec's quoting, then its field codes: the arguments as the program would receive them, with
-// a field code kept as "%x". Nothing when the value breaks the rules.
-std::optional<std::vector<std::string>> SplitExec(std::string_view v)
-{
-    std::vector<std::string> args;
-    std::size_t i = 0;
-    while (i < v.size()) {
-        if (v[i] == ' ') {
-            ++i;
-            continue;
-        }
-        std::string raw;
-        if (v[i] == '"') {
-            for (++i;; ++i) {
-                if (i == v.size())
-                    return std::nullopt;  // unterminated
-                if (v[i] == '"')
-                    break;
-                if (v[i] == '\\') {
-                    if (++i == v.size() || std::string_view("\"`$\\").find(v[i]) == std::string_view::npos)
-                        return std::nullopt;
-                } else if (v[i] == '`' || v[i] == '$') {
-                    return std::nullopt;  // must be escaped inside quotes
-                }
-                raw += v[i];
-            }
-            ++i;
-            if (i < v.size() && v[i] != ' ')
-                return std::nullopt;
-        } else {
-            for (; i < v.size() && v[i] != ' '; ++i) {
-                if (kReserved.find(v[i]) != std::string_view::npos)
-                    return std::nullopt;
-                raw += v[i];
-            }
-        }
-        // Field codes: "%%" is a percent sign; "%f" stands alone as an argument.
-        std::string arg;
-        for (std::size_t k = 0; k < raw.size(); ++k) {
-            if (raw[k] != '%') {
-                arg += raw[k];
-                continue;
-            }
-            if (++k == raw.size())
-                return std::nullopt;
-            if (raw[k] == '%')
-                arg += '%';
-            else if (std::string_view("fFuUick").find(raw[k]) != std::string_view::npos && raw.size() == 2)
-                arg = std::string("%") + raw[k];
-            else
-                return std::nullopt;
-        }
-        args.push_back(arg);
-    }
-    return args;
 }
 
 void CheckEntry(const std::string& exePath, const std::string& entry)
@@ -164,13 +83,13 @@ void CheckEntry(const std::string& exePath, const std::string& entry)
         if (line.substr(0, eq) != "Exec")
             continue;
         ++execLines;
-        const std::optional<std::string> value = UnescapeString(line.substr(eq + 1));
+        const std::optional<std::string> value = desktopentry::UnescapeString(line.substr(eq + 1));
         Require(value.has_value(), "Exec holds only valid string escapes");
-        const auto args = SplitExec(*value);
+        const auto args = desktopentry::SplitExec(*value);
         Require(args.has_value(), "Exec follows the quoting rules");
         Require(args->size() == 2, "Exec is the program and one field code");
-        Require((*args)[0] == exePath, "Exec names exactly the executable");
-        Require((*args)[1] == "%f", "Exec passes the file");
+        Require(!(*args)[0].isFileField && (*args)[0].text == exePath, "Exec names exactly the executable");
+        Require((*args)[1].isFileField, "Exec passes the file");
     }
     Require(execLines == 1, "one Exec line");
 }

@@ -37,9 +37,10 @@ std::uint64_t Trial::DurationMs(const CModuleFile& m)
 {
     if (!m_durationMs) {
         m_durationMs = m.GetSongDurationMs();
-        promises::Require(*m_durationMs <= (m.IsProTracker() ? promises::kMaxProTrackerDurationMs
-                                                             : promises::kMaxDurationMs),
-                          "a duration within one pass");
+        const std::uint64_t most = m.Tracker() != nullptr ? promises::kMaxTrackerDurationMs
+                                   : m.IsProTracker()     ? promises::kMaxProTrackerDurationMs
+                                                          : promises::kMaxDurationMs;
+        promises::Require(*m_durationMs <= most, "a duration within one pass");
     }
     return *m_durationMs;
 }
@@ -64,7 +65,8 @@ bool Trial::Walks(Share& share, const CModuleFile& m, std::uint32_t walks)
 
 bool Trial::Seeks(Share& share, const CModuleFile& m, std::uint32_t copies)
 {
-    return !m.IsProTracker() || Walks(share, m, copies);
+    // ProTracker mode and the trackers' players find a position by walking the song to it.
+    return (!m.IsProTracker() && m.Tracker() == nullptr) || Walks(share, m, copies);
 }
 
 SongPosition Trial::Start(Share& share, const CModuleFile& m, std::uint32_t copies)

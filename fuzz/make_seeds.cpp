@@ -1,4 +1,4 @@
-// Writes the fuzzer's seed corpus: small modules made with our module builder that between
+// Writes the fuzzer's seed corpus: small modules made with our module builders that between
 // them use every effect, every channel count and signature, both layouts, odd sample headers,
 // odd order lists, and truncations at the places where the loader changes what it reads. Each
 // ends in a plan of the series that between them choose every format, option and check.
@@ -11,6 +11,7 @@
 
 #include "fuzz_plan.h"
 #include "module_builder.h"
+#include "s3m_builder.h"
 #include "xm_builder.h"
 
 using modbuild::Cell;
@@ -262,6 +263,67 @@ void XmSeeds(SeedWriter& out)
                 std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)));
 }
 
+// S3M songs: every effect letter with a small and a large parameter over a looped and a one-shot
+// sample, channels that share a voice, an AdLib channel, 16-bit and signed samples, flags, and
+// cuts through the header, the parapointers and the packed patterns.
+void S3mSeeds(SeedWriter& out)
+{
+    using modbuild::S3mBuilder;
+    using modbuild::S3mFx;
+    using modbuild::S3mNote;
+    using modbuild::S3mSample;
+    auto base = [] {
+        S3mBuilder m(4);
+        S3mSample loop = S3mSample::Constant(300, 60);
+        for (std::size_t i = 0; i < loop.points.size(); ++i)
+            loop.points[i] = std::int16_t((i % 20 < 10 ? 80 : -80) * 256);
+        loop.loop = true;
+        loop.loopBegin = 40;
+        loop.loopEnd = 300;
+        m.AddSample(loop);
+        m.AddSample(S3mSample::Constant(200, -50, 40));
+        m.SetCell(0, 0, 0, S3mNote(4, 0, 1));
+        m.SetCell(0, 0, 1, S3mNote(5, 4, 2, 32));
+        m.SetCell(0, 16, 2, S3mNote(3, 7, 1));
+        m.SetOrders({0});
+        return m;
+    };
+    for (char letter = 'A'; letter <= 'V'; ++letter) {
+        for (const std::uint8_t param : {std::uint8_t(0x13), std::uint8_t(0xF2), std::uint8_t(0x00)}) {
+            S3mBuilder m = base();
+            m.SetCell(0, 1, 0, S3mFx(letter, param));
+            m.SetCell(0, 2, 1, S3mNote(4, 2, 1, std::nullopt, letter, param));
+            m.SetCell(0, 3, 0, S3mFx(letter, 0));
+            out.Put(std::string("s3m-") + letter + "-" + std::to_string(param) + ".s3m", m.Bytes());
+        }
+    }
+    S3mBuilder shared = base();
+    shared.SetChannel(2, 0);  // L1 again: channels 1 and 3 share a voice
+    shared.SetOrders({0, 254, 0, 255});
+    out.Put("s3m-shared-voice.s3m", shared.Bytes());
+    S3mBuilder adlib = base();
+    adlib.SetChannel(3, 16);
+    adlib.AddSample(S3mSample::Adlib({0x01, 0x01, 0x10, 0x00, 0xF0, 0xF0, 0x77, 0x77, 0x00, 0x00, 0x08, 0x00}));
+    adlib.SetCell(0, 0, 3, S3mNote(4, 0, 3));
+    adlib.SetCell(0, 8, 3, S3mNote(5, 0, 3, 20, 'G', 4));
+    out.Put("s3m-adlib.s3m", adlib.Bytes());
+    S3mBuilder wide = base();
+    S3mSample sixteen = S3mSample::Constant(500, 30);
+    sixteen.sixteenBit = true;
+    wide.AddSample(sixteen);
+    wide.sampleFormat = 1;  // signed
+    wide.flags = 64 | 16;   // fast volume slides, Amiga limits
+    wide.SetCell(0, 4, 3, S3mNote(6, 11, 3, 64, 'Q', 0x83));
+    out.Put("s3m-16bit-flags.s3m", wide.Bytes());
+    const std::vector<std::uint8_t> full = base().Bytes();
+    for (const std::size_t cut : {std::size_t(16), std::size_t(48), std::size_t(96), std::size_t(100),
+                                  std::size_t(128), full.size() / 2, full.size() - 1}) {
+        if (cut < full.size())
+            out.Put("s3m-cut-" + std::to_string(cut) + ".s3m",
+                    std::vector<std::uint8_t>(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(cut)));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -277,6 +339,7 @@ int main(int argc, char** argv)
     OrderSeeds(out);
     TruncationSeeds(out);
     XmSeeds(out);
+    S3mSeeds(out);
     std::printf("%d seeds written to %s\n", out.written, argv[1]);
     return out.ok ? 0 : 1;
 }

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "tracker_module.h"
+
 namespace promises {
 
 namespace {
@@ -63,8 +65,34 @@ void Require(bool ok, const char* what)
     }
 }
 
+// A song of the PC trackers' formats: the names and counts the module shows for it, and its song
+// as loaded.
+void CheckTrackerLoaded(const CModuleFile& m, const tracker::TrackerModule& t)
+{
+    const tracker::Song& song = t.GetSong();
+    Require(m.m_nChannels <= 32 && m.m_nChannels == std::min<std::uint32_t>(t.TraceChannels(), 32),
+            "the channels shown are the trace's, 32 at most");
+    Require(m.m_nPatternCount == 0, "no MOD pattern behind a tracker song");
+    for (const auto& name : m.m_szNames)
+        Require(Printable(name), "names hold bytes 32..127 and no trailing space");
+    for (const tracker::Pattern& pattern : song.patterns)
+        Require(pattern.cells.size() == std::size_t(pattern.rows) * song.channels, "every pattern is whole");
+    for (const tracker::Sample& sample : song.samples) {
+        if (sample.length == 0)
+            continue;
+        Require(sample.data.size() >= std::size_t(sample.length) + 1, "a sample's points and a guard after them");
+        for (const tracker::Loop* loop : {&sample.loop, &sample.sustain}) {
+            if (loop->kind != tracker::LoopKind::kNone)
+                Require(loop->start < loop->end && loop->end <= sample.length, "a loop lies inside its sample");
+        }
+    }
+    Require(m.GetSongLength() <= song.orders.size(), "song length within the order list");
+}
+
 void CheckLoaded(const CModuleFile& m)
 {
+    if (const tracker::TrackerModule* t = m.Tracker())
+        return CheckTrackerLoaded(m, *t);
     Require(m.m_nChannels >= 1 && m.m_nChannels <= CModuleFile::kMaxChannels, "channel count 1..16");
     Require(m.m_nSamples == 15 || m.m_nSamples == 31, "sample count 15 or 31");
     bool endSeen = false;
@@ -97,7 +125,8 @@ void CheckLoaded(const CModuleFile& m)
 
 bool LoopingSongMayEnd(const CModuleFile& m)
 {
-    return m.IsProTracker() || m.m_Order[0] >= CModuleFile::kEndMarker;
+    // A tracker song whose order list names no pattern it can play ends even when it loops.
+    return m.IsProTracker() || m.Tracker() != nullptr || m.m_Order[0] >= CModuleFile::kEndMarker;
 }
 
 // ProTracker mode's voices play from one block of all the samples: inside it, always.
@@ -118,8 +147,34 @@ void CheckProTrackerVoices(const CModuleFile& m)
     }
 }
 
+// A tracker song's voices read inside their samples, and its channels show sane values.
+void CheckTrackerVoices(const tracker::TrackerModule& t)
+{
+    const tracker::VoicePool& pool = t.Voices();
+    Require(pool.used <= tracker::VoicePool::kVoices, "voices in use within the pool");
+    for (std::uint32_t v = 0; v < pool.used; ++v) {
+        const tracker::Voice& voice = pool.voices[v];
+        Require(voice.volume <= tracker::Voice::kFullVolume, "a voice's volume 0..1");
+        Require(voice.pan <= 256, "a voice's pan 0..256");
+        if (!voice.Sounding() || voice.sample->adlib)
+            continue;
+        const std::vector<tracker::Sample>& samples = t.GetSong().samples;
+        Require(voice.sample >= samples.data() && voice.sample < samples.data() + samples.size(),
+                "a sounding voice plays one of the song's samples");
+        Require((voice.position >> tracker::kFractionBits) < voice.sample->data.size(),
+                "a voice's position lies inside its sample's block");
+    }
+    for (std::uint32_t c = 0; c < t.TraceChannels(); ++c) {
+        const tracker::TraceChannel trace = t.Trace(c);
+        Require(trace.volume <= 1024, "a channel's volume 0..1024");
+        Require(trace.sample <= t.GetSong().samples.size(), "a channel's sample is one of the song's");
+    }
+}
+
 void CheckVoices(const CModuleFile& m)
 {
+    if (const tracker::TrackerModule* t = m.Tracker())
+        return CheckTrackerVoices(*t);
     if (m.IsProTracker())
         return CheckProTrackerVoices(m);
     for (std::uint32_t c = 0; c < m.m_nChannels; ++c) {

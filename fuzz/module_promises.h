@@ -17,6 +17,8 @@ void Require(bool ok, const char* what);
 // ProTracker pass may play rows again in its loops, up to 65536 rows of 16 repeats each.
 constexpr std::uint64_t kMaxDurationMs = 128u * 64u * 31u * 78u;
 constexpr std::uint64_t kMaxProTrackerDurationMs = 65536ull * 16 * 31 * 2500 / 32;
+// A tracker song's walk stops after 2^23 ticks, each 2.5 s / tempo at the slowest tempo of 1.
+constexpr std::uint64_t kMaxTrackerDurationMs = (std::uint64_t(1) << 23) * 2500;
 
 // Whether a looping song may still end: only in ProTracker mode, which ends it too when its
 // first row cannot be played (F00 there, or an order naming a pattern the file lacks); this

@@ -4,8 +4,9 @@
 # own module builder. Exits non-zero if any input fails.
 #
 #   fuzz/run.sh [SECONDS]     fuzz for SECONDS in all (default 60) after the replay; 0 replays
-#                             only. The module engine gets most of the time, the settings file
-#                             and the desktop entry a share each.
+#                             only. The module engine gets most of the time, the settings file,
+#                             the desktop entry and the module sources (archives, PowerPacker)
+#                             a share each.
 #
 # Environment:
 #   ZORBU_FUZZ_BUILD   build folder (default: build-fuzz at the top of the work tree)
@@ -39,7 +40,7 @@ if [ ! -f "$build/build.ninja" ]; then
 else
   cmake "$build" >/dev/null  # picks up targets added since the last run
 fi
-targets=(zorbu_module_fuzzer zorbu_fuzz_seeds)
+targets=(zorbu_module_fuzzer zorbu_fuzz_seeds zorbu_source_fuzzer zorbu_source_seeds)
 for optional in zorbu_profile_fuzzer zorbu_desktop_fuzzer; do
   if grep -q "build fuzz/$optional:" "$build/build.ninja"; then
     targets+=("$optional")
@@ -97,6 +98,7 @@ fuzz() {  # target seconds corpus seed-folders...
 }
 
 replay "$build/fuzz/zorbu_module_fuzzer" "$here/regressions/module"
+replay "$build/fuzz/zorbu_source_fuzzer" "$here/regressions/source"
 if [ -x "$build/fuzz/zorbu_profile_fuzzer" ]; then
   replay "$build/fuzz/zorbu_profile_fuzzer" "$here/regressions/profile"
 fi
@@ -135,6 +137,15 @@ if [ "$seconds" -gt 0 ] && [ "$failed" -eq 0 ]; then
     fuzz "$build/fuzz/zorbu_desktop_fuzzer" "$desktop_secs" "$work/corpus-desktop" "${desktop_seeds[@]}"
     seconds=$(( seconds - desktop_secs > 0 ? seconds - desktop_secs : 1 ))
   fi
+  # Archives and crunched files from our own packer, beside the regressions.
+  rm -rf "$work/seeds-source"
+  mkdir -p "$work/seeds-source"
+  "$build/fuzz/zorbu_source_seeds" "$work/seeds-source"
+  source_seeds=("$work/seeds-source")
+  [ -d "$here/regressions/source" ] && source_seeds+=("$here/regressions/source")
+  source_secs=$(( seconds / 6 > 0 ? seconds / 6 : 1 ))
+  fuzz "$build/fuzz/zorbu_source_fuzzer" "$source_secs" "$work/corpus-source" "${source_seeds[@]}"
+  seconds=$(( seconds - source_secs > 0 ? seconds - source_secs : 1 ))
   fuzz "$build/fuzz/zorbu_module_fuzzer" "$seconds" "$work/corpus-module" "${seeds[@]}"
 fi
 

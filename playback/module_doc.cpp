@@ -7,6 +7,7 @@
 
 #include "audio_settings.h"
 #include "module_file.h"
+#include "module_load.h"
 #include "module_view.h"
 #include "play_command_event.h"
 #include "quality.h"
@@ -160,7 +161,8 @@ bool CModuleDoc::OnNewDocument()
 std::unique_ptr<CModuleFile> CModuleDoc::Load(const QByteArray& path)
 {
     const OutputFormat out = QualityFormat(m_pMainFrame->Quality());
-    LoadOutcome outcome = LoadModule(path.toStdString(), out, m_pMainFrame->Loop(), m_pMainFrame->Playback());
+    LoadOutcome outcome =
+        LoadModuleFrom(path.toStdString(), out, m_pMainFrame->Loop(), m_pMainFrame->Playback()).outcome;
     m_lastLoadFailure = std::move(outcome.failure);
     return std::move(outcome.module);
 }
@@ -242,8 +244,20 @@ bool CModuleDoc::ApplySettings()
     const bool wasPlaying = m_bPlaying;
     const std::int32_t at = RestartPosition();
     const std::uint32_t muted = m_pModule->ChannelMask();
+    // The classic sequencer's positioning keeps the speed and tempo it finds, and a fresh load
+    // has the start's: without the pace heard, a song that set its own would go on at 6/125.
+    std::uint32_t speed = m_pModule->m_nSpeed;
+    std::uint32_t tempo = m_pModule->m_nTempo;
+    if (const TickMoment* heard = HeardMoment()) {
+        speed = heard->nSpeed;
+        tempo = heard->nTempo;
+    }
     Install(std::move(module));
     m_pModule->SetChannelMask(muted);
+    if (!m_pModule->IsProTracker()) {
+        m_pModule->m_nSpeed = speed;
+        m_pModule->m_nTempo = tempo;
+    }
     SetPlayPosition(at);
     if (wasPlaying)
         OnModulePlay();
@@ -467,6 +481,17 @@ void CModuleDoc::SetChannelMask(std::uint32_t muted)
         RenderAgainFromHeard();
 }
 
+void CModuleDoc::SetVolume(int percent)
+{
+    if (percent == m_volume.Percent())
+        return;
+    m_volume.SetPercent(percent);
+    if (!m_bPlaying || !m_hWaveOut || !m_pModule)
+        m_volume.Settle();
+    else if (!RenderAgainFromHeard())
+        m_volume.Settle();
+}
+
 bool CModuleDoc::RenderAgainFromHeard()
 {
     TakeOverHeardSongs();
@@ -657,6 +682,7 @@ bool CModuleDoc::FillBuffers()
         const std::uint32_t frames =
             module->Render(header->lpData, static_cast<std::uint32_t>(m_nBufferBytes), &m_timeline);
         header->dwBufferLength = frames * static_cast<std::uint32_t>(m_nBytesPerFrame);
+        m_volume.Apply(header->lpData, frames, module->m_b16Bit != 0, module->m_bStereo ? 2u : 1u);
         if (frames == 0) {
             m_timeline.EndBuffer(*module, 0);
             // The next song renders on into this very buffer, right behind the last frame of

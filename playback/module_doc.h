@@ -28,6 +28,7 @@
 #include "load_failure.h"
 #include "stream_timeline.h"
 #include "song_sequence.h"
+#include "volume_ramp.h"
 #include "wave_out.h"
 
 class CModuleFile;
@@ -148,6 +149,11 @@ public:
     // included); another file starts with every channel heard, or as the settings say.
     void SetChannelMask(std::uint32_t muted);
     std::uint32_t ChannelMask() const;
+    // The listener's volume, 0 to 100 % of the song's own level, for every module from now on.
+    // While playing, the change is heard at once, ramped (see CVolumeRamp): what is queued is
+    // rendered again from the frame being heard. 100 % leaves the stream exactly as rendered.
+    void SetVolume(int percent);
+    int Volume() const { return m_volume.Percent(); }
     // Whether each channel's level is kept (HeardMoment()'s nLevel), for meters; off, the
     // default, rendering costs nothing more. Stays for every module opened after.
     void SetLevelMetering(bool on);
@@ -283,6 +289,7 @@ private:
     QString m_strDeviceLost;
     WaveOutStats m_stats;  // of the devices closed since the module was opened
     bool m_bLevelMetering = false;
+    CVolumeRamp m_volume;
 
     ISongSequence* m_pSequence = nullptr;
     std::uint64_t m_nSongToken = 0;

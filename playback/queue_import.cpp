@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "module_load.h"
 #include "module_probe.h"
 #include "natural_order.h"
 
@@ -136,7 +137,7 @@ void CQueueImport::Import(const Request& request)
     for (const QByteArray& path : request.paths) {
         if (IsFolder(path))
             ScanFolder(path, batcher);
-        else
+        else if (!AddArchive(path, batcher))
             batcher.Add(path);
     }
     batcher.Flush();
@@ -163,5 +164,28 @@ void CQueueImport::ScanFolder(const QByteArray& folder, Batcher& batcher)
         const QByteArray path = prefix + name;
         if (IsModuleFile(path))
             batcher.Add(path);
+        else
+            AddArchive(path, batcher);
     }
+}
+
+bool CQueueImport::AddArchive(const QByteArray& path, Batcher& batcher)
+{
+    const SourceListing listing = ListModulesIn(path.toStdString());
+    if (!listing.bArchive) {
+        // A crunched or compressed module file in a folder (a file named is queued anyway).
+        if (!listing.paths.empty() && !IsModuleFile(path))
+            batcher.Add(path);
+        return false;
+    }
+    QByteArrayList found;
+    for (const std::string& member : listing.paths)
+        found.append(QByteArray::fromStdString(member));
+    // What could not be looked into is queued too: its turn says why, once, as a file's does.
+    for (const auto& [where, refusal] : listing.refusals)
+        found.append(QByteArray::fromStdString(where));
+    SortNaturally(found);
+    for (const QByteArray& member : found)
+        batcher.Add(member);
+    return true;
 }

@@ -3,7 +3,9 @@
 //
 // A file named is queued as it is: its turn tells whether it plays. A folder gives the modules in
 // it, told by their content whatever their names, in the order a file manager lists them;
-// subfolders and hidden files are left out. Requests are worked through one after another in the
+// subfolders and hidden files are left out. An archive (named, or in a folder) gives the modules
+// inside it as a folder does, named "archive.zip/inner/song.mod"; crunched and compressed module
+// files in a folder come in as modules do. Requests are worked through one after another in the
 // order they were made, and the files of each come back to the owner's thread in batches, in order.
 #pragma once
 
@@ -53,6 +55,8 @@ private:
     void Run();
     void Import(const Request& request);
     void ScanFolder(const QByteArray& folder, Batcher& batcher);
+    // The modules in an archive, as a folder's; false when the file is none.
+    bool AddArchive(const QByteArray& path, Batcher& batcher);
 
     std::mutex m_lock;
     std::condition_variable m_wake;

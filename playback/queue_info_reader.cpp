@@ -14,6 +14,7 @@
 
 #include "file.h"
 #include "module_file.h"
+#include "module_source.h"
 
 namespace {
 
@@ -113,7 +114,15 @@ CQueueInfoReader::Result CQueueInfoReader::Read(const Job& job)
 {
     Result result{job.id, job.row, {}, -1, QueueNote::none};
     try {
-        const CModuleFile module(job.path.constData(), kReadRate, false, false, false);
+        // A member of an archive, a compressed or a crunched file is read from its bytes.
+        const ModuleSource source = ReadModuleSource(job.path.toStdString());
+        if (source.bUnpacked && source.refusal) {
+            result.note = QueueNote::notModule;
+            return result;
+        }
+        const CModuleFile module = source.bUnpacked
+                                       ? CModuleFile(source.bytes, kReadRate, false, false, false)
+                                       : CModuleFile(job.path.constData(), kReadRate, false, false, false);
         if (module.m_nLoadState > 1) {
             result.title = QByteArray(module.m_szNames[0], static_cast<qsizetype>(strnlen(
                                                                module.m_szNames[0], QueueEntry::kTitleChars)));

@@ -54,6 +54,14 @@ void CStreamTimeline::Record(TickMoment& moment, const CModuleFile& module, std:
     else
         m_bMoved = false;
     moment.nPattern = Narrow<std::uint8_t>(module.m_nPattern, 0xFF);
+    // Past its end the song's ticks run on over rows that are not its own, to the buffer's end:
+    // what is heard there is still the last row played.
+    if (module.HasEnded()) {
+        moment.nPosition = m_nLastPosition;
+        moment.nPattern = m_nLastPattern;
+    }
+    m_nLastPosition = moment.nPosition;
+    m_nLastPattern = moment.nPattern;
     moment.nSpeed = Narrow<std::uint8_t>(module.m_nSpeed, 0xFF);
     moment.nTempo = Narrow<std::uint8_t>(module.m_nTempo, 0xFF);
     const std::uint32_t channels = std::min(module.m_nChannels, CModuleFile::kMaxChannels);

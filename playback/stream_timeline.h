@@ -103,4 +103,7 @@ private:
     bool m_bMoved = false;
     SongPosition m_nMovedTo = 0;
     SongPosition m_nMovedFrom = 0;
+    // The row recorded last, and its pattern, for the ticks past the song's end.
+    SongPosition m_nLastPosition = 0;
+    std::uint8_t m_nLastPattern = 0;
 };

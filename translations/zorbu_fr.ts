@@ -16,12 +16,12 @@ Copyright (C) 2026 les auteurs de ZORBU.</translation>
         <translation>À propos de ZORBU</translation>
     </message>
     <message>
-        <source>ZORBU Version 1.0</source>
-        <translation>ZORBU version 1.0</translation>
-    </message>
-    <message>
         <source>OK</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>ZORBU Version %1</source>
+        <translation>ZORBU version %1</translation>
     </message>
 </context>
 <context>
@@ -214,6 +214,18 @@ Copyright (C) 2026 les auteurs de ZORBU.</translation>
         <source>The song plays that many times, going on across its end as looping does, then fades out; the next song in the queue follows.</source>
         <translation>Le morceau est joué autant de fois, en continuant après sa fin comme en boucle, puis s&apos;éteint en fondu ; le morceau suivant de la file prend la suite.</translation>
     </message>
+    <message>
+        <source>The folder File &gt; Open and Open Folder start in.</source>
+        <translation>Le dossier où commencent Fichier &gt; Ouvrir et Ouvrir un dossier.</translation>
+    </message>
+    <message>
+        <source>Play module files opened from the &amp;desktop</source>
+        <translation>Jouer les modules ouverts depuis le &amp;bureau</translation>
+    </message>
+    <message>
+        <source>Makes ZORBU the default application for module files, unless another one is chosen already.</source>
+        <translation>Fait de ZORBU l’application par défaut des fichiers de modules, sauf si une autre est déjà choisie.</translation>
+    </message>
 </context>
 <context>
     <name>CHeardStatus</name>
@@ -236,6 +248,157 @@ Copyright (C) 2026 les auteurs de ZORBU.</translation>
     <message>
         <source>%1 / %2</source>
         <translation>%1 / %2</translation>
+    </message>
+</context>
+<context>
+    <name>CKeyboardShortcutsDlg</name>
+    <message>
+        <source>Keyboard Shortcuts</source>
+        <translation>Raccourcis clavier</translation>
+    </message>
+    <message>
+        <source>Keys</source>
+        <translation>Touches</translation>
+    </message>
+    <message>
+        <source>What they do</source>
+        <translation>Effet</translation>
+    </message>
+    <message>
+        <source>Ctrl+O</source>
+        <translation>Ctrl+O</translation>
+    </message>
+    <message>
+        <source>Open modules, in place of what the queue holds</source>
+        <translation>Ouvrir des modules, à la place du contenu de la file d&apos;attente</translation>
+    </message>
+    <message>
+        <source>Ctrl+N</source>
+        <translation>Ctrl+N</translation>
+    </message>
+    <message>
+        <source>New: the title becomes Untitled; what plays goes on</source>
+        <translation>Nouveau : le titre devient Sans titre ; la lecture continue</translation>
+    </message>
+    <message>
+        <source>Space</source>
+        <translation>Espace</translation>
+    </message>
+    <message>
+        <source>Play, or stop while a song plays</source>
+        <translation>Lecture, ou arrêt pendant la lecture</translation>
+    </message>
+    <message>
+        <source>Ctrl+Left, Ctrl+Right</source>
+        <translation>Ctrl+Gauche, Ctrl+Droite</translation>
+    </message>
+    <message>
+        <source>Jump a pattern back or forward</source>
+        <translation>Sauter au motif précédent ou suivant</translation>
+    </message>
+    <message>
+        <source>Alt+Left, Alt+Right</source>
+        <translation>Alt+Gauche, Alt+Droite</translation>
+    </message>
+    <message>
+        <source>Play the previous or the next file of the queue</source>
+        <translation>Jouer le fichier précédent ou suivant de la file d&apos;attente</translation>
+    </message>
+    <message>
+        <source>Media Previous, Media Next</source>
+        <translation>Média précédent, Média suivant</translation>
+    </message>
+    <message>
+        <source>The same, from the keyboard&apos;s media keys</source>
+        <translation>La même chose, depuis les touches multimédia du clavier</translation>
+    </message>
+    <message>
+        <source>Ctrl+Up, Ctrl+Down</source>
+        <translation>Ctrl+Haut, Ctrl+Bas</translation>
+    </message>
+    <message>
+        <source>Volume up or down by 5 %</source>
+        <translation>Monter ou baisser le volume de 5 %</translation>
+    </message>
+    <message>
+        <source>Tab</source>
+        <translation>Tab</translation>
+    </message>
+    <message>
+        <source>Move between the position slider and the song&apos;s text</source>
+        <translation>Passer du curseur de position au texte du morceau</translation>
+    </message>
+    <message>
+        <source>Left, Right, Up, Down</source>
+        <translation>Gauche, Droite, Haut, Bas</translation>
+    </message>
+    <message>
+        <source>On the slider: a row back or on (Up is back)</source>
+        <translation>Sur le curseur : une ligne en arrière ou en avant (Haut recule)</translation>
+    </message>
+    <message>
+        <source>Page Up, Page Down</source>
+        <translation>Page préc., Page suiv.</translation>
+    </message>
+    <message>
+        <source>On the slider: 16 rows back or on</source>
+        <translation>Sur le curseur : 16 lignes en arrière ou en avant</translation>
+    </message>
+    <message>
+        <source>Home, End</source>
+        <translation>Début, Fin</translation>
+    </message>
+    <message>
+        <source>On the slider: the song&apos;s start, or the start of its last order</source>
+        <translation>Sur le curseur : le début du morceau, ou le début de sa dernière position</translation>
+    </message>
+    <message>
+        <source>Ctrl+C, Ctrl+Ins</source>
+        <translation>Ctrl+C, Ctrl+Inser</translation>
+    </message>
+    <message>
+        <source>Copy the selected song text, or all of it</source>
+        <translation>Copier le texte sélectionné du morceau, ou tout le texte</translation>
+    </message>
+    <message>
+        <source>1 to 9, 0</source>
+        <translation>1 à 9, 0</translation>
+    </message>
+    <message>
+        <source>Mute channel 1 to 10, or bring it back</source>
+        <translation>Couper le canal 1 à 10, ou le rétablir</translation>
+    </message>
+    <message>
+        <source>Enter</source>
+        <translation>Entrée</translation>
+    </message>
+    <message>
+        <source>In the queue: play the entry</source>
+        <translation>Dans la file d&apos;attente : jouer l&apos;entrée</translation>
+    </message>
+    <message>
+        <source>Del</source>
+        <translation>Suppr</translation>
+    </message>
+    <message>
+        <source>In the queue: remove the selected entries</source>
+        <translation>Dans la file d&apos;attente : retirer les entrées sélectionnées</translation>
+    </message>
+    <message>
+        <source>Esc</source>
+        <translation>Échap</translation>
+    </message>
+    <message>
+        <source>Dismiss the notice of a problem</source>
+        <translation>Fermer l&apos;avis d&apos;un problème</translation>
+    </message>
+    <message>
+        <source>F1</source>
+        <translation>F1</translation>
+    </message>
+    <message>
+        <source>This list</source>
+        <translation>Cette liste</translation>
     </message>
 </context>
 <context>
@@ -316,13 +479,37 @@ Copyright (C) 2026 les auteurs de ZORBU.</translation>
         <source>&amp;Pattern View</source>
         <translation>Vue des &amp;motifs</translation>
     </message>
+    <message>
+        <source>Open &amp;Folder...</source>
+        <translation>Ouvrir un &amp;dossier...</translation>
+    </message>
+    <message>
+        <source>Volume &amp;Up</source>
+        <translation>&amp;Monter le volume</translation>
+    </message>
+    <message>
+        <source>Volume &amp;Down</source>
+        <translation>&amp;Baisser le volume</translation>
+    </message>
+    <message>
+        <source>&amp;Add Files...</source>
+        <translation>&amp;Ajouter des fichiers...</translation>
+    </message>
+    <message>
+        <source>A&amp;dd Folder...</source>
+        <translation>Ajouter un d&amp;ossier...</translation>
+    </message>
+    <message>
+        <source>&amp;Clear Queue</source>
+        <translation>&amp;Vider la file d&apos;attente</translation>
+    </message>
+    <message>
+        <source>&amp;Keyboard Shortcuts</source>
+        <translation>&amp;Raccourcis clavier</translation>
+    </message>
 </context>
 <context>
     <name>CModApp</name>
-    <message>
-        <source>Amiga Modules (*.mod)</source>
-        <translation>Modules Amiga (*.mod)</translation>
-    </message>
     <message>
         <source>All Files (*.*)</source>
         <translation>Tous les fichiers (*.*)</translation>
@@ -354,6 +541,33 @@ Copyright (C) 2026 les auteurs de ZORBU.</translation>
     <message>
         <source>Nothing to play: the folders given hold no modules</source>
         <translation>Rien à jouer : les dossiers donnés ne contiennent aucun module</translation>
+    </message>
+    <message>
+        <source>Module Archives (*.zip *.7z *.lha *.lzh *.rar *.tar *.tgz *.gz *.bz2 *.xz *.zst *.pp)</source>
+        <translation>Archives de modules (*.zip *.7z *.lha *.lzh *.rar *.tar *.tgz *.gz *.bz2 *.xz *.zst *.pp)</translation>
+    </message>
+    <message>
+        <source>Modules (%1)</source>
+        <translation>Modules (%1)</translation>
+    </message>
+    <message>
+        <source>Open Folder</source>
+        <translation>Ouvrir un dossier</translation>
+    </message>
+    <message>
+        <source>Add Files</source>
+        <translation>Ajouter des fichiers</translation>
+    </message>
+    <message>
+        <source>Add Folder</source>
+        <translation>Ajouter un dossier</translation>
+    </message>
+</context>
+<context>
+    <name>CModView</name>
+    <message>
+        <source>To play a module, drop it here, or choose File &gt; Open (Ctrl+O) or File &gt; Open Folder. &quot;zorbu --demo&quot; plays the demo song that comes with the player.</source>
+        <translation>Pour jouer un module, déposez-le ici, ou choisissez Fichier &gt; Ouvrir (Ctrl+O) ou Fichier &gt; Ouvrir un dossier. « zorbu --demo » joue le morceau de démonstration fourni avec le lecteur.</translation>
     </message>
 </context>
 <context>
@@ -432,6 +646,17 @@ Copyright (C) 2026 les auteurs de ZORBU.</translation>
     <message>
         <source>Remove from Queue</source>
         <translation>Retirer de la file d&apos;attente</translation>
+    </message>
+</context>
+<context>
+    <name>CVolumeControl</name>
+    <message>
+        <source>Volume</source>
+        <translation>Volume</translation>
+    </message>
+    <message>
+        <source>Volume %1 %</source>
+        <translation>Volume %1 %</translation>
     </message>
 </context>
 <context>
@@ -566,6 +791,48 @@ Pattern View</source>
         <translation>Afficher ou masquer le motif en cours d’écoute
 Vue des motifs</translation>
     </message>
+    <message>
+        <source>Play the modules of a folder
+Open Folder</source>
+        <translation>Jouer les modules d’un dossier
+Ouvrir un dossier</translation>
+    </message>
+    <message>
+        <source>Play louder
+Volume up</source>
+        <translation>Jouer plus fort
+Monter le volume</translation>
+    </message>
+    <message>
+        <source>Play softer
+Volume down</source>
+        <translation>Jouer moins fort
+Baisser le volume</translation>
+    </message>
+    <message>
+        <source>Add files to the end of the queue
+Add Files</source>
+        <translation>Ajouter des fichiers à la fin de la file d&apos;attente
+Ajouter des fichiers</translation>
+    </message>
+    <message>
+        <source>Add the modules of a folder to the end of the queue
+Add Folder</source>
+        <translation>Ajouter les modules d’un dossier à la fin de la file d&apos;attente
+Ajouter un dossier</translation>
+    </message>
+    <message>
+        <source>Empty the queue; the song playing plays on
+Clear Queue</source>
+        <translation>Vider la file d&apos;attente ; le morceau en cours continue
+Vider la file d&apos;attente</translation>
+    </message>
+    <message>
+        <source>List every key the window answers to
+Keyboard Shortcuts</source>
+        <translation>Lister toutes les touches de la fenêtre
+Raccourcis clavier</translation>
+    </message>
 </context>
 <context>
     <name>LoadFailure</name>
@@ -616,6 +883,58 @@ Vue des motifs</translation>
     <message>
         <source>not enough memory to load it</source>
         <translation>pas assez de mémoire pour le charger</translation>
+    </message>
+    <message>
+        <source>too large: %1 unpacks to more than %2 MiB, the most ZORBU reads of one member</source>
+        <translation>trop grand : %1 se décompresse en plus de %2 Mio, le plus que ZORBU lit d&apos;un membre</translation>
+    </message>
+    <message>
+        <source>not an archive ZORBU can read, or damaged: %1</source>
+        <translation>pas une archive que ZORBU sait lire, ou endommagée : %1</translation>
+    </message>
+    <message>
+        <source>archive damaged: %1</source>
+        <translation>archive endommagée : %1</translation>
+    </message>
+    <message>
+        <source>encrypted: %1 needs a password, which ZORBU does not ask for</source>
+        <translation>chiffré : %1 demande un mot de passe, que ZORBU ne demande pas</translation>
+    </message>
+    <message>
+        <source>an archive, not a module: name one of its members, such as %1</source>
+        <translation>une archive, pas un module : nommez l&apos;un de ses membres, par exemple %1</translation>
+    </message>
+    <message>
+        <source>an empty archive</source>
+        <translation>une archive vide</translation>
+    </message>
+    <message>
+        <source>archives nested more than %1 deep</source>
+        <translation>des archives imbriquées sur plus de %1 niveaux</translation>
+    </message>
+    <message>
+        <source>packed more than %1 times over</source>
+        <translation>compressé plus de %1 fois de suite</translation>
+    </message>
+    <message>
+        <source>no member %1 in the archive</source>
+        <translation>aucun membre %1 dans l&apos;archive</translation>
+    </message>
+    <message>
+        <source>too large for a crunched module</source>
+        <translation>trop grand pour un module compacté</translation>
+    </message>
+    <message>
+        <source>PowerPacker file damaged: %1</source>
+        <translation>fichier PowerPacker endommagé : %1</translation>
+    </message>
+    <message>
+        <source>PowerPacker file encrypted with a password (PX20), which ZORBU cannot decrypt</source>
+        <translation>fichier PowerPacker chiffré par un mot de passe (PX20), que ZORBU ne sait pas déchiffrer</translation>
+    </message>
+    <message>
+        <source>PowerPacker file too large: it decrunches to %1 bytes, more than the %2 ZORBU reads</source>
+        <translation>fichier PowerPacker trop grand : il se décompacte en %1 octets, plus que les %2 que ZORBU lit</translation>
     </message>
 </context>
 </TS>

@@ -67,6 +67,23 @@ inline modbuild::ModuleBuilder StressSong(unsigned channels)
     return m;
 }
 
+// Every channel at period 1, the shortest a cell holds, on looping waves: far faster than the
+// Amiga's DMA fetches, the worst case for the Amiga output.
+inline modbuild::ModuleBuilder ShortestPeriodSong(unsigned channels)
+{
+    modbuild::ModuleBuilder m(channels);
+    m.SetTitle("period 1");
+    AddLoopingWaves(m, 1);
+    for (unsigned c = 0; c < channels; ++c) {
+        modbuild::Cell cell;
+        cell.period = 1;
+        cell.sample = std::uint8_t(1 + c % 8);
+        m.SetCell(0, 0, c, cell);
+    }
+    m.SetOrders({0});
+    return m;
+}
+
 // 16 channels, 64 patterns (256 KiB of pattern data) and about 770 KiB of samples: 1 MiB.
 inline modbuild::ModuleBuilder MegabyteSong()
 {

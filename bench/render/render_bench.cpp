@@ -20,14 +20,14 @@ constexpr std::uint32_t kBufferFrames = kRate / 10;  // the player's 100 ms buff
 
 // Renders the stress song of `channels` in the player's buffers for as long as the benchmark
 // runs, and reports the rates.
-void RenderStressSong(benchmark::State& state, unsigned channels, bool b16Bit, bool bStereo,
-                      const PlaybackOptions& options = {}, bool metering = false)
+void RenderSong(benchmark::State& state, const modbuild::ModuleBuilder& song, unsigned channels, bool b16Bit,
+                bool bStereo, const PlaybackOptions& options = {}, bool metering = false)
 {
-    benchsongs::TempModuleFile file(benchsongs::StressSong(channels), "zorbu-bench-render");
+    benchsongs::TempModuleFile file(song, "zorbu-bench-render");
     // Looping, so the song never runs out however long the benchmark takes.
     CModuleFile module(file.Path().c_str(), kRate, b16Bit, bStereo, true, options);
     if (module.m_nLoadState != 2) {
-        state.SkipWithError("the stress song did not load");
+        state.SkipWithError("the song did not load");
         return;
     }
     module.SetLevelMetering(metering);
@@ -43,6 +43,12 @@ void RenderStressSong(benchmark::State& state, unsigned channels, bool b16Bit, b
     state.counters["frames/s"] = benchmark::Counter(f, benchmark::Counter::kIsRate);
     state.counters["x_realtime"] = benchmark::Counter(f / kRate, benchmark::Counter::kIsRate);
     state.counters["channel_frames/s"] = benchmark::Counter(f * channels, benchmark::Counter::kIsRate);
+}
+
+void RenderStressSong(benchmark::State& state, unsigned channels, bool b16Bit, bool bStereo,
+                      const PlaybackOptions& options = {}, bool metering = false)
+{
+    RenderSong(state, benchsongs::StressSong(channels), channels, b16Bit, bStereo, options, metering);
 }
 
 // range(0): channels; range(1): format, bit 1 = 16-bit, bit 0 = stereo.
@@ -132,5 +138,16 @@ void BM_LoadMegabyteModule(benchmark::State& state)
 BENCHMARK(BM_LoadMegabyteModule)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// The Amiga output at the shortest period on every channel: bounded by the DMA's rate, it must
+// stay far ahead of real time (at least 50 times).
+void BM_RenderShortestPeriodAmiga(benchmark::State& state)
+{
+    const auto channels = static_cast<unsigned>(state.range(0));
+    PlaybackOptions options;
+    options.amiga = AmigaOutput::kA500;
+    RenderSong(state, benchsongs::ShortestPeriodSong(channels), channels, true, true, options);
+}
+BENCHMARK(BM_RenderShortestPeriodAmiga)->ArgNames({"channels"})->Arg(4)->Arg(16);
 
 BENCHMARK_MAIN();

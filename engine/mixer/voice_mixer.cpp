@@ -4,6 +4,9 @@
 
 #include <algorithm>
 
+#include "mix_cpu.h"
+#include "voice_run_avx2.h"
+
 namespace tracker {
 
 namespace {
@@ -14,6 +17,7 @@ constexpr std::uint64_t kPointOne = std::uint64_t(1) << kFractionBits;
 constexpr int kMostTurns = 64;
 
 struct Nearest {
+    static constexpr bool kLinear = false;
     static std::int32_t Value(const std::int16_t* data, std::uint64_t pos)
     {
         return data[pos >> kFractionBits];
@@ -23,6 +27,7 @@ struct Nearest {
 // A straight line between the point the position is in and the next, with a 15-bit fraction so
 // that the product of a 16-bit difference and the fraction stays inside 32 bits.
 struct Linear {
+    static constexpr bool kLinear = true;
     static std::int32_t Value(const std::int16_t* data, std::uint64_t pos)
     {
         const std::size_t i = std::size_t(pos >> kFractionBits);
@@ -42,7 +47,10 @@ Gains TargetGains(const Voice& voice, std::uint32_t width)
 {
     const std::int32_t pan = 128 + (std::int32_t(std::min<std::uint16_t>(voice.pan, 256)) - 128) * std::int32_t(width) / 256;
     const std::int64_t volume = std::min<std::uint32_t>(voice.volume, Voice::kFullVolume);
-    Gains g{std::int32_t(volume * (256 - pan) / 256), std::int32_t(volume * pan / 256)};
+    // One below 1.0 at the most, so that a point times a gain always fits 32 bits.
+    constexpr std::int64_t kMostGain = Voice::kFullVolume - 1;
+    Gains g{std::int32_t(std::min(volume * (256 - pan) / 256, kMostGain)),
+            std::int32_t(std::min(volume * pan / 256, kMostGain))};
     // Surround: the right side in opposite phase, as the trackers' surround did it.
     if (voice.surround)
         g.right = -g.right;
@@ -60,12 +68,19 @@ std::int32_t Filtered(Voice& voice, std::int32_t x)
     return clamped;
 }
 
+// The contribution of one value at a gain: a 32-bit product, as the vector loop takes it.
+inline std::int32_t Scaled(std::int32_t v, std::int32_t gain)
+{
+    return (v * gain) >> 16;
+}
+
 // `frames` frames from the voice's position in one direction, none crossing a boundary; the
 // gains move toward their targets by `ramp` steps first.
 template <class Read, bool kFilter>
-void AddRun(Voice& voice, const std::int16_t* data, std::int64_t step, std::int32_t* sums, std::uint32_t frames,
-            Gains target, std::uint32_t rampFrames)
+void AddRun(Voice& voice, const std::vector<std::int16_t>& block, std::int64_t step, std::int32_t* left,
+            std::int32_t* right, std::uint32_t frames, Gains target, std::uint32_t rampFrames, bool avx2)
 {
+    const std::int16_t* data = block.data();
     std::uint64_t pos = voice.position;
     std::uint32_t k = 0;
     if (rampFrames > 0 && (voice.gainLeft != target.left || voice.gainRight != target.right)) {
@@ -80,10 +95,14 @@ void AddRun(Voice& voice, const std::int16_t* data, std::int64_t step, std::int3
                                   ? target.right
                                   : voice.gainRight + stepR;
             std::int32_t v = Read::Value(data, pos);
-            if constexpr (kFilter)
+            if constexpr (kFilter) {
                 v = Filtered(voice, v);
-            sums[2 * k] += std::int32_t((std::int64_t(v) * voice.gainLeft) >> 16);
-            sums[2 * k + 1] += std::int32_t((std::int64_t(v) * voice.gainRight) >> 16);
+                left[k] += std::int32_t((std::int64_t(v) * voice.gainLeft) >> 16);
+                right[k] += std::int32_t((std::int64_t(v) * voice.gainRight) >> 16);
+            } else {
+                left[k] += Scaled(v, voice.gainLeft);
+                right[k] += Scaled(v, voice.gainRight);
+            }
             pos += std::uint64_t(step);
         }
     } else {
@@ -92,13 +111,22 @@ void AddRun(Voice& voice, const std::int16_t* data, std::int64_t step, std::int3
     }
     const std::int32_t gl = voice.gainLeft;
     const std::int32_t gr = voice.gainRight;
-    for (; k < frames; ++k) {
-        std::int32_t v = Read::Value(data, pos);
-        if constexpr (kFilter)
-            v = Filtered(voice, v);
-        sums[2 * k] += std::int32_t((std::int64_t(v) * gl) >> 16);
-        sums[2 * k + 1] += std::int32_t((std::int64_t(v) * gr) >> 16);
-        pos += std::uint64_t(step);
+    if constexpr (kFilter) {
+        for (; k < frames; ++k) {
+            const std::int32_t v = Filtered(voice, Read::Value(data, pos));
+            left[k] += std::int32_t((std::int64_t(v) * gl) >> 16);
+            right[k] += std::int32_t((std::int64_t(v) * gr) >> 16);
+            pos += std::uint64_t(step);
+        }
+    } else {
+        if (avx2 && k < frames)
+            k += AddRunAvx2(data, block.size(), pos, step, Read::kLinear, gl, gr, left + k, right + k, frames - k);
+        for (; k < frames; ++k) {
+            const std::int32_t v = Read::Value(data, pos);
+            left[k] += Scaled(v, gl);
+            right[k] += Scaled(v, gr);
+            pos += std::uint64_t(step);
+        }
     }
     voice.position = pos;
 }
@@ -164,8 +192,8 @@ bool Wrap(Voice& voice, const Loop* loop, std::uint32_t points)
 
 // kSilent: the runs move the position only.
 template <class Read, bool kFilter, bool kSilent = false>
-void MixVoice(Voice& voice, std::int32_t* sums, std::uint32_t frames, Gains target, const VoiceMixSettings& settings,
-              std::uint32_t rampFrames)
+void MixVoice(Voice& voice, std::int32_t* left, std::int32_t* right, std::uint32_t frames, Gains target,
+              const VoiceMixSettings& settings, std::uint32_t rampFrames, bool avx2)
 {
     const Sample& s = *voice.sample;
     // The block holds the points and at least one guard point after them; a block without room
@@ -191,20 +219,20 @@ void MixVoice(Voice& voice, std::int32_t* sums, std::uint32_t frames, Gains targ
         if constexpr (kSilent)
             voice.position += std::uint64_t(signedStep) * n;
         else
-            AddRun<Read, kFilter>(voice, s.data.data(), signedStep, sums + 2 * k, n, target, rampFrames);
+            AddRun<Read, kFilter>(voice, s.data, signedStep, left + k, right + k, n, target, rampFrames, avx2);
         k += n;
     }
     Wrap(voice, LoopInForce(voice, points), points);
 }
 
 template <class Read>
-void MixOne(Voice& voice, std::int32_t* sums, std::uint32_t frames, Gains target, const VoiceMixSettings& settings,
-            std::uint32_t rampFrames)
+void MixOne(Voice& voice, std::int32_t* left, std::int32_t* right, std::uint32_t frames, Gains target,
+            const VoiceMixSettings& settings, std::uint32_t rampFrames, bool avx2)
 {
     if (voice.filter.enabled)
-        MixVoice<Read, true>(voice, sums, frames, target, settings, rampFrames);
+        MixVoice<Read, true>(voice, left, right, frames, target, settings, rampFrames, avx2);
     else
-        MixVoice<Read, false>(voice, sums, frames, target, settings, rampFrames);
+        MixVoice<Read, false>(voice, left, right, frames, target, settings, rampFrames, avx2);
 }
 
 }  // namespace
@@ -217,8 +245,10 @@ std::uint64_t StepFor(std::uint64_t frequency, std::uint32_t rate)
     return (std::min<std::uint64_t>(frequency, std::uint64_t(1) << 40) << 16) / rate;
 }
 
-void MixVoices(VoicePool& pool, std::int32_t* sums, std::uint32_t frames, const VoiceMixSettings& settings)
+void MixVoices(VoicePool& pool, std::int32_t* left, std::int32_t* right, std::uint32_t frames,
+               const VoiceMixSettings& settings)
 {
+    const bool avx2 = mix::HasAvx2();
     const std::uint32_t used = std::min<std::uint32_t>(pool.used, VoicePool::kVoices);
     for (std::uint32_t v = 0; v < used; ++v) {
         Voice& voice = pool.voices[v];
@@ -230,9 +260,9 @@ void MixVoices(VoicePool& pool, std::int32_t* sums, std::uint32_t frames, const 
         if (voice.channel < 64 && (settings.mutedChannels >> voice.channel & 1) != 0)
             target = {0, 0};
         if (settings.read == VoiceRead::kNearest)
-            MixOne<Nearest>(voice, sums, frames, target, settings, pool.rampFrames);
+            MixOne<Nearest>(voice, left, right, frames, target, settings, pool.rampFrames, avx2);
         else
-            MixOne<Linear>(voice, sums, frames, target, settings, pool.rampFrames);
+            MixOne<Linear>(voice, left, right, frames, target, settings, pool.rampFrames, avx2);
     }
 }
 
@@ -242,7 +272,7 @@ void SkipVoices(VoicePool& pool, std::uint32_t frames, const VoiceMixSettings& s
     for (std::uint32_t v = 0; v < used; ++v) {
         Voice& voice = pool.voices[v];
         if (voice.Sounding())
-            MixVoice<Nearest, false, true>(voice, nullptr, frames, Gains{}, settings, 0);
+            MixVoice<Nearest, false, true>(voice, nullptr, nullptr, frames, Gains{}, settings, 0, false);
     }
 }
 

@@ -52,11 +52,11 @@ public:
     virtual std::uint32_t TraceChannels() const = 0;
     virtual TraceChannel Trace(std::uint32_t column, const VoicePool& voices) const = 0;
 
-    // Sound that is not a sampled voice (AdLib), added into interleaved stereo sums at the
+    // Sound that is not a sampled voice (AdLib), added into the left and right sums at the
     // voices' scale; most players have none.
-    virtual void RenderExtra(std::int32_t* stereo, std::uint32_t frames, std::uint32_t rate)
+    virtual void RenderExtra(std::int32_t* left, std::int32_t* right, std::uint32_t frames, std::uint32_t rate)
     {
-        (void)stereo, (void)frames, (void)rate;
+        (void)left, (void)right, (void)frames, (void)rate;
     }
 };
 

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "mix_cpu.h"
+#include "voice_run_avx2.h"
+
 namespace tracker {
 
 namespace {
@@ -90,20 +93,25 @@ std::uint32_t TrackerModule::Mix(std::uint8_t* out, std::uint32_t frames, TickLi
     const std::uint32_t frameBytes = (m_output.b16Bit ? 2u : 1u) * (m_output.bStereo ? 2u : 1u);
     std::uint32_t done = 0;
     while (done < frames) {
-        if (m_state.tickFramesLeft == 0) {
+        if (m_state.tickFramesLeft == 0 && !Ended()) {
             m_state.player->Tick(m_state.voices);
-            if (Ended())
-                break;
             m_state.tickFramesLeft = std::max(1u, m_state.tickLength.Next(m_output.rate, Place().tempo));
             if (listener != nullptr)
                 listener->OnTrackerTick(done);
         }
-        const std::uint32_t n = std::min({m_state.tickFramesLeft, frames - done, kBlockFrames});
-        std::memset(m_sums.get(), 0, sizeof(std::int32_t) * 2 * n);
-        MixVoices(m_state.voices, m_sums.get(), n, m_mix);
-        m_state.player->RenderExtra(m_sums.get(), n, m_output.rate);
+        // The call in which the song ends fills its whole buffer, as a MOD file's does: its
+        // voices ring on to the buffer's end, and the next call renders nothing.
+        const std::uint32_t n = std::min({Ended() ? frames - done : m_state.tickFramesLeft, frames - done,
+                                          kBlockFrames});
+        std::int32_t* left = m_sums.get();
+        std::int32_t* right = left + kBlockFrames;
+        std::memset(left, 0, sizeof(std::int32_t) * n);
+        std::memset(right, 0, sizeof(std::int32_t) * n);
+        MixVoices(m_state.voices, left, right, n, m_mix);
+        m_state.player->RenderExtra(left, right, n, m_output.rate);
         WritePcm(out + std::size_t(done) * frameBytes, n);
-        m_state.tickFramesLeft -= n;
+        if (!Ended())
+            m_state.tickFramesLeft -= n;
         done += n;
     }
     return done;
@@ -111,30 +119,38 @@ std::uint32_t TrackerModule::Mix(std::uint8_t* out, std::uint32_t frames, TickLi
 
 void TrackerModule::WritePcm(std::uint8_t* out, std::uint32_t frames) const
 {
-    const std::int32_t* sums = m_sums.get();
-    for (std::uint32_t f = 0; f < frames; ++f) {
-        std::int32_t left = std::clamp((sums[2 * f] * m_nOutputGain) >> 8, -32768, 32767);
-        std::int32_t right = std::clamp((sums[2 * f + 1] * m_nOutputGain) >> 8, -32768, 32767);
+    const std::int32_t* left = m_sums.get();
+    const std::int32_t* right = left + kBlockFrames;
+    std::uint32_t f = 0;
+    if (m_output.b16Bit && m_output.bStereo && mix::HasAvx2())
+        f = WriteStereo16Avx2(left, right, m_nOutputGain, out, frames);
+    out += std::size_t(f) * 4;
+    const auto level = [&](std::int32_t sum) {
+        return std::clamp((std::clamp(sum, -kSumLimit, kSumLimit) * m_nOutputGain) >> 8, -32768, 32767);
+    };
+    for (; f < frames; ++f) {
+        std::int32_t l = level(left[f]);
+        const std::int32_t r = level(right[f]);
         if (!m_output.bStereo) {
-            left = (left + right) / 2;
+            l = (l + r) / 2;
             if (m_output.b16Bit) {
-                out[0] = std::uint8_t(left & 0xFF);
-                out[1] = std::uint8_t((left >> 8) & 0xFF);
+                out[0] = std::uint8_t(l & 0xFF);
+                out[1] = std::uint8_t((l >> 8) & 0xFF);
                 out += 2;
             } else {
-                *out++ = std::uint8_t((left >> 8) + kEightBitZero);
+                *out++ = std::uint8_t((l >> 8) + kEightBitZero);
             }
             continue;
         }
         if (m_output.b16Bit) {
-            out[0] = std::uint8_t(left & 0xFF);
-            out[1] = std::uint8_t((left >> 8) & 0xFF);
-            out[2] = std::uint8_t(right & 0xFF);
-            out[3] = std::uint8_t((right >> 8) & 0xFF);
+            out[0] = std::uint8_t(l & 0xFF);
+            out[1] = std::uint8_t((l >> 8) & 0xFF);
+            out[2] = std::uint8_t(r & 0xFF);
+            out[3] = std::uint8_t((r >> 8) & 0xFF);
             out += 4;
         } else {
-            out[0] = std::uint8_t((left >> 8) + kEightBitZero);
-            out[1] = std::uint8_t((right >> 8) + kEightBitZero);
+            out[0] = std::uint8_t((l >> 8) + kEightBitZero);
+            out[1] = std::uint8_t((r >> 8) + kEightBitZero);
             out += 2;
         }
     }

@@ -65,8 +65,9 @@ public:
     const Song& GetSong() const { return *m_song; }
     const FormatEntry& Entry() const { return m_entry; }
 
-    // Mixes up to `frames` frames into out in the output shape; fewer when the song ends on the
-    // way, 0 once it has ended. Allocates nothing.
+    // Mixes `frames` frames into out in the output shape, the call in which the song ends too
+    // (its voices ring on to the buffer's end); 0 once it has ended. The listener sees every tick
+    // that runs, the one at which the song ends included. Allocates nothing.
     std::uint32_t Mix(std::uint8_t* out, std::uint32_t frames, TickListener* listener);
     // One tick without sound (for traces): the voices move through the tick before it as they
     // would have sounded, so that a sample played out is silent in the trace as in the sound.
@@ -103,7 +104,7 @@ private:
     VoiceMixSettings m_mix;
     std::int32_t m_nOutputGain;  // 1/256 from the voices' sums to output values
     State m_state;
-    // The sums of the block being mixed: made once, so that mixing allocates nothing.
+    // The left and right sums of the block being mixed: made once, so that mixing allocates nothing.
     static constexpr std::uint32_t kBlockFrames = 512;
     std::unique_ptr<std::int32_t[]> m_sums;
 };

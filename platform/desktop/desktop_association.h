@@ -10,13 +10,20 @@
 inline constexpr std::string_view kDocumentTypeFileId = "ZORBU.Document.desktop";
 inline constexpr std::string_view kModuleMimeType = "audio/x-mod";  // shared-mime-info's *.mod
 
+// The entry an install brings: in <prefix>/share/applications, beside <prefix>/bin.
+inline constexpr std::string_view kInstalledFileId = "zorbu.desktop";
+
 // Writes $XDG_DATA_HOME/applications/ZORBU.Document.desktop (the file is replaced in one step,
-// and left alone when it already says the same), then names it the default for audio/x-mod in
-// $XDG_CONFIG_HOME/mimeapps.list if that file gives no default for the type yet. False, without
-// a message and without throwing, when anything cannot be written or when exePath cannot be
-// put in an entry (see BuildDocumentTypeEntry); a mimeapps.list that exists but cannot be read
-// is never replaced.
-bool RegisterDocumentType(const std::string& exePath, const std::string& iconName);
+// and left alone when it already says the same), then, with makeDefault, names it the default
+// for audio/x-mod as MakeDefaultIfNone does. False, without a message and without throwing, when
+// anything cannot be written or when exePath cannot be put in an entry (see
+// BuildDocumentTypeEntry).
+bool RegisterDocumentType(const std::string& exePath, const std::string& iconName, bool makeDefault);
+
+// Names the desktop entry the default for audio/x-mod in $XDG_CONFIG_HOME/mimeapps.list if that
+// file gives no default for the type yet; true when it does now (or did). A mimeapps.list that
+// exists but cannot be read is never replaced. Never throws.
+bool MakeDefaultIfNone(std::string_view desktopFileId);
 
 // The text of the desktop entry. Nothing when exePath is not an absolute path in valid UTF-8
 // free of control characters other than tab, line feed and carriage return (desktop entries

@@ -24,7 +24,7 @@
 
 namespace {
 
-// Where the tests pretend the program lives: only its name matters (the settings file's name).
+// Where the tests pretend the program lives, by default: a folder that is no install.
 const QString kExePath = QStringLiteral("/opt/zorbu/bin/zorbu");
 
 }  // namespace
@@ -37,6 +37,7 @@ void AppTest::SetUp()
     qputenv("XDG_CONFIG_HOME", (m_dir.path() + QStringLiteral("/config")).toLocal8Bit());
     qputenv("XDG_DATA_HOME", (m_dir.path() + QStringLiteral("/data")).toLocal8Bit());
     m_script = std::make_shared<FakeWaveOutScript>();
+    m_exePath = kExePath;
     m_nNice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
 }
 
@@ -54,7 +55,7 @@ void AppTest::TearDown()
 
 CModApp& AppTest::Start(const std::vector<std::string>& args)
 {
-    m_app = std::make_unique<CModApp>(CModApp::Options{kExePath, m_waveOut ? m_waveOut : m_script->Factory()});
+    m_app = std::make_unique<CModApp>(CModApp::Options{m_exePath, m_waveOut ? m_waveOut : m_script->Factory()});
     EXPECT_TRUE(m_app->InitInstance(args));
     Deliver();
     return *m_app;
@@ -76,7 +77,7 @@ CMainFrame& AppTest::Frame() const
     return *m_app->m_pMainWnd;
 }
 
-bool AppTest::Drop(const QList<QUrl>& urls)
+bool AppTest::Drop(const QList<QUrl>& urls, Qt::KeyboardModifiers modifiers)
 {
     QMimeData data;
     data.setUrls(urls);
@@ -85,7 +86,7 @@ bool AppTest::Drop(const QList<QUrl>& urls)
     QApplication::sendEvent(&Frame(), &enter);
     if (!enter.isAccepted())
         return false;
-    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, modifiers);
     QApplication::sendEvent(&Frame(), &drop);
     Deliver();
     return drop.isAccepted();

@@ -44,7 +44,7 @@ protected:
     CMainFrame& Frame() const;
     CModView& View() const;
     // Drops the files on the main window as a file manager would; true if the window took them.
-    bool Drop(const QList<QUrl>& urls);
+    bool Drop(const QList<QUrl>& urls, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     CModuleDoc& Doc() const;
 
     // The settings file of a program named zorbu, and its contents.
@@ -56,6 +56,8 @@ protected:
     QString WriteModule(const std::string& name, const modbuild::ModuleBuilder& module) const;
     QString Folder() const { return m_dir.path(); }
 
+    // Where the program lives: its name gives the settings file's, its folder tells an install.
+    QString m_exePath;
     std::shared_ptr<FakeWaveOutScript> m_script;
     // The sound device the program gets; the scripted one unless a test sets another before Start.
     WaveOutFactory m_waveOut;

@@ -4,6 +4,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QRegularExpression>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -194,8 +195,16 @@ TEST_F(OpenTest, FileOpenStartsInTheAudioPathWithTheModuleFilterSelected)
     Start();
     QFileDialog dialog;
     m_app->PrepareFileOpenDialog(dialog);
-    EXPECT_EQ(dialog.nameFilters(), (QStringList{"Amiga Modules (*.mod)", "All Files (*.*)"}));
-    EXPECT_EQ(dialog.selectedNameFilter().toStdString(), "Amiga Modules (*.mod)");
+    ASSERT_EQ(dialog.nameFilters().size(), 3);
+    const QString modules = dialog.nameFilters().constFirst();
+    EXPECT_TRUE(modules.startsWith(QStringLiteral("Modules ("))) << modules.toStdString();
+    // Every name the desktop knows a module by, as its MIME type gives them.
+    for (const char* pattern : {"*.mod", "*.nst", "*.stk", "*.m15", "mod.*"})
+        EXPECT_TRUE(modules.split(QRegularExpression(QStringLiteral("[ ()]"))).contains(QLatin1String(pattern))) << pattern;
+    EXPECT_EQ(dialog.nameFilters().at(1),
+              QStringLiteral("Module Archives (*.zip *.7z *.lha *.lzh *.rar *.tar *.tgz *.gz *.bz2 *.xz *.zst *.pp)"));
+    EXPECT_EQ(dialog.nameFilters().constLast(), QStringLiteral("All Files (*.*)"));
+    EXPECT_EQ(dialog.selectedNameFilter(), modules);
     EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFiles);
     EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptOpen);
 
@@ -236,6 +245,27 @@ TEST_F(OpenTest, FileOpenOpensTheChosenFile)
                   QMetaObject::invokeMethod(dialog, "accept");
               });
     EXPECT_EQ(Doc().GetPathName(), QFile::encodeName(path));
+}
+
+TEST_F(OpenTest, FileOpenFolderPlaysTheModulesOfTheChosenFolder)
+{
+    Start();
+    ASSERT_TRUE(QDir(Folder()).mkdir(QStringLiteral("album")));
+    const QString first = WriteModule("album/1.mod", Song(1));
+    WriteModule("album/2.mod", Song(1));
+    Frame().m_szAudioPath = Folder();
+    WithModal([&] { Frame().Action(ID_FILE_OPEN_FOLDER)->trigger(); },
+              [&](QWidget* modal) {
+                  auto* dialog = qobject_cast<QFileDialog*>(modal);
+                  ASSERT_NE(dialog, nullptr);
+                  EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
+                  EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(Folder()).canonicalPath());
+                  dialog->selectFile(Folder() + QStringLiteral("/album"));
+                  QMetaObject::invokeMethod(dialog, "accept");
+              });
+    WaitForImports();
+    EXPECT_EQ(Doc().GetPathName(), QFile::encodeName(first));
+    EXPECT_EQ(m_app->Queue().Count(), 2);
 }
 
 TEST_F(OpenTest, AReadErrorOfTheSystemIsReportedWithoutABoxAndWhatPlaysGoesOn)

@@ -14,20 +14,22 @@ namespace {
 struct ParseCase {
     std::vector<std::string> args;
     CommandLine::Action action;
-    std::string text;
+    bool demo;
     bool newWindow;
     std::vector<std::string> paths;
+    std::string unknown;
 };
 
 class ParseCommandLineTest : public testing::TestWithParam<ParseCase> {};
 
-TEST_P(ParseCommandLineTest, OnlyALoneHelpVersionOrDemoAndALeadingNewWindowAreOptions)
+TEST_P(ParseCommandLineTest, OptionsComeFirstCombineAndAnUnknownOneIsRefused)
 {
     const CommandLine line = ParseCommandLine(GetParam().args);
     EXPECT_EQ(line.action, GetParam().action);
-    EXPECT_EQ(line.text, GetParam().text);
-    EXPECT_EQ(line.bNewWindow, GetParam().newWindow);
+    EXPECT_EQ(line.unknown, GetParam().unknown);
     if (line.action == CommandLine::Action::Run) {
+        EXPECT_EQ(line.bDemo, GetParam().demo);
+        EXPECT_EQ(line.bNewWindow, GetParam().newWindow);
         EXPECT_EQ(line.paths, GetParam().paths);
     }
 }
@@ -36,22 +38,33 @@ using Action = CommandLine::Action;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParseCommandLineTest,
-    testing::Values(ParseCase{{}, Action::Run, "", false, {}},
-                    ParseCase{{"--help"}, Action::Help, "--help", false, {}},
-                    ParseCase{{"--version"}, Action::Version, "--version", false, {}},
-                    ParseCase{{"--demo"}, Action::Demo, "--demo", false, {}},
-                    ParseCase{{"--demo", "x.mod"}, Action::Run, "--demo x.mod", false, {"--demo", "x.mod"}},
-                    ParseCase{{"song.mod"}, Action::Run, "song.mod", false, {"song.mod"}},
-                    ParseCase{{"my", "song.mod"}, Action::Run, "my song.mod", false, {"my", "song.mod"}},
-                    ParseCase{{"--help", "x.mod"}, Action::Run, "--help x.mod", false, {"--help", "x.mod"}},
-                    ParseCase{{"-platform", "xcb"}, Action::Run, "-platform xcb", false, {"-platform", "xcb"}},
-                    ParseCase{{"\"/m/a b.mod\""}, Action::Run, "\"/m/a b.mod\"", false, {"\"/m/a b.mod\""}},
-                    ParseCase{{"--new-window"}, Action::Run, "--new-window", true, {}},
-                    ParseCase{{"--new-window", "a.mod", "b.mod"}, Action::Run, "--new-window a.mod b.mod", true, {"a.mod", "b.mod"}},
-                    ParseCase{{"--new-window", "--", "--new-window"}, Action::Run, "--new-window -- --new-window", true,
-                              {"--new-window"}},
-                    ParseCase{{"a.mod", "--new-window"}, Action::Run, "a.mod --new-window", false, {"a.mod", "--new-window"}},
-                    ParseCase{{"--", "--help"}, Action::Run, "-- --help", false, {"--help"}}));
+    testing::Values(ParseCase{{}, Action::Run, false, false, {}, ""},
+                    ParseCase{{"--help"}, Action::Help, false, false, {}, ""},
+                    ParseCase{{"-h"}, Action::Help, false, false, {}, ""},
+                    ParseCase{{"--new-window", "--help", "x.mod"}, Action::Help, false, false, {}, ""},
+                    ParseCase{{"--bogus", "-h"}, Action::Help, false, false, {}, ""},
+                    ParseCase{{"--version"}, Action::Version, false, false, {}, ""},
+                    ParseCase{{"--demo"}, Action::Run, true, false, {}, ""},
+                    ParseCase{{"--new-window", "--demo"}, Action::Run, true, true, {}, ""},
+                    ParseCase{{"--demo", "x.mod"}, Action::Run, true, false, {"x.mod"}, ""},
+                    ParseCase{{"song.mod"}, Action::Run, false, false, {"song.mod"}, ""},
+                    ParseCase{{"my", "song.mod"}, Action::Run, false, false, {"my", "song.mod"}, ""},
+                    ParseCase{{"-platform", "xcb"}, Action::UnknownOption, false, false, {}, "-platform"},
+                    ParseCase{{"--new-window", "-x", "a.mod"}, Action::UnknownOption, false, false, {}, "-x"},
+                    ParseCase{{"-"}, Action::Run, false, false, {"-"}, ""},
+                    ParseCase{{"\"/m/a b.mod\""}, Action::Run, false, false, {"\"/m/a b.mod\""}, ""},
+                    ParseCase{{"--new-window"}, Action::Run, false, true, {}, ""},
+                    ParseCase{{"--new-window", "a.mod", "b.mod"}, Action::Run, false, true, {"a.mod", "b.mod"}, ""},
+                    ParseCase{{"--new-window", "--", "--new-window"}, Action::Run, false, true, {"--new-window"}, ""},
+                    ParseCase{{"a.mod", "--new-window", "-h"}, Action::Run, false, false, {"a.mod", "--new-window", "-h"}, ""},
+                    ParseCase{{"--", "--help"}, Action::Run, false, false, {"--help"}, ""}));
+
+TEST(UsageLineTest, IsTheHelpsFirstLine)
+{
+    const std::string help = HelpText();
+    EXPECT_EQ(UsageLine() + "\n", help.substr(0, help.find('\n') + 1));
+    EXPECT_EQ(UsageLine().rfind("Usage: zorbu", 0), 0u);
+}
 
 // What the paths of a command line are, against files that exist.
 class CommandLinePathsTest : public testing::Test {

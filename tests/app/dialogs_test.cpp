@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QTableWidget>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
@@ -19,7 +20,9 @@
 #include "audio_setup_dlg.h"
 #include "command_ids.h"
 #include "dialog_units.h"
+#include "keyboard_shortcuts_dlg.h"
 #include "main_frame.h"
+#include "zorbu_version.h"
 #include "module_doc.h"
 #include "module_file.h"
 #include "notice_bar.h"
@@ -343,7 +346,15 @@ TEST(AudioSetupDlg, TheKeyboardStartsOnOkAndGoesThroughTheControlsInOrder)
     EXPECT_TRUE(dlg.OkButton()->isDefault());
 }
 
-class SetupCommandTest : public AppTest {};
+// An install whose settings file chose the design's default quality, 22050 Hz, 8 bit, mono.
+class SetupCommandTest : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        WriteSettings("[Audio]\nQuality=4\n");
+    }
+};
 
 // The widget with the keyboard focus and its window, for a failure message.
 std::string FocusName()
@@ -411,7 +422,7 @@ TEST_F(SetupCommandTest, OkChangesTheFrameSettingsAndTheFileGetsThemAtClose)
     EXPECT_EQ(Frame().m_nQuality, 11);
     EXPECT_EQ(Frame().m_bLoop, 1);
     EXPECT_EQ(Frame().m_szAudioPath.toStdString(), "/mods");
-    EXPECT_EQ(Setting("Audio", "Quality"), "<absent>");  // not before the window closes
+    EXPECT_EQ(Setting("Audio", "Quality"), "4");  // not before the window closes
     Quit();
     EXPECT_EQ(Setting("Audio", "Quality"), "11");
     EXPECT_EQ(Setting("Audio", "Loop"), "1");
@@ -445,7 +456,8 @@ TEST(AboutDlg, ShowsTheNameVersionIconAndCredits)
         texts.append(label->text());
         icon = icon || !label->pixmap().isNull();
     }
-    EXPECT_TRUE(texts.contains(QStringLiteral("ZORBU Version 1.0")));
+    // The version the build names, as --version says it.
+    EXPECT_TRUE(texts.contains(QStringLiteral("ZORBU Version ") + QString::fromLatin1(kZorbuVersion))) << texts.join('|').toStdString();
     EXPECT_TRUE(texts.contains(QString::fromUtf8(kAboutCredits)));
     EXPECT_EQ(QString::fromUtf8(kAboutCredits).split(QLatin1Char('\n')).size(), 3);
     EXPECT_TRUE(QString::fromUtf8(kAboutCredits).split(QLatin1Char('\n'))[1].isEmpty());
@@ -479,6 +491,11 @@ namespace {
 // Setup changed while a song is loaded: the song takes the new settings at once.
 class ApplyNowTest : public AppTest {
 protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        WriteSettings("[Audio]\nQuality=4\n");
+    }
     void RunSetup(const std::function<void(CAudioSetupDlg&)>& change)
     {
         WithModal([&] { Frame().Action(ID_MODULE_SETUP)->trigger(); },
@@ -514,6 +531,31 @@ TEST_F(ApplyNowTest, ANewQualityWhilePlayingGoesOnFromTheSameRowInTheNewFormat)
     CModuleFile expected(path.toLocal8Bit().constData(), 44100, true, true, false);
     ASSERT_EQ(expected.m_nLoadState, kLoadComplete);
     expected.SetSongPosition(static_cast<SongPosition>(restart));
+    std::vector<std::uint8_t> buffer(4410 * 4);
+    buffer.resize(expected.Render(buffer.data(), static_cast<std::uint32_t>(buffer.size())) * 4);
+    ASSERT_GT(m_script->written.size(), writesBefore);
+    EXPECT_EQ(m_script->written[writesBefore], buffer);
+}
+
+TEST_F(ApplyNowTest, TheSongsOwnSpeedAndTempoCarryOverToTheReloadedSong)
+{
+    modbuild::ModuleBuilder song = Song(10);
+    song.SetCell(0, 0, 1, modbuild::Fx(0xF, 7));
+    song.SetCell(0, 0, 2, modbuild::Fx(0xF, 150));
+    const QString path = WriteModule("pace.mod", song);
+    Start(QFile::encodeName(path).toStdString());
+    Doc().SetPlayPosition(3 * 64 + 5);
+    const std::int32_t restart = Doc().RestartPosition();
+    const std::size_t writesBefore = m_script->written.size();
+
+    RunSetup(ChooseQuality11);
+    EXPECT_EQ(Doc().m_pModule->m_nSpeed, 7u);
+    EXPECT_EQ(Doc().m_pModule->m_nTempo, 150u);
+    CModuleFile expected(path.toLocal8Bit().constData(), 44100, true, true, false);
+    ASSERT_EQ(expected.m_nLoadState, kLoadComplete);
+    expected.SetSongPosition(static_cast<SongPosition>(restart));
+    expected.m_nSpeed = 7;
+    expected.m_nTempo = 150;
     std::vector<std::uint8_t> buffer(4410 * 4);
     buffer.resize(expected.Render(buffer.data(), static_cast<std::uint32_t>(buffer.size())) * 4);
     ASSERT_GT(m_script->written.size(), writesBefore);
@@ -609,6 +651,48 @@ TEST_F(ApplyNowTest, AFileGoneSinceItOpenedKeepsPlayingInTheOldSettingsAndSaysSo
     ASSERT_EQ(Frame().Notice()->Lines().size(), 1);
     EXPECT_TRUE(Frame().Notice()->Lines().constFirst().contains(path));
     EXPECT_EQ(Frame().m_nQuality, 11) << "the next file takes it";
+}
+
+}  // namespace
+
+namespace {
+
+// Keys with no effect in this program, as the classic accelerator table has them.
+bool WithoutEffect(const CMainFrame& frame, const QAction* action)
+{
+    for (int command : {ID_EDIT_PASTE, ID_EDIT_CUT, ID_EDIT_UNDO, ID_NEXT_PANE, ID_PREV_PANE}) {
+        if (action == frame.Action(command))
+            return true;
+    }
+    return false;
+}
+
+TEST_F(SetupCommandTest, KeyboardShortcutsListsEveryKeyOfTheWindow)
+{
+    Start();
+    QStringList listed;
+    WithModal([&] { Frame().Action(ID_HELP_KEYS)->trigger(); },
+              [&](QWidget* modal) {
+                  auto* dlg = qobject_cast<CKeyboardShortcutsDlg*>(modal);
+                  ASSERT_NE(dlg, nullptr);
+                  for (int row = 0; row < dlg->Table()->rowCount(); ++row) {
+                      for (const QString& key : dlg->Table()->item(row, 0)->text().split(QStringLiteral(", ")))
+                          listed.append(key);
+                      EXPECT_FALSE(dlg->Table()->item(row, 1)->text().isEmpty());
+                  }
+                  dlg->reject();
+              });
+    int checked = 0;
+    for (const QAction* action : Frame().findChildren<QAction*>()) {
+        if (WithoutEffect(Frame(), action))
+            continue;
+        for (const QKeySequence& key : action->shortcuts()) {
+            ++checked;
+            EXPECT_TRUE(listed.contains(key.toString(QKeySequence::PortableText)))
+                << key.toString().toStdString() << " (" << action->text().toStdString() << ") is not listed";
+        }
+    }
+    EXPECT_GT(checked, 10);
 }
 
 }  // namespace

@@ -119,7 +119,7 @@ TEST(EndToEnd, PlaysTheModuleOnItsCommandLineToTheEndAndKeepsItsSettingsWhenClos
     EXPECT_TRUE(fs::exists(dir / "data" / "applications" / "ZORBU.Document.desktop"));
 }
 
-TEST(EndToEnd, DemoOpensTheDemoSongFromTheDataFolderBesideTheProgram)
+TEST(EndToEnd, DemoWithOtherOptionsOpensTheDemoSongFromTheDataFolderBesideTheProgram)
 {
     Scratch scratch;
     const fs::path dir = scratch.Path();
@@ -128,7 +128,7 @@ TEST(EndToEnd, DemoOpensTheDemoSongFromTheDataFolderBesideTheProgram)
     env["SDL_AUDIODRIVER"] = "disk";
     env["SDL_DISKAUDIOFILE"] = raw.string();
 
-    Child child = Spawn({"--demo"}, env);
+    Child child = Spawn({"--new-window", "--demo"}, env);
     ASSERT_GT(child.pid, 0);
     std::string log;
     std::thread drain([fd = child.output, &log] { log = ReadAll(fd); });
@@ -173,7 +173,7 @@ struct NoDisplayCase {
 
 class NoDisplayTest : public testing::TestWithParam<NoDisplayCase> {};
 
-TEST_P(NoDisplayTest, HelpAndVersionNeedNoDisplayAndTheWindowSaysWhatToUseInstead)
+TEST_P(NoDisplayTest, OptionsNeedNoDisplayAndTheWindowSaysWhatToUseInstead)
 {
     Scratch scratch;
     std::map<std::string, std::string> env = DesktopEnvironment(scratch.Path());
@@ -186,7 +186,10 @@ TEST_P(NoDisplayTest, HelpAndVersionNeedNoDisplayAndTheWindowSaysWhatToUseInstea
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NoDisplayTest,
-                         testing::Values(NoDisplayCase{{"--help"}, 0, "Usage: zorbu [--new-window] [FILE|FOLDER]..."},
+                         testing::Values(NoDisplayCase{{"--help"}, 0, "Usage: zorbu [--new-window] [--demo] [--] [FILE|FOLDER]..."},
+                                         NoDisplayCase{{"-h"}, 0, "  -h, --help"},
+                                         NoDisplayCase{{"--bogus", "a.mod"}, 2,
+                                                       "zorbu: unknown option --bogus\nUsage: zorbu [--new-window]"},
                                          NoDisplayCase{{"--version"}, 0, std::string("zorbu ") + kZorbuVersion + "\n"},
                                          NoDisplayCase{{"song.mod"}, 1, "no display"},
                                          NoDisplayCase{{"--demo"}, 1, "no display"},

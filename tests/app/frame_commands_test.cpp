@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QSlider>
 #include <QTest>
 #include <QToolBar>
 
@@ -15,6 +16,7 @@
 #include "mod_view.h"
 #include "module_doc.h"
 #include "module_file.h"
+#include "volume_control.h"
 
 namespace {
 
@@ -42,27 +44,37 @@ TEST_F(FrameCommandsTest, TheMenuBarHasTheFourMenusWithTheirItemsAndSeparators)
     for (const QAction* a : Frame().menuBar()->actions())
         titles.append(a->text());
     EXPECT_EQ(titles, (QStringList{"&File", "&Module", "&View", "&Help"}));
-    EXPECT_EQ(Items(Menu(0)), (QStringList{"&Open...\tCtrl+O", "-", "Recent File (disabled)", "-", "E&xit"}));
+    EXPECT_EQ(Items(Menu(0)),
+              (QStringList{"&Open...\tCtrl+O", "Open &Folder...", "&Add Files...", "A&dd Folder...", "-",
+                           "Recent File (disabled)", "-", "E&xit"}));
     EXPECT_EQ(Items(Menu(1)), (QStringList{"&Play", "&Stop (disabled)", "-", "Pre&vious Pattern (disabled)",
                                            "&Next Pattern (disabled)", "-", "P&revious Track (disabled)",
-                                           "N&ext Track (disabled)", "-", "Se&tup"}));
+                                           "N&ext Track (disabled)", "&Clear Queue (disabled)", "-", "Volume &Up", "Volume &Down", "-",
+                                           "Se&tup"}));
     EXPECT_EQ(Items(Menu(2)), (QStringList{"&Toolbar", "&Queue", "&Pattern View"}));
     EXPECT_TRUE(Menu(2)->actions().at(0)->isCheckable());
     EXPECT_TRUE(Menu(2)->actions().at(1)->isCheckable());
-    EXPECT_EQ(Items(Menu(3)), (QStringList{"&About ZORBU..."}));
+    EXPECT_EQ(Items(Menu(3)), (QStringList{"&Keyboard Shortcuts", "&About ZORBU..."}));
 }
 
 TEST_F(FrameCommandsTest, TheToolbarHasItsEntriesInOrderWithTheirToolTips)
 {
     Start();
     QStringList entries;
-    for (const QAction* a : Frame().m_wndToolBar->actions())
-        entries.append(a->isSeparator() ? QStringLiteral("-") : a->toolTip());
-    EXPECT_EQ(entries, (QStringList{"Open", "-", "Stop", "Play", "Previous pattern", "Next pattern", "-",
-                                    "Previous track", "Next track", "-", "About"}));
+    QList<const QAction*> buttons;
     for (const QAction* a : Frame().m_wndToolBar->actions()) {
-        EXPECT_TRUE(a->isSeparator() || !a->icon().isNull());
-        EXPECT_FALSE(!a->isSeparator() && a->isIconVisibleInMenu());
+        // The volume is a slider of its own, not a button.
+        const bool slider =
+            Frame().m_wndToolBar->widgetForAction(const_cast<QAction*>(a)) == static_cast<QWidget*>(Frame().m_pVolume->Slider());
+        entries.append(a->isSeparator() ? QStringLiteral("-") : slider ? QStringLiteral("[volume]") : a->toolTip());
+        if (!a->isSeparator() && !slider)
+            buttons.append(a);
+    }
+    EXPECT_EQ(entries, (QStringList{"Open", "-", "Stop", "Play", "Previous pattern", "Next pattern", "-",
+                                    "Previous track", "Next track", "-", "About", "-", "[volume]"}));
+    for (const QAction* a : buttons) {
+        EXPECT_FALSE(a->icon().isNull()) << a->toolTip().toStdString();
+        EXPECT_FALSE(a->isIconVisibleInMenu());
     }
     EXPECT_EQ(Frame().m_wndToolBar->iconSize(), QSize(16, 15));
     EXPECT_EQ(Frame().m_wndToolBar->allowedAreas(), Qt::AllToolBarAreas);
@@ -250,7 +262,7 @@ TEST_F(FrameCommandsTest, ExitClosesTheWindowAndStopsPlayback)
     EXPECT_FALSE(Doc().m_bPlaying);
     EXPECT_EQ(Doc().m_pModule, nullptr);
     EXPECT_FALSE(m_script->bOpen);
-    EXPECT_EQ(Setting("Audio", "Quality"), "4");
+    EXPECT_EQ(Setting("Audio", "Quality"), "11");
 }
 
 }  // namespace

@@ -21,7 +21,8 @@ protected:
 TEST_F(FrameSettingsTest, FirstStartWithoutAFileUsesTheDefaults)
 {
     Start();
-    EXPECT_EQ(Frame().m_nQuality, 4);
+    EXPECT_EQ(Frame().m_nQuality, CMainFrame::kNewInstallQuality);
+    EXPECT_EQ(Frame().m_nQuality, 11) << "44100 Hz, 16 bit, stereo";
     EXPECT_EQ(Frame().m_bLoop, 0);
     EXPECT_TRUE(Frame().m_szAudioPath.isEmpty());
     EXPECT_EQ(m_app->m_nCmdShow, CModApp::SW_SHOWNORMAL);
@@ -30,6 +31,16 @@ TEST_F(FrameSettingsTest, FirstStartWithoutAFileUsesTheDefaults)
     EXPECT_FALSE(Frame().m_wndToolBar->isHidden());
     EXPECT_EQ(Frame().toolBarArea(Frame().m_wndToolBar), Qt::TopToolBarArea);
     EXPECT_TRUE(Frame().Action(ID_VIEW_TOOLBAR)->isChecked());
+}
+
+TEST_F(FrameSettingsTest, AnExistingFileWithoutAQualityKeepsTheClassicDefault)
+{
+    WriteSettings("[Window]\nToolBar=1\n");
+    Start();
+    EXPECT_EQ(Frame().m_nQuality, CMainFrame::kDefaultQuality);
+    EXPECT_EQ(Frame().m_nQuality, 4);
+    Quit();
+    EXPECT_EQ(Setting("Audio", "Quality"), "4");
 }
 
 TEST_F(FrameSettingsTest, SettingsReadAtStartAreWrittenBackUnchangedKeepingWhatIsNotOurs)
@@ -163,7 +174,7 @@ TEST_F(FrameSettingsTest, CloseWritesEveryKeyInItsForm)
               "30 40 " + std::to_string(30 + frame.width()) + " " + std::to_string(40 + frame.height()));
     EXPECT_EQ(Setting("Window", "RunMaximized"), "0");
     EXPECT_EQ(Setting("Window", "ToolBar"), "1");
-    EXPECT_EQ(Setting("Audio", "Quality"), "4");
+    EXPECT_EQ(Setting("Audio", "Quality"), "11");
     EXPECT_EQ(Setting("Audio", "Loop"), "0");
     EXPECT_EQ(Setting("Audio", "Path"), "");
     for (const char* key : {"File1", "File2", "File3", "File4"})

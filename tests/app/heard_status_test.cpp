@@ -12,11 +12,18 @@
 #include "heard_status.h"
 #include "main_frame.h"
 #include "module_doc.h"
+#include "sound_settings.h"
 
 namespace {
 
 class HeardStatusTest : public AppTest {
 protected:
+    // The frames counted below are of 22050 Hz, 8 bit, mono, as this settings file chose.
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        WriteSettings("[Audio]\nQuality=4\n");
+    }
     CHeardStatus& Fields() const { return *Frame().m_pHeardStatus; }
     QStringList Texts() const
     {
@@ -51,6 +58,49 @@ TEST_F(HeardStatusTest, ShowsTheRowHeardWhilePlayingAndWhereItStoppedAfter)
     EXPECT_EQ(Texts(), (QStringList{"Order 0/10", "Pattern 0", "Row 23", "", "0:02 / 1:17"}))
         << "stopped: where it was heard last, with no speed or tempo";
 }
+
+struct EndCase {
+    const char* name;
+    bool loop;
+    SongEndSetting end;
+    const char* total;    // the time field's total
+    const char* lastRow;  // heard last, once the song has played out: the fade ends in a pass
+};
+
+class HeardEndTest : public HeardStatusTest, public testing::WithParamInterface<EndCase> {};
+
+// One order at speed 6, tempo 125: 7.68 s a pass.
+TEST_P(HeardEndTest, TheTimeNeverPassesWhatTheSongsEndPlaysAndTheLastRowHeardStays)
+{
+    Start();
+    Frame().m_bLoop = GetParam().loop;
+    Frame().m_End = GetParam().end;
+    ASSERT_NE(m_app->OpenDocumentFile(WriteModule("one.mod", Song(1))), nullptr);
+    Deliver();
+    ASSERT_TRUE(Doc().m_bPlaying);
+    // Played for 40 s at the most: the loop goes on past that.
+    for (int i = 0; i < 400 && Doc().m_bPlaying; ++i) {
+        m_script->Complete(1);
+        Deliver();
+        Frame().OnFollowHeard();
+        const QStringList time = Fields().m_wndTime->text().split(QStringLiteral(" / "));
+        ASSERT_EQ(time.size(), 2);
+        const auto seconds = [](const QString& clock) { return clock.section(':', 0, 0).toInt() * 60 + clock.section(':', 1).toInt(); };
+        ASSERT_LE(seconds(time[0]), seconds(time[1])) << Fields().m_wndTime->text().toStdString();
+    }
+    if (!GetParam().loop) {
+        EXPECT_FALSE(Doc().m_bPlaying);
+        EXPECT_EQ(Fields().m_wndRow->text(), QString::fromLatin1(GetParam().lastRow));
+        EXPECT_EQ(Fields().m_wndOrder->text(), QStringLiteral("Order 0/1"));
+    }
+    EXPECT_EQ(Fields().m_wndTime->text().section(QStringLiteral(" / "), 1), QString::fromLatin1(GetParam().total));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, HeardEndTest,
+                         testing::Values(EndCase{"once", false, {}, "0:08", "Row 63"},
+                                         EndCase{"three_times_then_a_fade", false, {EndPolicy::kTimes, 3, 4}, "0:27", "Row 33"},
+                                         EndCase{"looping", true, {}, "0:08", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HeardStatusTest, FollowsTheSongByItselfWhilePlaying)
 {

@@ -17,6 +17,8 @@
 #include "main_frame.h"
 #include "module_doc.h"
 #include "module_file.h"
+#include "command_ids.h"
+#include "volume_control.h"
 #include "mpris_service.h"
 #include "mpris_signal_spy.h"
 #include "play_queue.h"
@@ -192,6 +194,28 @@ TEST_F(MprisTest, PauseKeepsThePlaceStopGoesBackToTheTopAndEachIsAnnounced)
     Call(kPlayer, "Play");
     EXPECT_EQ(Status().toStdString(), "Playing");
     EXPECT_EQ(Doc().HeardPosition(), 0u);
+}
+
+TEST_F(MprisTest, VolumeIsTheWindowsAndASetOneMovesItsSlider)
+{
+    StartOnBus({{"a.mod", 1}});
+    EXPECT_DOUBLE_EQ(Get(kPlayer, "Volume").toDouble(), 1.0);
+    const QDBusMessage reply =
+        Call(kProperties, "Set", {Text(kPlayer), Text("Volume"), QVariant::fromValue(QDBusVariant(0.5))});
+    EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    EXPECT_EQ(Frame().m_pVolume->Percent(), 50);
+    EXPECT_EQ(Doc().Volume(), 50);
+    EXPECT_DOUBLE_EQ(m_spy->Changed().value(QStringLiteral("Volume")).toDouble(), 0.5);
+
+    // The window's own keys are announced as well; out of range is the nearest end.
+    Frame().Action(ID_VOLUME_DOWN)->trigger();
+    Settle();
+    EXPECT_DOUBLE_EQ(Get(kPlayer, "Volume").toDouble(), 0.45);
+    EXPECT_DOUBLE_EQ(m_spy->Changed().value(QStringLiteral("Volume")).toDouble(), 0.45);
+    Call(kProperties, "Set", {Text(kPlayer), Text("Volume"), QVariant::fromValue(QDBusVariant(3.0))});
+    EXPECT_EQ(Frame().m_pVolume->Percent(), 100);
+    Call(kProperties, "Set", {Text(kPlayer), Text("Volume"), QVariant::fromValue(QDBusVariant(-1.0))});
+    EXPECT_EQ(Frame().m_pVolume->Percent(), 0);
 }
 
 TEST_F(MprisTest, PausedAtTheVeryStartIsPausedAndASongPlayedToItsEndIsStopped)

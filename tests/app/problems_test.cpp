@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DeviceCase{"refuses the first buffer", [](FakeWaveOutScript& s) { s.refusedWrites = {1, 2, 3}; },
                                "refused the sound"}));
 
-TEST_F(ProblemTest, TheNoticeGoesWithItsButtonOrEscapeAndStaysOtherwise)
+TEST_F(ProblemTest, TheNoticeAndTheStatusBarsWordsGoWithItsButtonOrEscapeAndStayOtherwise)
 {
     Start();
     m_script->nOpensToRefuse = 1000;
@@ -94,9 +94,11 @@ TEST_F(ProblemTest, TheNoticeGoesWithItsButtonOrEscapeAndStaysOtherwise)
     ASSERT_FALSE(Notice().isHidden());
     Deliver();
     EXPECT_FALSE(Notice().isHidden());  // no timeout
+    EXPECT_FALSE(StatusText().isEmpty());
     QTest::mouseClick(Notice().CloseButton(), Qt::LeftButton);
     EXPECT_TRUE(Notice().isHidden());
     EXPECT_TRUE(Notice().Lines().isEmpty());
+    EXPECT_EQ(StatusText(), QString());
 
     Frame().Action(ID_MODULE_PLAY)->trigger();
     ASSERT_FALSE(Notice().isHidden());
@@ -104,6 +106,7 @@ TEST_F(ProblemTest, TheNoticeGoesWithItsButtonOrEscapeAndStaysOtherwise)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_TRUE(Notice().isHidden());
+    EXPECT_EQ(StatusText(), QString());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 

@@ -153,10 +153,10 @@ TEST_F(QueueWindowTest, SongsPlayedTimesThenFadedFollowOneAnotherWithoutAGap)
 TEST_F(QueueWindowTest, ASongInAnotherFormatOpensTheDeviceAgain)
 {
     Start(Songs({"a.mod", "b.mod"}));
-    Frame().m_nQuality = 11;  // Setup changed while a plays, for the songs to come
+    Frame().m_nQuality = 4;  // Setup changed while a plays, for the songs to come
     PlayUntil([this] { return Playing() == InFolder("b.mod") && Doc().m_bPlaying; });
     EXPECT_EQ(m_script->Count("open"), 2u);
-    EXPECT_EQ(Doc().m_nSampleRate, 44100);
+    EXPECT_EQ(Doc().m_nSampleRate, 22050);
 }
 
 TEST_F(QueueWindowTest, StopDoesNotMoveOnAndALoopingSongNeverEnds)
@@ -423,6 +423,85 @@ TEST_F(QueueWindowTest, ANewInstallShowsNoListAndKeepsOtherProgramsKeys)
     Quit();
     EXPECT_EQ(Setting("Other", "Key"), "kept");
     EXPECT_EQ(Setting("Play Queue", "File1"), "/gone/a.mod");
+}
+
+// How each way in fills the queue: Open and a drop with Shift replace it, Add and a plain drop
+// join its end, and an Add does not cut the song playing.
+class QueueCommandsTest : public QueueWindowTest {
+protected:
+    QList<QByteArray> Paths()
+    {
+        QList<QByteArray> paths;
+        for (int row = 0; row < Queue().Count(); ++row)
+            paths.append(Queue().At(row).path);
+        return paths;
+    }
+    static QList<QUrl> Urls(const std::vector<std::string>& paths)
+    {
+        QList<QUrl> urls;
+        for (const std::string& path : paths)
+            urls.append(QUrl::fromLocalFile(QString::fromStdString(path)));
+        return urls;
+    }
+};
+
+TEST_F(QueueCommandsTest, OpenReplacesTheQueueAndPlaysWhatItGives)
+{
+    Start(Songs({"a.mod", "b.mod"}));
+    const std::vector<std::string> c = Songs({"c.mod"});
+    ASSERT_TRUE(m_app->ReplaceQueue({QByteArray::fromStdString(c[0])}));
+    Deliver();
+    EXPECT_EQ(Paths(), (QList<QByteArray>{InFolder("c.mod")}));
+    EXPECT_EQ(Playing(), InFolder("c.mod"));
+    EXPECT_EQ(Queue().Current(), 0);
+
+    // The song open already, opened alone: it stays, and it is the queue.
+    ASSERT_TRUE(m_app->ReplaceQueue({InFolder("c.mod")}));
+    EXPECT_EQ(Paths(), (QList<QByteArray>{InFolder("c.mod")}));
+    EXPECT_EQ(Queue().Current(), 0);
+}
+
+TEST_F(QueueCommandsTest, AddJoinsTheEndAndTheSongPlayingGoesOn)
+{
+    Start(Songs({"a.mod"}));
+    ASSERT_TRUE(Doc().m_bPlaying);
+    const CModuleFile* playing = Doc().m_pModule;
+    const std::vector<std::string> more = Songs({"b.mod", "c.mod"});
+    m_app->AddToQueue({QByteArray::fromStdString(more[0]), QByteArray::fromStdString(more[1])});
+    Deliver();
+    EXPECT_EQ(Paths(), (QList<QByteArray>{InFolder("a.mod"), InFolder("b.mod"), InFolder("c.mod")}));
+    EXPECT_EQ(Doc().m_pModule, playing);
+    EXPECT_TRUE(Doc().m_bPlaying);
+
+    // With nothing playing, the first of them plays.
+    Frame().Action(ID_MODULE_STOP)->trigger();
+    m_app->AddToQueue({QByteArray::fromStdString(Songs({"d.mod"})[0])});
+    Deliver();
+    EXPECT_EQ(Playing(), InFolder("d.mod"));
+    EXPECT_EQ(Queue().Count(), 4);
+}
+
+TEST_F(QueueCommandsTest, ADropJoinsTheEndAndWithShiftReplacesTheQueue)
+{
+    Start(Songs({"a.mod"}));
+    ASSERT_TRUE(Drop(Urls(Songs({"b.mod"}))));
+    EXPECT_EQ(Paths(), (QList<QByteArray>{InFolder("a.mod"), InFolder("b.mod")}));
+    ASSERT_TRUE(Drop(Urls(Songs({"c.mod", "d.mod"})), Qt::ShiftModifier));
+    EXPECT_EQ(Paths(), (QList<QByteArray>{InFolder("c.mod"), InFolder("d.mod")}));
+    EXPECT_EQ(Playing(), InFolder("c.mod"));
+}
+
+TEST_F(QueueCommandsTest, ClearEmptiesTheQueueAndTheSongPlaysOn)
+{
+    Start(Songs({"a.mod", "b.mod"}));
+    Frame().OnUpdateCmdUI();
+    ASSERT_TRUE(Frame().Action(ID_QUEUE_CLEAR)->isEnabled());
+    Frame().Action(ID_QUEUE_CLEAR)->trigger();
+    EXPECT_EQ(Queue().Count(), 0);
+    EXPECT_TRUE(Doc().m_bPlaying);
+    EXPECT_EQ(Playing(), InFolder("a.mod"));
+    Frame().OnUpdateCmdUI();
+    EXPECT_FALSE(Frame().Action(ID_QUEUE_CLEAR)->isEnabled());
 }
 
 }  // namespace

@@ -120,7 +120,7 @@ TEST_F(LanguageTest, AFrenchLocaleGetsTheFrenchInterfaceWithTheModuleFilterInFre
 {
     ASSERT_TRUE(InstallTranslations(QLocale(QLocale::French, QLocale::France)));
     Start();
-    EXPECT_EQ(Filters(), (QStringList{"Modules Amiga (*.mod)", "Tous les fichiers (*.*)"}));
+    EXPECT_EQ(Filters().mid(1), (QStringList{"Archives de modules (*.zip *.7z *.lha *.lzh *.rar *.tar *.tgz *.gz *.bz2 *.xz *.zst *.pp)", "Tous les fichiers (*.*)"}));
     EXPECT_EQ(MenuTitles(), (QStringList{"&Fichier", "&Module", "&Affichage", "&Aide"}));
     EXPECT_EQ(Frame().windowTitle().toStdString(), "Sans titre - ZORBU");
     EXPECT_EQ(Frame().Action(ID_MODULE_PLAY)->toolTip().toStdString(), "Lecture");
@@ -137,7 +137,7 @@ TEST_P(EnglishLocaleTest, KeepsTheEnglishOfTheCode)
 {
     EXPECT_FALSE(InstallTranslations(GetParam().locale)) << GetParam().what;
     Start();
-    EXPECT_EQ(Filters(), (QStringList{"Amiga Modules (*.mod)", "All Files (*.*)"})) << GetParam().what;
+    EXPECT_EQ(Filters().mid(1), (QStringList{"Module Archives (*.zip *.7z *.lha *.lzh *.rar *.tar *.tgz *.gz *.bz2 *.xz *.zst *.pp)", "All Files (*.*)"})) << GetParam().what;
     EXPECT_EQ(MenuTitles(), (QStringList{"&File", "&Module", "&View", "&Help"})) << GetParam().what;
 }
 

@@ -134,14 +134,31 @@ TEST_F(ViewTest, DraggingTheThumbSeeksOnEveryMovementAndAtTheRelease)
     EXPECT_EQ(reached, Doc().m_pModule->GetSongPosition());
 }
 
-TEST_F(ViewTest, ClickingBesideTheThumbPagesAndSeeks)
+TEST_F(ViewTest, AClickOnTheSliderSeeksToThatSpotAndThePageKeysStillPage)
 {
     OpenStopped();
     View().resize(400, 200);
     Slider().setValue(0);
-    QTest::mouseClick(&Slider(), Qt::LeftButton, Qt::NoModifier, QPoint(Slider().width() - 5, 10));
-    EXPECT_EQ(Slider().value(), 144);
-    EXPECT_EQ(Doc().m_nPos, 144);
+    QTest::mouseClick(&Slider(), Qt::LeftButton, Qt::NoModifier, QPoint(Slider().width() * 3 / 4, 10));
+    // Three quarters along 640 rows, give or take the handle's width; a page would be 144.
+    EXPECT_NEAR(Slider().value(), 480, 32);
+    EXPECT_EQ(Doc().m_nPos, Slider().value());
+
+    Slider().setFocus();
+    QTest::keyClick(&Slider(), Qt::Key_PageUp);
+    EXPECT_EQ(Doc().m_nPos, Slider().value());
+    EXPECT_NEAR(Slider().value(), 480 - 144, 32);
+}
+
+TEST_F(ViewTest, TheEmptyWindowSaysHowToStart)
+{
+    Start();
+    EXPECT_TRUE(View().m_wndInfo->toPlainText().isEmpty());
+    const QString hint = View().m_wndInfo->placeholderText();
+    for (const char* part : {"drop it here", "File > Open", "Open Folder", "zorbu --demo"})
+        EXPECT_TRUE(hint.contains(QLatin1String(part))) << part << " in " << hint.toStdString();
+    ASSERT_NE(m_app->OpenDocumentFile(WriteModule("one.mod", Song(1, "one"))), nullptr);
+    EXPECT_FALSE(View().m_wndInfo->toPlainText().isEmpty()) << "the song's text takes the hint's place";
 }
 
 TEST_F(ViewTest, WhilePlayingTheSliderFollowsTheRowHeardNotTheRenderer)

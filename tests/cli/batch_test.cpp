@@ -81,7 +81,7 @@ TEST(InfoBatch, JsonIsOneObjectPerLineWithTheFileAndWhatTheFileAloneGives)
         std::string expected = alone.out.substr(0, alone.out.size() - 1);
         ReplaceAll(expected, "[\n  ", "[");
         ReplaceAll(expected, ",\n  ", ", ");
-        ReplaceAll(expected, "\n]}", "]}");
+        ReplaceAll(expected, "\n],", "],");
         expected.insert(1, "\"file\": \"" + b.good[i] + "\", ");
         EXPECT_EQ(lines[i], expected);
     }

@@ -95,7 +95,9 @@ TEST_F(InfoTest, JsonHasEveryKeyWithEscapedNames)
         expected += ",\n  {\"number\": " + std::to_string(k) +
                     ", \"name\": \"\", \"length\": 0, \"loop_start\": 0, \"loop_end\": 0, \"rate\": 8363, \"volume\": 64}";
     }
-    expected += "\n]}\n";
+    expected += "\n], \"crunched\": false, \"subsong\": 1, \"subsongs\": [{\"number\": 1, \"start_order\": 0, "
+                "\"duration\": \"0:23\", \"duration_ms\": " +
+                std::to_string(23040) + "}]}\n";
     EXPECT_EQ(r.out, expected);
 }
 

@@ -23,6 +23,7 @@
 #include <ostream>
 
 #include "cli_fixtures.h"
+#include "terminal_status.h"
 #include "cli_runner.h"
 #include "module_file.h"
 #include "pulse_server.h"
@@ -269,6 +270,13 @@ TEST(Play, WithPassesAndAFadeTheDeviceGetsWhatRenderWritesAndThenStops)
     PlaySession play(dir, args, DiskDevice(dir, "0"), false);
     ASSERT_EQ(play.Wait(), 0) << play.Err();
     EXPECT_NE(play.Out().find(", 2 passes, then a 0.5 s fade\n"), std::string::npos) << play.Out();
+    // The length named is what the two passes and the fade play.
+    PlaybackOptions options;
+    options.end = {2, 500};
+    const CModuleFile module(song.c_str(), 11025, true, true, false, options);
+    const std::uint64_t playingMs = module.GetSongDurationMs() * 2 + 500;
+    EXPECT_EQ(module.GetPlayingTimeMs(), playingMs);
+    EXPECT_NE(play.Out().find(" (" + FormatClock((playingMs + 500) / 1000) + ", "), std::string::npos) << play.Out();
     args = {"render", song, "--raw", "-o", "-"};
     args.insert(args.end(), end.begin(), end.end());
     const CliResult render = RunCli(args);
@@ -436,6 +444,30 @@ TEST(Play, SpaceStopsAndPlaysAgainAndTheJumpsMoveTheSong)
     EXPECT_TRUE(play.TerminalRestored());
 }
 
+TEST(Play, PlusAndMinusChangeTheVolumeAndTheStatusLineSaysIt)
+{
+    ScratchDir dir;
+    const std::string song = dir.File("song.mod");
+    ASSERT_TRUE(BusySong().WriteTo(song));
+    PlaySession play(dir, {song, "--loop", "--volume", "80"}, {{"SDL_AUDIODRIVER", "dummy"}}, true);
+    ASSERT_TRUE(play.WaitForTerminal("row ")) << play.Terminal();
+    ASSERT_TRUE(play.WaitForTerminal("vol 80 %")) << play.Terminal();
+    play.Type("-");
+    ASSERT_TRUE(play.WaitForTerminal("vol 75 %")) << play.Terminal();
+    for (int i = 0; i < 6; ++i)
+        play.Type("+");  // the last one past 100 changes nothing
+    play.Type("q");
+    EXPECT_EQ(play.Wait(), 0) << play.Err();
+    const std::string& seen = play.Terminal();
+    // Back at the song's own level, the line no longer names the volume.
+    const std::size_t end = seen.rfind("\x1b[K");
+    ASSERT_NE(end, std::string::npos);
+    const std::size_t start = seen.rfind("\x1b[K", end - 1);
+    ASSERT_NE(start, std::string::npos);
+    const std::string last = seen.substr(start, end - start);
+    EXPECT_EQ(last.find("vol "), std::string::npos) << last;
+}
+
 TEST(Play, NAndPGoToTheNextAndThePreviousFile)
 {
     ScratchDir dir;
@@ -462,6 +494,10 @@ TEST(Play, NAndPGoToTheNextAndThePreviousFile)
     for (std::size_t at = seen.find("Playing "); at != std::string::npos; at = seen.find("Playing ", at + 1))
         ++named;
     EXPECT_EQ(named, 3u) << "three songs named: " << seen;
+    // Each song's name takes the place of the last one's status line; only the last line stays.
+    const std::regex endedLine("\x1b\\[K\r?\n");
+    const auto ended = std::distance(std::sregex_iterator(seen.begin(), seen.end(), endedLine), std::sregex_iterator());
+    EXPECT_EQ(ended, 1) << seen;
 }
 
 // The row on the last status line against the audio that reached the device (SDL's disk driver
@@ -618,6 +654,7 @@ INSTANTIATE_TEST_SUITE_P(Arguments, PlayUsageTest,
                          testing::Values(UsageCase{"NoFile", {}, 2}, UsageCase{"EveryFileMissing", {"{missing}", "{missing}"}, 3},
                                          UsageCase{"QualityNotANumber", {"{in}", "--quality", "high"}, 2},
                                          UsageCase{"UnknownOption", {"{in}", "--seconds", "3"}, 2},
+                                         UsageCase{"VolumeOutOfRange", {"{in}", "--volume", "-5"}, 2},
                                          UsageCase{"MissingFile", {"{missing}"}, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
 

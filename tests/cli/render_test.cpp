@@ -68,6 +68,41 @@ TEST_P(RenderRawMatchesEngine, ByteForByte)
     EXPECT_TRUE(Bytes(r.out) == expected);
 }
 
+struct VolumeCase {
+    int quality;
+    const char* volume;
+};
+
+class RenderVolumeTest : public testing::TestWithParam<VolumeCase> {};
+
+// From the first frame, as the stream starts at that level: no ramp from full.
+TEST_P(RenderVolumeTest, ScalesEverySampleOfTheEnginesAboutSilence)
+{
+    ScratchDir dir;
+    const std::string song = dir.File("song.mod");
+    ASSERT_TRUE(BusySong().WriteTo(song));
+    const int quality = GetParam().quality;
+    const CliResult r = RunCli({"render", song, "--raw", "-o", "-", "-q", std::to_string(quality), "--volume", GetParam().volume});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<std::uint8_t> engine = RenderDirect(song, {quality});
+    const std::vector<std::uint8_t> out = Bytes(r.out);
+    ASSERT_EQ(out.size(), engine.size());
+    const int gain = std::atoi(GetParam().volume) * 65536 / 100;
+    if (quality & 2) {
+        for (std::size_t i = 0; i + 1 < out.size(); i += 2) {
+            const auto in = static_cast<std::int16_t>(engine[i] | (engine[i + 1] << 8));
+            const auto got = static_cast<std::int16_t>(out[i] | (out[i + 1] << 8));
+            ASSERT_EQ(got, (in * gain) >> 16) << "byte " << i;
+        }
+    } else {
+        for (std::size_t i = 0; i < out.size(); ++i)
+            ASSERT_EQ(out[i], 128 + (((engine[i] - 128) * gain) >> 16)) << "byte " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, RenderVolumeTest,
+                         testing::Values(VolumeCase{11, "50"}, VolumeCase{0, "30"}, VolumeCase{3, "0"}));
+
 constexpr std::uint64_t kFrames44k = 44100, kFrames22k = 22050, kFrames11k = 11025;
 
 // The sound options as the engine takes them.
@@ -86,6 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         RawCase{"DefaultIsQuality11", {}, {11}},
         RawCase{"ModeClassicIsTheDefault", {"--mode", "classic"}, {11}},
+        RawCase{"FullVolumeIsTheEnginesOwn", {"--volume", "100"}, {11}},
         RawCase{"Quality0", {"--quality", "0"}, {0}},
         RawCase{"Quality3", {"--quality=3"}, {3}},
         RawCase{"Quality5", {"-q", "5"}, {5}},

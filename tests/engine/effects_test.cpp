@@ -86,6 +86,11 @@ INSTANTIATE_TEST_SUITE_P(Notes, ChannelAfterTicksTest, testing::Values(
 // ---- Tone portamento (3, 5) -------------------------------------------------------------------------
 
 INSTANTIATE_TEST_SUITE_P(TonePorta, ChannelAfterTicksTest, testing::Values(
+    TickCase{"KeepsTheSampleItsNoteStarted", {{0, Note(428, kRamp)}, {1, Note(400, 0, 3, 16)}}, 7,
+             {{"nEnd", 2048 << 10}, {"nSample", kRamp}}},
+    // No speed given yet: 5xy stays at the old pitch.
+    TickCase{"Effect5WithoutASpeedKeepsThePitch", {{0, Note(428, kRamp)}, {1, Note(300, 0, 5, 0)}}, 7,
+             {{"nPeriod", 428}}},
     TickCase{"FirstStepOnRowTick", {{0, Note(428, kRamp)}, {1, Note(400, 0, 3, 16)}}, 7,
              {{"nPeriod", 412}, {"nPortaTarget", 400}, {"nPortaSpeed", 16}, {"bPorta", 1}}},
     TickCase{"StopsAtTargetFromAbove", {{0, Note(428, kRamp)}, {1, Note(400, 0, 3, 16)}}, 8,
@@ -278,64 +283,75 @@ TEST(Effects, FilterStateFollowsTheLowBitOfE0x)
     }
 }
 
+// ---- Whether the sound starts again or goes on, as the mixer moves it -------------------------------
+
+// Channel 0 tick by tick while Render plays the song: 'S' where the tick has the sample start from
+// its beginning, '>' where its sound goes on in the first run from where the mixer left it, 'L'
+// where it goes on in its loop, '.' where it is silent; a '|' between rows. And the sample whose
+// data plays at the last tick.
+class SoundTrace final : public ITickObserver {
+public:
+    void OnTick(const CModuleFile& module, std::uint32_t) override
+    {
+        const ChannelState& ch = module.m_Channels[0];
+        if (module.GetRowTick() == 0 && !m_trace.empty())
+            m_trace += '|';
+        m_trace += ch.nEnd == 0 ? '.' : ch.nPos == 0 ? 'S' : ch.nLoopEnd != 0 && ch.nEnd == ch.nLoopEnd ? 'L' : '>';
+        m_pPlaying = ch.pSample;
+    }
+    const std::string& Trace() const { return m_trace; }
+    const std::int8_t* Playing() const { return m_pPlaying; }
+
+private:
+    std::string m_trace;
+    const std::int8_t* m_pPlaying = nullptr;
+};
+
+struct SoundCase {
+    const char* name;
+    std::vector<std::pair<unsigned, Cell>> cells;  // row -> cell of channel 0, pattern 0
+    std::string trace;                             // two rows of speed 6
+    std::uint8_t playing;                          // the sample playing at the end
+};
+
+class SoundAcrossTicksTest : public testing::TestWithParam<SoundCase> {};
+
+TEST_P(SoundAcrossTicksTest, StartsAgainOrGoesOn)
+{
+    const SoundCase& c = GetParam();
+    ModuleBuilder m = SequencerSong();
+    for (const auto& [row, cell] : c.cells)
+        m.SetCell(0, row, 0, cell);
+    auto mod = Load(m);
+    ASSERT_EQ(mod->m_nLoadState, 2u);
+    mod->SetSongPosition(0);
+    // Twelve ticks of 882 frames at 125 BPM and 44.1 kHz, each with its first frame.
+    std::vector<std::uint8_t> buffer(std::size_t(12 * 882) * mod->BytesPerFrame());
+    SoundTrace trace;
+    ASSERT_EQ(mod->Render(buffer.data(), std::uint32_t(buffer.size()), &trace), 12u * 882);
+    EXPECT_EQ(trace.Trace(), c.trace);
+    EXPECT_EQ(trace.Playing(), mod->m_Samples[c.playing].pData);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sound, SoundAcrossTicksTest, testing::Values(
+    SoundCase{"NoteStartsTheSampleAgain", {{0, Note(428, kRamp)}, {1, Note(300)}}, "S>>>>>|S>>>>>", kRamp},
+    // A sample number alone waits for the next note: the sound goes on.
+    SoundCase{"SampleNumberAloneLeavesTheSoundPlaying", {{0, Note(428, kRamp)}, {1, Cell{0, kFlat, 0, 0}}},
+              "S>>>>>|>>>>>>", kRamp},
+    // A note played in its loop (period 80 gets there in five ticks) starts again from the sample's
+    // full length, not the loop's.
+    SoundCase{"NoteAfterAWrapStartsTheWholeSample", {{0, Note(80, kLoop)}, {1, Note(300)}}, "S>>>>L|S>>>>>", kLoop},
+    SoundCase{"TonePortaKeepsTheSoundingPosition", {{0, Note(428, kRamp)}, {1, Note(400, 0, 3, 16)}},
+              "S>>>>>|>>>>>>", kRamp},
+    SoundCase{"Effect5StartsTheSampleAgain", {{0, Note(428, kRamp)}, {1, Note(300, 0, 5, 0)}}, "S>>>>>|S>>>>>",
+              kRamp}),
+    [](const testing::TestParamInfo<SoundCase>& info) { return std::string(info.param.name); });
+
 // ---- Checks that need the record touched between ticks ---------------------------------------------
 
-TEST(Notes, SampleNumberAloneLeavesSoundPlaying)
-{
-    ModuleBuilder m = SequencerSong();
-    m.SetCell(0, 0, 0, Note(428, kRamp));
-    m.SetCell(0, 1, 0, Cell{0, kFlat, 0, 0});
-    auto mod = Load(m);
-    Ticks(*mod, 6);
-    mod->m_Channels[0].nPos = 12345;  // where the mixer would have got to
-    Ticks(*mod, 6);
-    EXPECT_EQ(mod->m_Channels[0].nPos, 12345u);
-    EXPECT_EQ(mod->m_Channels[0].pSample, mod->m_Samples[kRamp].pData);
-}
 
-TEST(Notes, NoteRestartsSampleFromItsFullLength)
-{
-    ModuleBuilder m = SequencerSong();
-    m.SetCell(0, 0, 0, Note(428, kLoop));
-    m.SetCell(0, 1, 0, Note(300));
-    auto mod = Load(m);
-    Ticks(*mod, 6);
-    ChannelState& ch = mod->m_Channels[0];
-    EXPECT_EQ(ch.pSample, mod->m_Samples[kLoop].pData);
-    // As after a wrap: the end is the loop end.
-    ch.nEnd = 3072 << 10;
-    ch.nPos = 2000 << 10;
-    Ticks(*mod, 1);
-    EXPECT_EQ(ch.nEnd, 4096u << 10);
-    EXPECT_EQ(ch.nPos, 0u);
-    EXPECT_EQ(ch.nLoopStart, 1024u << 10);
-}
 
-TEST(TonePorta, SoundingChannelKeepsPosition)
-{
-    ModuleBuilder m = SequencerSong();
-    m.SetCell(0, 0, 0, Note(428, kRamp));
-    m.SetCell(0, 1, 0, Note(400, 0, 3, 16));
-    auto mod = Load(m);
-    Ticks(*mod, 6);
-    mod->m_Channels[0].nPos = 5000;
-    Ticks(*mod, 1);
-    EXPECT_EQ(mod->m_Channels[0].nPos, 5000u);
-    EXPECT_EQ(mod->m_Channels[0].nEnd, 2048u << 10);
-}
 
-TEST(TonePorta, Effect5RestartsSampleFromItsBeginning)
-{
-    ModuleBuilder m = SequencerSong();
-    m.SetCell(0, 0, 0, Note(428, kRamp));
-    m.SetCell(0, 1, 0, Note(300, 0, 5, 0));
-    auto mod = Load(m);
-    Ticks(*mod, 6);
-    mod->m_Channels[0].nPos = 5000;
-    Ticks(*mod, 1);
-    EXPECT_EQ(mod->m_Channels[0].nPos, 0u);
-    EXPECT_EQ(mod->m_Channels[0].nPeriod, 428);  // no speed given yet: it stays at the old pitch
-}
 
 TEST(TonePorta, RunOutChannelStaysSilentUnderTonePorta)
 {

@@ -131,9 +131,10 @@ INSTANTIATE_TEST_SUITE_P(Pitch, ProTrackerTraceTest, testing::Values(
     // The semitones come by the tick counter modulo 3; after the arpeggio the note comes back.
     TraceCase{"ArpeggioSteps", {{0, Note(428, kLoop, 0x0, 0x37)}}, 6,
               {Join({{428, 360, 285, 428, 360, 285}, Repeat({428}, 6)}), {64}, {kLoop}}},
-    // A#3 plus 3 semitones runs past the row of finetune 0 into finetune +1's: C#1 of it, 802.
-    TraceCase{"ArpeggioPastB3ReadsTheNextFinetunesRow", {{0, Note(120, kLoop, 0x0, 0x03)}}, 6,
-              {{120, 120, 802, 120, 120, 802}, {64}, {kLoop}}},
+    // A#3 plus 2 semitones is the 0 that closes finetune 0's row; plus 3 runs on into finetune
+    // +1's row: its C-1, 850.
+    TraceCase{"ArpeggioPastB3ReadsTheRowsZeroThenTheNextFinetunes", {{0, Note(120, kLoop, 0x0, 0x23)}}, 6,
+              {{120, 0, 850, 120, 0, 850}, {64}, {kLoop}}},
     TraceCase{"ArpeggioInTheSamplesFinetune", {{0, Note(428, kUp, 0x0, 0x37)}}, 3, {{425, 357, 284}, {64}, {kUp}}},
     TraceCase{"SlidesStopAt113And856",
               {{0, Note(120, kLoop, 0x1, 0x05)}, {1, Note(808, kLoop, 0x2, 0x20)}, {2, Fx(0x1, 0x00)}}, 4,
@@ -168,11 +169,11 @@ INSTANTIATE_TEST_SUITE_P(Pitch, ProTrackerTraceTest, testing::Values(
               {{1, Ext(0xE, 1)}}},
     // A note outside C-1..B-3, which other trackers write. In a file of four channels it goes
     // through ProTracker's lookup: above the table it is the finetune's C-1; below it the lookup
-    // runs one entry into the next finetune's row and stands after it, on that row's C#-1.
+    // stops on the 0 that closes the finetune's row, and the note plays period 0.
     TraceCase{"NoteAboveTheTableIsTheFinetunesFirst", {{0, Note(906, kLoop)}, {1, Note(960, kUp)}}, 3,
               {Join({Repeat({856}, 3), Repeat({850}, 3)}), {64}, {kLoop, kLoop, kLoop, kUp, kUp, kUp}}},
-    TraceCase{"NoteBelowTheTableLandsInTheNextFinetunesRow", {{0, Note(107, kLoop)}, {1, Note(85, kUp)}}, 3,
-              {Join({Repeat({802}, 3), Repeat({796}, 3)}), {64}, {kLoop, kLoop, kLoop, kUp, kUp, kUp}}},
+    TraceCase{"NoteBelowTheTablePlaysPeriodZero", {{0, Note(107, kLoop)}, {1, Note(85, kUp)}}, 3,
+              {{0}, {64}, {kLoop, kLoop, kLoop, kUp, kUp, kUp}}},
     // In a file of another channel count our reading plays such notes at their own periods.
     TraceCase{"NoteBelowTheTablePlaysItsOwnPeriod", {{0, Note(107, kLoop)}, {1, Note(906, kLoop)}}, 3,
               {Join({Repeat({107}, 3), Repeat({906}, 3)}), {64}, {kLoop}}, {}, 8},

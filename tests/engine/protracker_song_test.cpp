@@ -82,7 +82,8 @@ INSTANTIATE_TEST_SUITE_P(Flow, ProTrackerFlowTest, testing::Values(
     FlowCase{"BreakThenJumpGoesToRow0", {0, 1, 2}, {C{0, 0, 0, Fx(0xD, 0x05)}, C{0, 0, 1, Fx(0xB, 2)}},
              "0:0 2:0 2:1 "},
     FlowCase{"JumpPastTheSongGoesBackToTheStart", {0, 1}, {C{0, 1, 0, Fx(0xB, 0x40)}}, "0:0 0:1 end"},
-    FlowCase{"F00EndsTheSongBeforeItsRow", {0}, {C{0, 3, 0, Fx(0xF, 0x00)}}, "0:0 0:1 0:2 end"},
+    // F00's row plays its first tick, then the song stops.
+    FlowCase{"F00EndsTheSongAfterItsRowsFirstTick", {0}, {C{0, 3, 0, Fx(0xF, 0x00)}}, "0:0 0:1 0:2 0:3 end"},
     FlowCase{"PatternLoopPlaysRowsAgain", {0}, {C{0, 1, 0, Fx(0xE, 0x60)}, C{0, 2, 0, Fx(0xE, 0x62)}},
              "0:0 0:1 0:2 0:1 0:2 0:1 0:2 0:3 "},
     // The loop's rows are played in new states of its counter; only coming back in the same
@@ -213,7 +214,7 @@ TEST(ProTrackerSong, F00WithLoopingStartsAgain)
 {
     ModuleBuilder m = Song({0}, {C{0, 2, 0, Fx(0xF, 0x00)}});
     auto mod = Load(m, Format{44100, true, true, true}, kProTrackerMode);
-    EXPECT_EQ(RowsRead(*mod, 6 * 7).substr(0, 24), "0:0 0:1 0:0 0:1 0:0 0:1 ");
+    EXPECT_EQ(RowsRead(*mod, 6 * 7).substr(0, 28), "0:0 0:1 0:2 0:0 0:1 0:2 0:0 ");
 }
 
 // Looping, the song goes back to its first row at the end, which here holds F00: it cannot go
@@ -281,8 +282,10 @@ INSTANTIATE_TEST_SUITE_P(ProTracker, ProTrackerDurationTest, testing::Values(
     DurationCase{"PlainPattern", {0}, {}, 7680},
     // Unlike the classic walk, the row with the jump back belongs to the pass.
     DurationCase{"JumpBackOnTheLastRow", {0}, {C{0, 63, 2, Fx(0xB, 0)}}, 7680},
-    DurationCase{"F00OnRow32", {0}, {C{0, 32, 2, Fx(0xF, 0)}}, 3840},
-    DurationCase{"Tempo32", {0}, {C{0, 0, 1, Fx(0xF, 0x20)}}, 30000},
+    // 32 rows, and the first tick of F00's.
+    DurationCase{"F00OnRow32", {0}, {C{0, 32, 2, Fx(0xF, 0)}}, 3860},
+    // The tick that reads F20 lasts 20 ms; the 383 after it 78.125 ms each.
+    DurationCase{"Tempo32", {0}, {C{0, 0, 1, Fx(0xF, 0x20)}}, 29941},
     DurationCase{"PatternDelayAddsItsRepeats", {0}, {C{0, 0, 1, Fx(0xE, 0xE3)}}, 8040},
     DurationCase{"PatternLoopAddsItsRows", {0}, {C{0, 1, 1, Fx(0xE, 0x62)}}, 8160},
     DurationCase{"TwoOrders", {0, 1}, {}, 15360},

@@ -11,6 +11,7 @@
 
 #include "amiga_output_stage.h"
 #include "engine_fixture.h"
+#include "mix_cpu.h"
 #include "mix_kernels.h"
 #include "output_stage_cases.h"
 #include "tone_measure.h"
@@ -185,9 +186,10 @@ TEST(Interpolation, EveryReadMovesTheVoicesAlike)
     ModuleBuilder m(4);
     m.AddSample(Sample::Ramp("ramp", 3000).Loop(1000, 1000));
     m.AddSample(Sample::Square("short", 300, 20));
+    // Every period stays above the shortest the Amiga's DMA sustains (see the next test).
     for (unsigned row = 0; row < 64; row += 4) {
-        m.SetCell(0, row, row / 4 % 4, Note(std::uint16_t(120 + 30 * (row % 7)), std::uint8_t(1 + row / 4 % 2)));
-        m.SetCell(0, row + 1, 0, modbuild::Fx(0x1, 0x20));
+        m.SetCell(0, row, row / 4 % 4, Note(std::uint16_t(300 + 30 * (row % 7)), std::uint8_t(1 + row / 4 % 2)));
+        m.SetCell(0, row + 1, 0, modbuild::Fx(0x1, 0x04));
     }
     m.SetOrders({0});
     auto linear = Load(m, kStereo16);
@@ -207,6 +209,33 @@ TEST(Interpolation, EveryReadMovesTheVoicesAlike)
             const std::regex last(" nLastOut=[^ ]*");
             EXPECT_EQ(std::regex_replace(a, last, ""), std::regex_replace(b, last, "")) << "channel " << c;
         }
+    }
+}
+
+// The Amiga output takes the sample no faster than the chip's DMA brings it, two points a raster
+// line: a period below 113.75 moves the voice at that rate, one above it at its own.
+TEST(AmigaOutput, MovesNoFasterThanTheDmaFetches)
+{
+    struct Case {
+        std::uint16_t period;
+        bool held;  // faster than the DMA: held to its rate
+    } cases[] = {{1, true}, {50, true}, {113, true}, {124, false}, {428, false}};
+    constexpr std::uint32_t kFrames = 20000;  // within the first row, and short of the sample's end
+    for (const Case& c : cases) {
+        ModuleBuilder m(4);
+        m.AddSample(Sample::Ramp("ramp", 60000).Loop(0, 60000));
+        m.SetCell(0, 0, 0, Note(c.period, 1));
+        m.SetOrders({0});
+        auto linear = Load(m, kStereo16);
+        auto paula = Load(m, kStereo16, Amiga(AmigaOutput::kA500));
+        for (CModuleFile* module : {linear.get(), paula.get()}) {
+            module->SetSongPosition(0);
+            RenderFrames(*module, kFrames);
+        }
+        const std::uint32_t step = linear->m_Channels[0].nStep;
+        const std::uint32_t fastest = amiga::MaxDmaStep(44100);
+        EXPECT_EQ(step > fastest, c.held) << "period " << c.period;
+        EXPECT_EQ(paula->m_Channels[0].nPos, kFrames * (c.held ? fastest : step)) << "period " << c.period;
     }
 }
 
@@ -249,14 +278,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, InterpolationTone, testing::Values(ToneCase{"Low
 
 // ---- Amiga output ------------------------------------------------------------------------------
 
-// A tone near `hz` at ProTracker's highest note, and its level against the level Paula's held
-// output has at its exact frequency (the hold's own droop is the chip's, not the filters').
+// A tone near `hz` at the shortest period the Hardware Reference Manual allows for DMA (124; the
+// chip's DMA holds shorter ones near 113.75), and its level against the level Paula's held output
+// has at its exact frequency (the hold's own droop is the chip's, not the filters').
 tone::ToneMeasurement ModelTone(AmigaOutput model, std::optional<std::uint8_t> filter, double hz,
                                 PlaybackMode mode = PlaybackMode::kClassic)
 {
     tone::ToneSongSpec spec;
     spec.points = 2048;
-    spec.period = 113;
+    spec.period = 124;
     PlaybackOptions options = Amiga(model);
     options.mode = mode;
     // The cycles in the sample that put the tone nearest `hz` at the voice's rate.
@@ -303,11 +333,54 @@ TEST(AmigaOutputLed, IsOffUnlessTheSongLightsIt)
 // images that a plain hold folds back from around the Paula rate.
 TEST(AmigaOutputSteps, LeaveNoImagesOfTheHeldOutput)
 {
-    const tone::ToneSongSpec spec = SixteenPointTone(113);
+    const tone::ToneSongSpec spec = SixteenPointTone(124);
     EXPECT_LT(ThdPlusNoise(spec, Amiga(AmigaOutput::kA1200)), ThdPlusNoise(spec, Reading(Interpolation::kNone)) - 20.0);
 }
 
 // ---- All options ------------------------------------------------------------------------------
+
+// Every read gives the same bytes through its AVX2 loops and through the baseline's (SSE2 on
+// x86-64): on a song of short loops, one-shot samples, notes far above the output rate, volume
+// changes and slides, where the loops' runs start and end at every kind of edge.
+TEST(AllOptions, VectorAndBaselineLoopsGiveTheSameBytes)
+{
+    ModuleBuilder m(8);
+    m.AddSample(Sample::Ramp("ramp", 3000).Loop(1000, 1000));
+    m.AddSample(Sample::Square("tiny loop", 400, 6).Loop(392, 8));
+    m.AddSample(Sample::Square("shot", 300, 20));
+    m.AddSample(Sample::Ramp("two", 2).Loop(0, 2));
+    for (unsigned row = 0; row < 64; ++row) {
+        const unsigned c = row % 8;
+        const auto period = std::uint16_t(row % 3 == 0 ? 40 + 7 * row : 120 + 23 * (row % 29));
+        m.SetCell(0, row, c, Note(period, std::uint8_t(1 + row % 4), row % 5 == 0 ? 0xC : 0x1, std::uint8_t(row * 5)));
+        m.SetCell(0, row, (c + 3) % 8, modbuild::Fx(0x2, 0x03));
+    }
+    m.SetOrders({0});
+    PlaybackOptions separated = Reading(Interpolation::kNone);
+    separated.separation = 60;
+    separated.mutedChannels = 0b100;
+    struct Case {
+        const char* name;
+        PlaybackOptions options;
+    } cases[] = {{"linear", {}},
+                 {"none", Reading(Interpolation::kNone)},
+                 {"sinc", Reading(Interpolation::kSinc)},
+                 {"a500", Amiga(AmigaOutput::kA500)},
+                 {"none, separated, muted", separated}};
+    for (const Case& c : cases) {
+        for (const Format& format : {kStereo16, Format{22050, false, false, false}}) {
+            std::vector<std::uint8_t> bytes[2];
+            for (const bool vectors : {true, false}) {
+                mix::AllowVectorInstructions(vectors);
+                auto module = Load(m, format, c.options);
+                module->SetSongPosition(0);
+                bytes[vectors ? 0 : 1] = RenderFrames(*module, 60000);
+            }
+            mix::AllowVectorInstructions(true);
+            EXPECT_EQ(bytes[0], bytes[1]) << c.name << (format.b16Bit ? ", 16-bit stereo" : ", 8-bit mono");
+        }
+    }
+}
 
 // The bytes do not depend on where the caller's buffers end, whatever the options: the state
 // each path keeps from call to call (steps still to come, a voice's loop) carries over exactly.

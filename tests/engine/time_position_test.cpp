@@ -83,16 +83,17 @@ TEST(TimeAndPosition, AgreeWithEachOtherAndWithTheDuration)
     EXPECT_EQ(module->TimeAtPositionMs(4096), module->GetSongDurationMs());
 }
 
-// ProTracker's ticks at tempo 64 last 39.0625 ms: row 1 starts at 234.375 ms. Its time is the
-// first whole millisecond inside it, so that seeking to the time a row is shown at finds it.
+// ProTracker's ticks at tempo 64 last 39.0625 ms, from the tick after the one that reads F40:
+// row 1 starts at 20 + 5 x 39.0625 = 215.3125 ms. Its time is the first whole millisecond inside
+// it, so that seeking to the time a row is shown at finds it.
 TEST(TimeAndPosition, AgreeWhenRowsStartBetweenMilliseconds)
 {
     modbuild::ModuleBuilder m = Steady();
     m.SetCell(0, 0, 1, modbuild::Fx(0xF, 0x40));
     const auto module = Load(m, {}, enginetest::kProTrackerMode);
-    EXPECT_EQ(module->TimeAtPositionMs(1), 235u);
-    EXPECT_EQ(module->PositionAtTimeMs(234), 0u);
-    EXPECT_EQ(module->PositionAtTimeMs(235), 1u);
+    EXPECT_EQ(module->TimeAtPositionMs(1), 216u);
+    EXPECT_EQ(module->PositionAtTimeMs(215), 0u);
+    EXPECT_EQ(module->PositionAtTimeMs(216), 1u);
     for (SongPosition row = 0; row < 128; ++row) {
         const std::uint64_t at = module->TimeAtPositionMs(row);
         EXPECT_EQ(module->PositionAtTimeMs(at), row) << row;

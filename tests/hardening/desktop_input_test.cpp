@@ -79,7 +79,7 @@ TEST_P(OddMimeappsTest, IsLeftAloneAndTheEntryIsStillWritten)
     struct stat before {};
     ASSERT_EQ(::lstat(xdg.Mimeapps().c_str(), &before), 0);
 
-    EXPECT_FALSE(RegisterDocumentType("/usr/bin/zorbu", "zorbu"));
+    EXPECT_FALSE(RegisterDocumentType("/usr/bin/zorbu", "zorbu", true));
 
     struct stat after {};
     ASSERT_EQ(::lstat(xdg.Mimeapps().c_str(), &after), 0);
@@ -96,11 +96,11 @@ INSTANTIATE_TEST_SUITE_P(Kinds, OddMimeappsTest, testing::ValuesIn(kOddMimeapps)
 TEST(DesktopEntryOnStart, PathNoEntryCanHoldLeavesTheLastGoodEntry)
 {
     XdgScratch xdg;
-    ASSERT_TRUE(RegisterDocumentType("/usr/bin/zorbu", "zorbu"));
+    ASSERT_TRUE(RegisterDocumentType("/usr/bin/zorbu", "zorbu", true));
     const std::string good = hardening::ReadText(xdg.Entry());
     for (const std::string& exe : {std::string("/opt/caf\xE9/zorbu"), std::string("/opt/a\x01" "b/zorbu"),
                                    std::string("relative/zorbu"), std::string()}) {
-        EXPECT_FALSE(RegisterDocumentType(exe, "zorbu"));
+        EXPECT_FALSE(RegisterDocumentType(exe, "zorbu", true));
         EXPECT_EQ(hardening::ReadText(xdg.Entry()), good);
     }
 }

@@ -10,100 +10,14 @@
 #include <gtest/gtest.h>
 
 #include "desktop_association.h"
+#include "desktop_entry_reader.h"
 
 namespace {
 
 using namespace std::string_literals;
 
-// The escapes of the "string" value type. Any other backslash sequence is an error.
-std::optional<std::string> UnescapeStringValue(std::string_view value)
-{
-    std::string out;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        if (value[i] != '\\') {
-            out += value[i];
-            continue;
-        }
-        if (++i == value.size())
-            return std::nullopt;
-        switch (value[i]) {
-        case 's': out += ' '; break;
-        case 'n': out += '\n'; break;
-        case 't': out += '\t'; break;
-        case 'r': out += '\r'; break;
-        case '\\': out += '\\'; break;
-        default: return std::nullopt;
-        }
-    }
-    return out;
-}
-
-struct ExecArgument {
-    std::string text;
-    bool isFileField = false;  // the argument was exactly the %f field code
-};
-
-// Splits an unescaped Exec value into arguments, undoing the quoting, then expands field codes:
-// "%%" is a literal percent sign, "%f" (alone, outside quotes) the file; anything else fails.
-std::optional<std::vector<ExecArgument>> SplitExec(std::string_view exec)
-{
-    const std::string_view reserved = " \t\n\"'\\><~|&;$*?#()`";
-    std::vector<ExecArgument> arguments;
-    std::size_t i = 0;
-    while (i < exec.size()) {
-        if (exec[i] == ' ') {
-            ++i;
-            continue;
-        }
-        std::string raw;
-        bool quoted = exec[i] == '"';
-        if (quoted) {
-            ++i;
-            bool closed = false;
-            while (i < exec.size()) {
-                char c = exec[i];
-                if (c == '\\') {
-                    if (i + 1 >= exec.size() || std::string_view("\"`$\\").find(exec[i + 1]) == std::string_view::npos)
-                        return std::nullopt;
-                    raw += exec[i + 1];
-                    i += 2;
-                    continue;
-                }
-                ++i;
-                if (c == '"') {
-                    closed = true;
-                    break;
-                }
-                raw += c;
-            }
-            if (!closed || (i < exec.size() && exec[i] != ' '))
-                return std::nullopt;
-        } else {
-            while (i < exec.size() && exec[i] != ' ') {
-                if (reserved.find(exec[i]) != std::string_view::npos)
-                    return std::nullopt;  // must have been quoted
-                raw += exec[i++];
-            }
-        }
-        ExecArgument argument;
-        if (raw == "%f" && !quoted) {
-            argument.isFileField = true;
-        } else {
-            for (std::size_t k = 0; k < raw.size(); ++k) {
-                if (raw[k] != '%') {
-                    argument.text += raw[k];
-                    continue;
-                }
-                if (k + 1 >= raw.size() || raw[k + 1] != '%')
-                    return std::nullopt;
-                argument.text += '%';
-                ++k;
-            }
-        }
-        arguments.push_back(argument);
-    }
-    return arguments;
-}
+using desktopentry::ExecArgument;
+using desktopentry::SplitExec;
 
 // Key=value lines of the single group, which must come first.
 std::map<std::string, std::string> ParseEntry(const std::string& entry)
@@ -161,7 +75,7 @@ TEST_P(DesktopEntryExec, ReadsBackAsTheExecutablePathAndTheFileField)
     ASSERT_TRUE(entry);
     std::map<std::string, std::string> keys = ParseEntry(*entry);
     ASSERT_EQ(keys.count("Exec"), 1u);
-    std::optional<std::string> exec = UnescapeStringValue(keys["Exec"]);
+    std::optional<std::string> exec = desktopentry::UnescapeString(keys["Exec"]);
     ASSERT_TRUE(exec) << keys["Exec"];
     std::optional<std::vector<ExecArgument>> arguments = SplitExec(*exec);
     ASSERT_TRUE(arguments) << *exec;

@@ -309,3 +309,16 @@ TEST_F(TimelineTest, ABufferThatCameOutEmptyOrIsStillBeingRenderedIsNotHeard)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HeardTest, ASongThatEndsShowsItsLastRowHeardAndTheTimeAtItsEnd)
+{
+    OpenAndPlay(Song(2, 6));
+    PlayToTheEnd();
+    ASSERT_FALSE(doc.m_bPlaying);
+    EXPECT_EQ(doc.HeardPosition(), 2u * 64 - 1);
+    EXPECT_EQ(doc.HeardTimeMs() / 1000, doc.m_pModule->GetSongDurationMs() / 1000);
+}
+
+}  // namespace

@@ -7,7 +7,9 @@
 #include <unistd.h>
 #include <sys/stat.h>
 
+#include "archive_builder.h"
 #include "natural_order.h"
+#include "power_cruncher.h"
 #include "queue_fixture.h"
 #include "queue_import.h"
 
@@ -61,6 +63,28 @@ TEST_F(QueueImportTest, AFolderGivesTheModulesInItByTheirContentWhateverTheirNam
     ASSERT_EQ(::mkfifo((folder + "/pipe.mod").constData(), 0644), 0);  // must not block the scan
 
     EXPECT_EQ(Import({folder}), InFolder(folder, {"fifteen.stk", "mod.old-style", "renamed.txt", "song.mod"}));
+}
+
+TEST_F(QueueImportTest, AnArchiveGivesTheModulesInsideItAsAFolderDoes)
+{
+    const std::vector<std::uint8_t> song = TitledSong("a").Bytes();
+    const std::vector<std::uint8_t> inner = packbuild::Archive(packbuild::Packing::tarXz, {{"deep.mod", song}});
+    const QByteArray zip = WriteBytes("pack.zip", packbuild::Archive(packbuild::Packing::zip, {{"track10.mod", song},
+                                                                                             {"track9.mod", song},
+                                                                                             {"inner.tar.xz", inner},
+                                                                                             {"readme.txt", {'h', 'i'}}}));
+    EXPECT_EQ(Import({zip}),
+              (QByteArrayList{zip + "/inner.tar.xz/deep.mod", zip + "/track9.mod", zip + "/track10.mod"}));
+
+    // In a folder, archives, crunched and compressed modules come in beside the plain ones.
+    const QByteArray folder = MakeFolder("mixed");
+    WriteBytes("mixed/a.mod", song);
+    WriteBytes("mixed/b.zip", packbuild::Archive(packbuild::Packing::zip, {{"x.mod", song}}));
+    WriteBytes("mixed/c.pp", packbuild::PowerCrunch(song));
+    WriteBytes("mixed/d.mod.gz", packbuild::Archive(packbuild::Packing::gzip, {{"d.mod", song}}));
+    WriteBytes("mixed/e.gz", packbuild::Archive(packbuild::Packing::gzip, {{"e", {'t', 'e', 'x', 't'}}}));
+    EXPECT_EQ(Import({folder}), (QByteArrayList{folder + "/a.mod", folder + "/b.zip/x.mod", folder + "/c.pp",
+                                                folder + "/d.mod.gz"}));
 }
 
 TEST_F(QueueImportTest, AFilesNameIsQueuedAsItIsAndRequestsKeepTheirOrder)

@@ -23,7 +23,7 @@ Sample Looped(const char* name, std::uint8_t volume, std::uint8_t finetune = 0)
     return s;
 }
 
-ModuleBuilder WithSamples(unsigned channels)
+ModuleBuilder WithSamples(unsigned channels, std::uint8_t finetune = 0)
 {
     ModuleBuilder m(channels);
     m.AddSample(Looped("full", 64));
@@ -35,6 +35,7 @@ ModuleBuilder WithSamples(unsigned channels)
     m.AddSample(empty);
     m.AddSample(Looped("tuned up", 64, 0x1));
     m.AddSample(Looped("tuned down", 64, 0xF));
+    m.AddSample(Looped("tuned", 64, finetune));
     return m;
 }
 
@@ -67,7 +68,7 @@ bool Agrees(int expected, int actual)
 
 ModuleBuilder BuildModule(const ChannelCase& c)
 {
-    ModuleBuilder m = WithSamples(c.channels);
+    ModuleBuilder m = WithSamples(c.channels, c.finetune);
     c.compose(m);
     if (c.speed != kDefaultSpeed)
         m.SetCell(0, 0, 3, modbuild::Fx(kSpeedEffect, std::uint8_t(c.speed)));
@@ -120,9 +121,10 @@ std::string CheckTrace(const FlowCase& c, const Trace& trace)
             if (at >= trace.size())
                 return where + "the trace ends after " + std::to_string(trace.size()) + " ticks";
             const Tick& t = trace[at];
+            const int tempo = row.tempos.at(std::min(std::size_t(tick), row.tempos.size() - 1));
             if (t.order != row.order || t.row != row.row || t.tick != tick || t.speed != row.speed ||
-                t.tempo != row.tempo)
-                return where + "expected speed " + std::to_string(row.speed) + " tempo " + std::to_string(row.tempo) +
+                t.tempo != tempo)
+                return where + "expected speed " + std::to_string(row.speed) + " tempo " + std::to_string(tempo) +
                        ", the trace is at " + Place(t) + " speed " + std::to_string(t.speed) + " tempo " +
                        std::to_string(t.tempo) + "\n" + Around(trace, at);
         }

@@ -5,6 +5,7 @@
 // choice), the case says so in its reading.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,16 +36,18 @@ enum SampleNumber : std::uint8_t {
     kEmpty = 4,     // no data, volume 40
     kTunedUp = 5,   // looped, volume 64, finetune +1
     kTunedDown = 6, // looped, volume 64, finetune -1
+    kTuned = 7,     // looped, volume 64, the finetune its case names
 };
 
 struct ChannelCase {
     const char* name;
     const char* reading;  // the rule in our words, and the document it comes from
     int speed;            // set on row 0 by channel 4 (the last one) unless 6
-    void (*compose)(modbuild::ModuleBuilder& m);
+    std::function<void(modbuild::ModuleBuilder& m)> compose;
     unsigned channel;     // 0-based
     std::vector<RowExpect> rows;  // the trace's first rows, in order
     unsigned channels = 4;
+    std::uint8_t finetune = 0;    // kTuned's, 0..15: 8..15 are -8..-1
 };
 
 // The song's flow: where the trace goes, row by row.
@@ -53,7 +56,7 @@ struct RowPlace {
     int row;
     int ticks;
     int speed;
-    int tempo;
+    std::vector<int> tempos;  // of the row's first ticks; the last holds for the ticks after
 };
 
 struct FlowCase {

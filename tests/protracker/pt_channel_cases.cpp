@@ -15,6 +15,9 @@
 // cycle of 32 steps; a cycle is 64 steps.
 #include "pt_case.h"
 
+#include <deque>
+#include <string>
+
 namespace ptcases {
 
 namespace {
@@ -37,6 +40,104 @@ Cell Ext(std::uint8_t command, std::uint8_t x, std::uint16_t period = 0, std::ui
 void Put(ModuleBuilder& m, unsigned row, Cell cell, unsigned channel = 0)
 {
     m.SetCell(0, row, channel, cell);
+}
+
+// The edges of ProTracker's period table, by finetune: the row's notes that the cases below
+// play, and what a lookup past them finds. Each row of ProTracker's table holds a 0 after its
+// B-3, and the rows follow one another; after the last row our reading takes zeros.
+struct FinetuneEdges {
+    const char* name;
+    std::uint8_t finetune;  // as the sample's header holds it
+    int c3, a3, b3;
+    int a3Plus15;           // 15 entries on from A-3: the next row's 12th
+    int belowTheTable;      // where 3xx aimed below B-3 ends: no target with a finetune of 0 and up
+};
+
+constexpr FinetuneEdges kFinetuneEdges[] = {
+    {"Finetune0", 0x0, 214, 127, 113, 450, 214},
+    {"FinetunePlus3", 0x3, 209, 125, 111, 441, 209},
+    {"FinetunePlus7", 0x7, 204, 121, 108, 480, 204},
+    {"FinetuneMinus8", 0x8, 226, 135, 120, 477, 120},
+    {"FinetuneMinus2", 0xE, 217, 129, 115, 457, 115},
+    {"FinetuneMinus1", 0xF, 216, 128, 114, 0, 114},
+};
+
+// A slide up that overshoots the table: 200 - 255 wraps the 16-bit period to 0xFFC9, whose low
+// 12 bits, 4041, are above 113 and go to the chip unclamped; 255 more makes 0xFECA, 3786.
+constexpr int kWrapped = 0xFFC9, kWrappedChip = 0xFC9;
+
+// One probe of a table edge, run in every finetune of the table above.
+struct EdgeProbe {
+    const char* name;
+    const char* reading;
+    int speed;
+    void (*compose)(ModuleBuilder& m, const FinetuneEdges& f);
+    std::vector<RowExpect> (*rows)(const FinetuneEdges& f);
+};
+
+const EdgeProbe kEdgeProbes[] = {
+    {"NoteBelowB3PlaysPeriod0",
+     "a note below B-3 finds the 0 that closes its finetune's row: period 0, silence (ProTracker's replayer)", 3,
+     [](ModuleBuilder& m, const FinetuneEdges&) { Put(m, 0, Note(100, kTuned)); },
+     [](const FinetuneEdges&) { return std::vector<RowExpect>{{0, 0, 3, {0}, {64}, {kTuned}}}; }},
+    {"Arpeggio0FFOnA3ReadsTheNextRow",
+     "0FF on A-3 counts 15 entries on, past the row's closing 0 into the next finetune's row (ProTracker's "
+     "replayer)",
+     3, [](ModuleBuilder& m, const FinetuneEdges&) { Put(m, 0, Note(127, kTuned, kArpeggio, 0xFF)); },
+     [](const FinetuneEdges& f) {
+         return std::vector<RowExpect>{{0, 0, 3, {f.a3, f.a3Plus15, f.a3Plus15}, {64}, {kTuned}}};
+     }},
+    {"TonePortamentoToB3EndsOnTheFinetunesB3",
+     "3xx aimed at B-3 ends on the finetune's own B-3; a negative finetune's lookup finds the row's closing "
+     "0 and takes the entry before it (ProTracker's replayer)",
+     3,
+     [](ModuleBuilder& m, const FinetuneEdges&) {
+         Put(m, 0, Note(214, kTuned));
+         Put(m, 1, Note(113, 0, kTonePorta, 0xFF));
+     },
+     [](const FinetuneEdges& f) {
+         return std::vector<RowExpect>{{0, 0, 3, {f.c3}, {64}, {kTuned}}, {0, 1, 3, {f.c3, f.b3, f.b3}, {64}, {kTuned}}};
+     }},
+    {"TonePortamentoBelowTheTable",
+     "3xx aimed below B-3 finds the row's closing 0, no target: the slide stays put; a negative finetune "
+     "aims at the entry before, B-3 (ProTracker's replayer)",
+     3,
+     [](ModuleBuilder& m, const FinetuneEdges&) {
+         Put(m, 0, Note(214, kTuned));
+         Put(m, 1, Note(100, 0, kTonePorta, 0xFF));
+     },
+     [](const FinetuneEdges& f) {
+         return std::vector<RowExpect>{{0, 0, 3, {f.c3}, {64}, {kTuned}},
+                                       {0, 1, 3, {f.c3, f.belowTheTable, f.belowTheTable}, {64}, {kTuned}}};
+     }},
+    {"SlideUpPastTheTopWraps",
+     "1FF from period 200 wraps the 16-bit period; the chip gets its low 12 bits unclamped, and the next "
+     "row's first tick the whole wrapped word (ProTracker's replayer)",
+     2,
+     [](ModuleBuilder& m, const FinetuneEdges& f) {
+         Put(m, 0, Note(214, kTuned, kSlideUp, std::uint8_t(f.c3 - 200)));
+         Put(m, 1, Fx(kSlideUp, 0xFF));
+     },
+     [](const FinetuneEdges& f) {
+         return std::vector<RowExpect>{{0, 0, 2, {f.c3, 200}, {64}, {kTuned}},
+                                       {0, 1, 2, {200, kWrappedChip}, {64}, {kTuned}},
+                                       {0, 2, 2, {kWrapped}, {64}, {kTuned}}};
+     }},
+};
+
+// Every probe in every finetune: its name the probe's and the finetune's.
+std::vector<ChannelCase> TableEdgeCases()
+{
+    static std::deque<std::string> names;  // the cases' names point into it
+    std::vector<ChannelCase> cases;
+    for (const EdgeProbe& probe : kEdgeProbes) {
+        for (const FinetuneEdges& f : kFinetuneEdges) {
+            names.push_back(std::string(probe.name) + "In" + f.name);
+            const auto compose = [&probe, &f](ModuleBuilder& m) { probe.compose(m, f); };
+            cases.push_back({names.back().c_str(), probe.reading, probe.speed, compose, 0, probe.rows(f), 4, f.finetune});
+        }
+    }
+    return cases;
 }
 
 }  // namespace
@@ -437,8 +538,33 @@ const std::vector<ChannelCase>& ChannelCases()
          },
          0,
          {{0, 0, 8, {428, 360, 285, 428, 428, 360, 285, 428}, {64}, {kFull}}}},
+
+        // The edges of the period table beyond those of every finetune (TableEdgeCases).
+        {"ArpeggioOneStepPastB3IsSilence",
+         "one semitone past B-3 is the 0 that closes the finetune's row: the chip gets period 0 (ProTracker's "
+         "replayer)",
+         3, [](ModuleBuilder& m) { Put(m, 0, Note(113, kFull, kArpeggio, 0x10)); }, 0,
+         {{0, 0, 3, {113, 0, 113}, {64}, {kFull}}}},
+        {"ArpeggioWithoutANoteWritesNothing",
+         "an arpeggio on a channel that never had a note finds no note of the row and writes nothing "
+         "(ProTracker's replayer)",
+         3, [](ModuleBuilder& m) { Put(m, 0, Fx(kArpeggio, 0x37)); }, 0, {{0, 0, 3, {0}, {0}, {0}}}},
+        {"NotesOfF00sRowStart", "the row holding F00 plays its first tick: its notes start (ProTracker's replayer)",
+         3,
+         [](ModuleBuilder& m) {
+             Put(m, 0, Note(428, kFull));
+             Put(m, 1, Note(320, kHalf));
+             Put(m, 1, Fx(0xF, 0x00), 1);
+         },
+         0, {{0, 0, 3, {428}, {64}, {kFull}}, {0, 1, 1, {320}, {32}, {kHalf}}}},
     };
-    return cases;
+    static const std::vector<ChannelCase> all = [] {
+        std::vector<ChannelCase> joined = cases;
+        for (ChannelCase& c : TableEdgeCases())
+            joined.push_back(std::move(c));
+        return joined;
+    }();
+    return all;
 }
 
 }  // namespace ptcases

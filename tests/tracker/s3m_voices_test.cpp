@@ -107,14 +107,14 @@ TEST(S3mVoices, AdlibSoundsThroughRenderExtraAndACloneSoundsTheSame)
     tracetest::Run run = tracetest::Start(m.Bytes());
     run.Step();
     std::vector<std::int32_t> sound(2 * 2000, 0);
-    run.player->RenderExtra(sound.data(), 2000, 44100);
+    run.player->RenderExtra(sound.data(), sound.data() + 2000, 2000, 44100);
     const auto loud = std::count_if(sound.begin(), sound.end(), [](std::int32_t v) { return v != 0; });
     EXPECT_GT(loud, 1000);
 
     // A clone is a fresh chip given the registers again: a note it holds sounds on.
     std::unique_ptr<tracker::Player> copy = run.player->Clone();
     std::vector<std::int32_t> copied(2 * 2000, 0);
-    copy->RenderExtra(copied.data(), 2000, 44100);
+    copy->RenderExtra(copied.data(), copied.data() + 2000, 2000, 44100);
     EXPECT_GT(std::count_if(copied.begin(), copied.end(), [](std::int32_t v) { return v != 0; }), 1000);
     EXPECT_EQ(copy->Trace(0, *run.voices).hz, run.player->Trace(0, *run.voices).hz);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fixture_player.h"
+#include "mix_cpu.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ TEST(TrackerModule, TicksLastTwoAndAHalfSecondsOverTheTempoWithTheFractionsCarri
     EXPECT_EQ(total, 110250u);  // 133 ticks of 2.5/133 s: 2.5 s exactly
 }
 
-TEST(TrackerModule, WithoutLoopingTheRenderStopsWhereTheSongEndsAndItsLengthIsTheWalksLength)
+TEST(TrackerModule, WithoutLoopingTheRenderStopsWithTheBufferInWhichTheSongEndsAndItsLengthIsTheWalksLength)
 {
     tracker::TrackerModule module = MakeModule(false);
     std::uint64_t frames = 0;
@@ -95,9 +96,10 @@ TEST(TrackerModule, WithoutLoopingTheRenderStopsWhereTheSongEndsAndItsLengthIsTh
         frames += block.size() / 4;
     }
     EXPECT_TRUE(module.Ended());
-    // Speed 3 for 30 rows at 125 BPM, then 98 rows at 150 BPM.
+    // Speed 3 for 30 rows at 125 BPM, then 98 rows at 150 BPM; the buffer in which that ends is
+    // filled whole.
     const std::uint64_t expected = 30 * 3 * 882 + 98 * 3 * 735;
-    EXPECT_EQ(frames, expected);
+    EXPECT_EQ(frames, (expected + 4095) / 4096 * 4096);
     EXPECT_EQ(module.FirstPassNanoseconds(), 30 * 3 * 20000000ull + 98 * 3 * (2500000000ull / 150));
 }
 
@@ -118,6 +120,23 @@ TEST(TrackerModule, TheWalkVisitsEveryRowOfThePassOnceInOrderWithItsStart)
     std::uint32_t seen = 0;
     module.WalkFirstPass([&](const tracker::RowVisit&) { return ++seen < 10; });
     EXPECT_EQ(seen, 10u);
+}
+
+TEST(TrackerModule, TheVectorLoopsRenderTheBytesOfThePlainOnes)
+{
+    for (const tracker::OutputShape shape : {tracker::OutputShape{}, tracker::OutputShape{22050, false, true},
+                                             tracker::OutputShape{48000, true, false}}) {
+        std::vector<std::uint8_t> renders[2];
+        for (const bool vector : {false, true}) {
+            mix::AllowVectorInstructions(vector);
+            tracker::TrackerModule module = MakeModule(false, shape);
+            std::vector<std::uint8_t>& out = renders[vector];
+            out.resize(std::size_t(60000) * 4);
+            out.resize(std::size_t(module.Mix(out.data(), 60000, nullptr)) * 4);
+        }
+        mix::AllowVectorInstructions(true);
+        EXPECT_EQ(renders[0], renders[1]) << shape.rate;
+    }
 }
 
 TEST(TrackerModule, OutputShapesCarryTheSameSound)

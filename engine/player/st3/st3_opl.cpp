@@ -70,7 +70,7 @@ std::uint32_t OplChip::CarrierLevel(std::uint32_t channel) const
     return 63 - (m_registers[kLevel + kModulatorOffset[channel] + kCarrierDistance] & 63u);
 }
 
-void OplChip::Render(std::int32_t* stereo, std::uint32_t frames, std::uint32_t rate)
+void OplChip::Render(std::int32_t* left, std::int32_t* right, std::uint32_t frames, std::uint32_t rate)
 {
     if (rate != m_rate)
         Open(rate);  // a change of output rate, once: the emulator is made for one
@@ -78,10 +78,11 @@ void OplChip::Render(std::int32_t* stereo, std::uint32_t frames, std::uint32_t r
         const std::uint32_t n = std::min(frames, kBlockFrames);
         m_emulator->update(m_block.data(), int(n));
         for (std::uint32_t i = 0; i < n; ++i) {
-            stereo[2 * i] += m_block[i];
-            stereo[2 * i + 1] += m_block[i];
+            left[i] += m_block[i];
+            right[i] += m_block[i];
         }
-        stereo += 2 * n;
+        left += n;
+        right += n;
         frames -= n;
     }
 }

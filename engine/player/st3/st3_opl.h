@@ -32,7 +32,7 @@ public:
     std::uint32_t CarrierLevel(std::uint32_t channel) const;
 
     // Adds `frames` of the chip's sound into interleaved stereo sums, at `rate`.
-    void Render(std::int32_t* stereo, std::uint32_t frames, std::uint32_t rate);
+    void Render(std::int32_t* left, std::int32_t* right, std::uint32_t frames, std::uint32_t rate);
 
 private:
     void Open(std::uint32_t rate);

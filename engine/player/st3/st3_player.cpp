@@ -32,9 +32,14 @@ Player::Player(const tracker::Song& song, const tracker::PlayerConfig& config) :
     if (std::any_of(song.samples.begin(), song.samples.end(), [](const tracker::Sample& s) { return s.adlib; }))
         m_opl.emplace();
     m_visited.assign(song.orders.size(), 0);
-    const bool playable = std::any_of(song.orders.begin(), song.orders.end(),
-                                      [](std::uint16_t o) { return o != tracker::kOrderSkip && o != tracker::kOrderEnd; });
+    // The song plays from its first order that is no skip marker; an end marker there (or no
+    // such order) leaves nothing to play, however many orders follow the marker.
+    const auto first = std::find_if(song.orders.begin(), song.orders.end(),
+                                    [](std::uint16_t o) { return o != tracker::kOrderSkip; });
+    const bool playable = first != song.orders.end() && *first != tracker::kOrderEnd;
     if (!playable) {
+        // Nothing to play: the pass is over before it began.
+        m_passes = 1;
         m_ended = true;
         return;
     }
@@ -272,10 +277,10 @@ tracker::TraceChannel Player::Trace(std::uint32_t column, const tracker::VoicePo
     return out;
 }
 
-void Player::RenderExtra(std::int32_t* stereo, std::uint32_t frames, std::uint32_t rate)
+void Player::RenderExtra(std::int32_t* left, std::int32_t* right, std::uint32_t frames, std::uint32_t rate)
 {
     if (m_opl)
-        m_opl->Render(stereo, frames, rate);
+        m_opl->Render(left, right, frames, rate);
 }
 
 std::unique_ptr<tracker::Player> MakePlayer(const tracker::Song& song, const tracker::PlayerConfig& config)
