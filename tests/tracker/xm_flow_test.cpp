@@ -2,6 +2,8 @@
 // quirks, the song's end with and without looping, and moving to a row.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <string>
 
 #include "xm_trace.h"
@@ -108,6 +110,36 @@ TEST(XmFlow, LoopingGoesOnFromTheRestartPosition)
         Places(run, 7), (std::vector<std::string>{"0:0:0", "1:0:0", "2:0:0", "1:0:0", "2:0:0", "1:0:0", "2:0:0"}));
     EXPECT_FALSE(run.player->Ended());
     EXPECT_EQ(run.player->Passes(), 2u);
+}
+
+// Without looping the pass the song ends with is counted, whether the song runs out, comes back
+// to a row it played, or stops at F00 (a song end of passes waits for that count).
+TEST(XmFlow, TheEndOfASongWithoutLoopingCompletesItsPass)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> orders;
+        std::optional<xmbuild::Cell> cell;
+    };
+    const Case cases[] = {
+        {"the orders run out", {0, 1}, std::nullopt},
+        {"a jump back to a row played", {0, 1}, Fx(0xB, 0)},
+        {"F00 stops it", {0, 1}, Fx(0xF, 0)},
+    };
+    for (const Case& c : cases) {
+        xmbuild::XmBuilder xm(2);
+        xm.SetSpeed(1);
+        xm.SetOrders(c.orders);
+        xm.SetRows(0, 2);
+        xm.SetRows(1, 2);
+        if (c.cell)
+            xm.SetCell(1, 1, 0, *c.cell);
+        tracetest::Run run = xmtest::Start(xm, false);
+        ASSERT_NE(run.player, nullptr) << c.what;
+        run.Ticks(100);
+        EXPECT_TRUE(run.player->Ended()) << c.what;
+        EXPECT_EQ(run.player->Passes(), 1u) << c.what;
+    }
 }
 
 // A restart past the song's end restarts from the first order, as FastTracker 2 does.

@@ -52,10 +52,12 @@ void Player::MoveOn()
     if (!m_moveDue)
         return;
     m_moveDue = false;
-    // F00: FastTracker 2's timer, set to 0, would count down from 65535; the song stops there.
-    if (m_speed == 0)
+    // F00: FastTracker 2's timer, set to 0, would count down from 65535; the song stops there,
+    // its pass over.
+    if (m_speed == 0) {
+        ++m_passes;
         m_ended = true;
-    else
+    } else
         NextRow();
 }
 
@@ -97,11 +99,11 @@ void Player::NextRow()
     if (m_order == fromOrder && m_row == fromRow && !jumped && !wrapped)
         return; // a delayed row's repeat
     if (wrapped || !EnterRow()) {
+        ++m_passes;
         if (!m_config.loop) {
             m_ended = true;
             return;
         }
-        ++m_passes;
         std::fill(m_visited.begin(), m_visited.end(), 0);
         m_rowsThisPass = 0;
         EnterRow();
