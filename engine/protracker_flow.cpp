@@ -57,7 +57,9 @@ bool ProTrackerSequencer::StartRow()
     PlayState& p = m_play;
     for (int attempt = 0; attempt < 2; ++attempt) {
         const std::uint32_t order = m_pt.nSongPos, row = m_pt.nPatternPos;
-        const std::uint32_t pattern = m_song.m_DeclaredOrder[order];
+        // A jump's order stands one before its target until the next order is taken; a row that
+        // stops the song first (F00 beside B00) leaves it there, past the list: no pattern.
+        const std::uint32_t pattern = order < kOrderListBytes ? m_song.m_DeclaredOrder[order] : kFilePatterns;
         const bool present = pattern < m_song.m_nPatternCount && m_song.m_pPatterns[pattern] != nullptr;
         const bool halted = std::exchange(m_pt.bHalted, false);
         bool stops = !present || halted;

@@ -346,3 +346,36 @@ TEST(ProTrackerPosition, EverySongEnds)
 
 }  // namespace
 }  // namespace enginetest
+
+namespace enginetest {
+namespace {
+
+// B00 beside F00: F00 stops the song after the row's first tick, before the jump takes the next
+// order, which stands one before its target (past the list) until then. The song ends there, with
+// and without looping, and nothing is read beyond the order list.
+TEST(ProTrackerSong, AJumpBesideF00EndsTheSongWithoutReadingPastTheOrderList)
+{
+    modbuild::ModuleBuilder m(4);
+    m.AddSample(modbuild::Sample::Square("sq", 64, 8));
+    m.SetCell(0, 0, 0, modbuild::Note(428, 1, 0xB, 0x00));
+    m.SetCell(0, 0, 1, modbuild::Fx(0xF, 0x00));
+    m.SetOrders({0, 0});
+    for (const bool loop : {false, true}) {
+        auto module = Load(m, Format{44100, true, true, loop}, kProTrackerMode);
+        ASSERT_EQ(module->m_nLoadState, kLoadComplete);
+        std::vector<std::uint8_t> buffer(4 * 4096);
+        std::uint64_t frames = 0;
+        for (int i = 0; i < 100; ++i) {
+            const std::uint32_t got = module->Render(buffer.data(), std::uint32_t(buffer.size()));
+            if (got == 0)
+                break;
+            frames += got;
+        }
+        EXPECT_TRUE(module->HasEnded()) << "loop " << loop;
+        EXPECT_LE(frames, 4096u) << "loop " << loop;
+        EXPECT_EQ(module->GetSongDurationMs(), 20u);
+    }
+}
+
+}  // namespace
+}  // namespace enginetest
