@@ -53,10 +53,12 @@ public:
     virtual TraceChannel Trace(std::uint32_t column, const VoicePool& voices) const = 0;
 
     // Sound that is not a sampled voice (AdLib), added into the left and right sums at the
-    // voices' scale; most players have none.
-    virtual void RenderExtra(std::int32_t* left, std::int32_t* right, std::uint32_t frames, std::uint32_t rate)
+    // voices' scale; most players have none. `muted` holds the trace columns muted (bit c for
+    // column c): a muted channel's sound runs on unheard, as its voice's does.
+    virtual void RenderExtra(std::int32_t* left, std::int32_t* right, std::uint32_t frames, std::uint32_t rate,
+                             std::uint64_t muted)
     {
-        (void)left, (void)right, (void)frames, (void)rate;
+        (void)left, (void)right, (void)frames, (void)rate, (void)muted;
     }
 };
 

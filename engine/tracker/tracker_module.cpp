@@ -108,7 +108,7 @@ std::uint32_t TrackerModule::Mix(std::uint8_t* out, std::uint32_t frames, TickLi
         std::memset(left, 0, sizeof(std::int32_t) * n);
         std::memset(right, 0, sizeof(std::int32_t) * n);
         MixVoices(m_state.voices, left, right, n, m_mix);
-        m_state.player->RenderExtra(left, right, n, m_output.rate);
+        m_state.player->RenderExtra(left, right, n, m_output.rate, m_mix.mutedChannels);
         WritePcm(out + std::size_t(done) * frameBytes, n);
         if (!Ended())
             m_state.tickFramesLeft -= n;

@@ -2,6 +2,8 @@
 // name one share it, AdLib channels play on the OPL2, and the trace shows the enabled channels.
 #include <gtest/gtest.h>
 
+#include "module_file.h"
+
 #include "player/st3/st3_player.h"
 #include "s3m_builder.h"
 #include "trace_runner.h"
@@ -127,14 +129,14 @@ TEST(S3mVoices, AdlibSoundsThroughRenderExtraAndACloneSoundsTheSame)
     tracetest::Run run = tracetest::Start(m.Bytes());
     run.Step();
     std::vector<std::int32_t> sound(2 * 2000, 0);
-    run.player->RenderExtra(sound.data(), sound.data() + 2000, 2000, 44100);
+    run.player->RenderExtra(sound.data(), sound.data() + 2000, 2000, 44100, 0);
     const auto loud = std::count_if(sound.begin(), sound.end(), [](std::int32_t v) { return v != 0; });
     EXPECT_GT(loud, 1000);
 
     // A clone is a fresh chip given the registers again: a note it holds sounds on.
     std::unique_ptr<tracker::Player> copy = run.player->Clone();
     std::vector<std::int32_t> copied(2 * 2000, 0);
-    copy->RenderExtra(copied.data(), copied.data() + 2000, 2000, 44100);
+    copy->RenderExtra(copied.data(), copied.data() + 2000, 2000, 44100, 0);
     EXPECT_GT(std::count_if(copied.begin(), copied.end(), [](std::int32_t v) { return v != 0; }), 1000);
     EXPECT_EQ(copy->Trace(0, *run.voices).hz, run.player->Trace(0, *run.voices).hz);
 }
@@ -168,3 +170,27 @@ TEST(S3mVoices, ACloneGoesOnAsTheOriginalDoes)
 }
 
 } // namespace
+
+namespace {
+
+// The AdLib channels' sound runs on unheard once every one of them is muted, as a sampled
+// voice's does: a song of AdLib channels alone, all muted, renders silence.
+TEST(S3mVoices, AnAdlibChannelMutedIsSilent)
+{
+    S3mBuilder m(0);
+    m.SetChannel(0, kA1);
+    m.AddSample(S3mSample::Adlib(kOrgan));
+    m.SetCell(0, 0, 0, S3mNote(4, 0, 1));
+    m.SetOrders({0});
+    for (const std::uint32_t mask : {0u, 1u}) {
+        CModuleFile module(m.Bytes(), 44100, true, true, false);
+        ASSERT_EQ(module.m_nLoadState, kLoadComplete);
+        module.SetChannelMask(mask);
+        std::vector<std::uint8_t> out(4 * 8000);
+        ASSERT_EQ(module.Render(out.data(), std::uint32_t(out.size())), 8000u);
+        const bool silent = std::all_of(out.begin(), out.end(), [](std::uint8_t b) { return b == 0; });
+        EXPECT_EQ(silent, mask != 0) << "mask " << mask;
+    }
+}
+
+}  // namespace

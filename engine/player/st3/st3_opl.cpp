@@ -84,7 +84,7 @@ std::uint32_t OplChip::CarrierLevel(std::uint32_t channel) const
     return 63 - (m_registers[kLevel + kModulatorOffset[channel] + kCarrierDistance] & 63u);
 }
 
-void OplChip::Render(std::int32_t* left, std::int32_t* right, std::uint32_t frames, std::uint32_t rate)
+void OplChip::Render(std::int32_t* left, std::int32_t* right, std::uint32_t frames, std::uint32_t rate, bool audible)
 {
     if (rate != m_rate)
         Open(rate); // a change of output rate, once: the emulator is made for one
@@ -92,7 +92,7 @@ void OplChip::Render(std::int32_t* left, std::int32_t* right, std::uint32_t fram
         const std::uint32_t n = std::min(frames, kBlockFrames);
         m_emulator->update(m_block.data(), int(n));
         // At the voices' scale: each side as a sampled voice at full volume on it.
-        for (std::uint32_t i = 0; i < n; ++i) {
+        for (std::uint32_t i = 0; audible && i < n; ++i) {
             left[i] += m_block[i];
             right[i] += m_block[i];
         }

@@ -34,7 +34,8 @@ public:
     std::uint32_t CarrierLevel(std::uint32_t channel) const;
 
     // Adds `frames` of the chip's sound into interleaved stereo sums, at `rate`.
-    void Render(std::int32_t* left, std::int32_t* right, std::uint32_t frames, std::uint32_t rate);
+    // audible false: the chip runs on, adding nothing.
+    void Render(std::int32_t* left, std::int32_t* right, std::uint32_t frames, std::uint32_t rate, bool audible = true);
 
 private:
     void Open(std::uint32_t rate);

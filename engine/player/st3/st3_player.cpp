@@ -286,10 +286,18 @@ tracker::TraceChannel Player::Trace(std::uint32_t column, const tracker::VoicePo
     return out;
 }
 
-void Player::RenderExtra(std::int32_t* left, std::int32_t* right, std::uint32_t frames, std::uint32_t rate)
+// The OPL2's nine channels come out of the emulator as one sound: it is heard while any AdLib
+// channel is, and runs on unheard once every one of them is muted. Muting one AdLib channel of
+// several leaves it heard (the emulator gives no channel's sound apart).
+void Player::RenderExtra(std::int32_t* left, std::int32_t* right, std::uint32_t frames, std::uint32_t rate,
+                         std::uint64_t muted)
 {
-    if (m_opl)
-        m_opl->Render(left, right, frames, rate);
+    if (!m_opl)
+        return;
+    bool heard = false;
+    for (std::uint32_t i = 0; i < m_traceCount; ++i)
+        heard = heard || (m_channels[m_traced[i]].adlib && (muted >> i & 1) == 0);
+    m_opl->Render(left, right, frames, rate, heard);
 }
 
 std::unique_ptr<tracker::Player> MakePlayer(const tracker::Song& song, const tracker::PlayerConfig& config)

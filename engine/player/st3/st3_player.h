@@ -26,7 +26,8 @@ public:
     void SetPosition(std::uint32_t order, std::uint32_t row) override;
     std::uint32_t TraceChannels() const override { return m_traceCount; }
     tracker::TraceChannel Trace(std::uint32_t column, const tracker::VoicePool& voices) const override;
-    void RenderExtra(std::int32_t* left, std::int32_t* right, std::uint32_t frames, std::uint32_t rate) override;
+    void RenderExtra(std::int32_t* left, std::int32_t* right, std::uint32_t frames, std::uint32_t rate,
+                     std::uint64_t muted) override;
 
     // Sampled voices, one per setting L1..R8; the AdLib ones are the chip's.
     static constexpr std::uint32_t kSampleVoices = 16;
