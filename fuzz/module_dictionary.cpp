@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "format/it/it_format.h"
+#include "format/s3m/s3m_format.h"
+#include "format/xm/xm_format.h"
 #include "mod_format.h"
 
 namespace {
@@ -26,12 +29,20 @@ void AddSignatures(std::string& text, const char* prefix, const modformat::Signa
         text += Entry((prefix + std::to_string(n++)).c_str(), signature.text, modformat::kSignatureBytes);
 }
 
-} // namespace
+}  // namespace
 
 std::string ModuleDictionary()
 {
     std::string text = "# Module headers, from the loader's tables.\n";
     AddSignatures(text, "mod_signature_", modformat::kSignatures);
     AddSignatures(text, "protracker_signature_", modformat::kProTrackerSignatures);
+    // The PC trackers' signatures, from each format's own facts: the file's, and IT's for its
+    // instruments and samples, which the loader looks for at every parapointer.
+    text += "# The PC trackers' formats.\n";
+    text += Entry("s3m_signature", s3mformat::kSignature, sizeof s3mformat::kSignature);
+    text += Entry("xm_signature", xmformat::kSignature, sizeof xmformat::kSignature - 1);
+    text += Entry("it_signature", itformat::kSignature, sizeof itformat::kSignature);
+    text += Entry("it_instrument", itformat::kInstrumentSignature, sizeof itformat::kInstrumentSignature);
+    text += Entry("it_sample", itformat::kSampleSignature, sizeof itformat::kSampleSignature);
     return text;
 }
