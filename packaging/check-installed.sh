@@ -50,7 +50,10 @@ zorbu-cli play --help | grep -q '^Usage: zorbu-cli play' || fail "zorbu-cli play
 for page in zorbu zorbu-cli; do
   man -w "$page" >/dev/null || fail "man -w $page finds no manual page"
 done
-appstreamcli validate /usr/share/metainfo/*.metainfo.xml >/dev/null || fail "the installed metainfo does not validate"
+# Ours alone: other packages' metainfo (appstream's own, say) names addresses a machine without
+# a network cannot check.
+appstreamcli validate /usr/share/metainfo/org.zorbu.Zorbu.metainfo.xml >/dev/null ||
+  fail "the installed metainfo does not validate"
 grep -q 'audio/x-mod' /usr/share/mime/packages/zorbu.xml || fail "no MIME type installed"
 # Completion as an interactive shell gets it: bash-completion loads it by the command's name.
 offered=$(bash -c '
