@@ -9,10 +9,16 @@
 
 #include "mod_format.h"
 #include "pattern_colours.h"
+#include "tracker_song.h"
 
 class QPainter;
 
 QString PatternCellText(const modformat::Cell& cell);
+// A PC tracker's cell in the same ten characters: the note ("C-4", "===" key off, "^^^" cut,
+// "~~~" fade), the instrument (hexadecimal in XM as FastTracker 2 shows it, decimal in S3M and
+// IT), and the effect by the format's own letter and its parameter. The volume column is not
+// shown.
+QString PatternCellText(const tracker::Cell& cell, tracker::Format format);
 
 // The fields of a cell's text: where each starts, how many characters it takes, and which it is
 // (an empty one, dots or dashes, as kEmpty).
@@ -27,6 +33,8 @@ std::array<PatternCellPart, 3> PatternCellParts(const modformat::Cell& cell);
 // narrow, the fields that fit kNarrowPatternCellChars.
 void DrawPatternCell(QPainter& painter, int x, int baseline, int charWidth, const modformat::Cell& cell,
                      const PatternColours& colours, bool muted, bool narrow = false);
+void DrawPatternCell(QPainter& painter, int x, int baseline, int charWidth, const tracker::Cell& cell,
+                     tracker::Format format, const PatternColours& colours, bool muted, bool narrow = false);
 
 // Characters a cell's text takes, for the view's columns; in a narrow column, note and sample
 // only ("C-2 01"), for songs of many channels.

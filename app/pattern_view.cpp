@@ -1,5 +1,7 @@
 #include "pattern_view.h"
 
+#include "tracker_module.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QFontDatabase>
@@ -131,10 +133,17 @@ void CPatternView::Follow(const CModuleDoc& doc)
         row = static_cast<int>(heard->nPosition % CModuleFile::kRowsPerPattern);
     } else if (module && doc.m_nPosMax > 0) {
         const std::int32_t position = std::clamp(doc.m_nPos, doc.m_nPosMin, doc.m_nPosMax - 1);
-        pattern = module->m_Order[position / kRows];
+        const tracker::TrackerModule* song = module->Tracker();
+        const std::size_t order = static_cast<std::size_t>(position / kRows);
+        pattern = song ? (order < song->GetSong().orders.size() ? song->GetSong().orders[order] : kNoPattern)
+                       : module->m_Order[position / kRows];
         row = position % kRows;
     }
-    if (pattern >= static_cast<int>(CModuleFile::kFilePatterns) || (module && pattern >= static_cast<int>(module->m_nPatternCount)))
+    // A PC tracker's song has patterns of its own; a MOD file's are SongData's.
+    const std::size_t patterns = !module                ? 0
+                                 : module->Tracker()    ? module->Tracker()->GetSong().patterns.size()
+                                                        : std::min<std::size_t>(module->m_nPatternCount, CModuleFile::kFilePatterns);
+    if (pattern < 0 || static_cast<std::size_t>(pattern) >= patterns)
         pattern = kNoPattern;
 
     const QRect rowsArea(0, m_nHeaderHeight, width(), std::max(0, height() - m_nHeaderHeight));
@@ -179,8 +188,23 @@ void CPatternView::Follow(const CModuleDoc& doc)
     }
 }
 
-void CPatternView::DrawRows(const SongData& song)
+// A PC tracker's cell: the channel is the trace's column (for S3M the enabled channels in order),
+// the rows past a shorter pattern's end empty; a pattern of more than 64 rows shows its first 64.
+void CPatternView::DrawTrackerCell(QPainter& painter, const tracker::TrackerModule& module, int row, int column,
+                                   int baseline, const PatternColours& colours, bool muted) const
 {
+    const tracker::Song& song = module.GetSong();
+    const tracker::Pattern& pattern = song.patterns[static_cast<std::size_t>(m_nPattern)];
+    const std::uint32_t channel = module.TraceChannelOf(static_cast<std::uint32_t>(column));
+    const tracker::Cell cell = static_cast<std::uint32_t>(row) < pattern.rows && channel < song.channels
+                                   ? pattern.At(static_cast<std::uint32_t>(row), channel, song.channels)
+                                   : tracker::Cell{};
+    DrawPatternCell(painter, ColumnX(column), baseline, m_nCharWidth, cell, song.format, colours, muted, Narrow());
+}
+
+void CPatternView::DrawRows(const CModuleFile& song)
+{
+    const tracker::TrackerModule* tracker = song.Tracker();
     const qreal ratio = devicePixelRatioF();
     const int rowsWidth = ColumnX(m_nChannels) + kMargin;
     m_rows = QPixmap(QSize(rowsWidth, kRows * m_nLineHeight) * ratio);
@@ -200,10 +224,14 @@ void CPatternView::DrawRows(const SongData& song)
         p.setPen(colours.rowNumber);
         p.drawText(kMargin, baseline, QStringLiteral("%1").arg(r, 2, 10, QLatin1Char('0')));
         for (int c = 0; c < m_nChannels; ++c) {
+            const bool muted = channelmask::IsMuted(m_nMask, static_cast<std::uint32_t>(c));
+            if (tracker) {
+                DrawTrackerCell(p, *tracker, r, c, baseline, colours, muted);
+                continue;
+            }
             const modformat::Cell cell = modformat::DecodeCell(
                 song.CellAt(static_cast<std::uint32_t>(m_nPattern), static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(c)));
-            DrawPatternCell(p, ColumnX(c), baseline, m_nCharWidth, cell, colours,
-                            channelmask::IsMuted(m_nMask, static_cast<std::uint32_t>(c)), Narrow());
+            DrawPatternCell(p, ColumnX(c), baseline, m_nCharWidth, cell, colours, muted, Narrow());
         }
     }
 }

@@ -22,6 +22,11 @@
 #include "module_file.h"
 
 class CModuleDoc;
+class QPainter;
+struct PatternColours;
+namespace tracker {
+class TrackerModule;
+}
 
 class CPatternView : public QWidget {
     Q_OBJECT
@@ -77,7 +82,9 @@ protected:
 
 private:
     void Measure();
-    void DrawRows(const SongData& song);
+    void DrawRows(const CModuleFile& song);
+    void DrawTrackerCell(QPainter& painter, const tracker::TrackerModule& module, int row, int column, int baseline,
+                         const PatternColours& colours, bool muted) const;
     void DrawHeader();
     QRect MeterRect(int channel) const;
     void Repaint(const QRect& area);

@@ -83,7 +83,10 @@ void CModuleFile::MirrorTracker()
     m_nSpeed = place.speed;
     m_nTempo = place.tempo;
     m_nPasses = m_pTracker->Passes();
-    m_nPattern = m_pTracker->Ended() ? kEndMarker : 0;
+    // The pattern of the order playing, for what shows the song's cells; a tracker song's end is
+    // its player's to tell, not this field's.
+    const std::vector<std::uint16_t>& orders = m_pTracker->GetSong().orders;
+    m_nPattern = place.order < orders.size() ? orders[place.order] : 0;
 }
 
 tracker::TraceChannel CModuleFile::GetTraceChannel(std::uint32_t channel) const

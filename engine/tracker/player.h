@@ -51,6 +51,9 @@ public:
     // The pattern channels the trace shows, and each one's state.
     virtual std::uint32_t TraceChannels() const = 0;
     virtual TraceChannel Trace(std::uint32_t column, const VoicePool& voices) const = 0;
+    // The pattern channel a trace column shows: the same number, but where the format leaves
+    // some channels out of the trace (S3M's disabled ones).
+    virtual std::uint32_t ChannelOfColumn(std::uint32_t column) const { return column; }
 
     // Sound that is not a sampled voice (AdLib), added into the left and right sums at the
     // voices' scale; most players have none. `muted` holds the trace columns muted (bit c for

@@ -80,6 +80,7 @@ public:
 
     std::uint32_t TraceChannels() const { return m_state.player->TraceChannels(); }
     TraceChannel Trace(std::uint32_t column) const { return m_state.player->Trace(column, m_state.voices); }
+    std::uint32_t TraceChannelOf(std::uint32_t column) const { return m_state.player->ChannelOfColumn(column); }
     const VoicePool& Voices() const { return m_state.voices; }
 
     // Channels (the trace's columns) muted from the next Mix on, bit c for column c + 1; they play

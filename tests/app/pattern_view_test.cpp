@@ -13,6 +13,8 @@
 #include <QSlider>
 #include <QTest>
 
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -24,6 +26,7 @@
 #include "mod_view.h"
 #include "module_doc.h"
 #include "pattern_cell_text.h"
+#include "s3m_builder.h"
 #include "pattern_colours.h"
 #include "pattern_dock.h"
 #include "pattern_view.h"
@@ -304,6 +307,38 @@ TEST_F(PatternViewTest, KeysOneToNineAndZeroToggleChannelsOneToTen)
     EXPECT_EQ(Doc().ChannelMask(), 0u);
 }
 
+// An S3M song shows its own patterns: the one its order names, its enabled channels only, and
+// while stopped the one at the slider's order.
+TEST_F(PatternViewTest, AnS3mSongShowsThePatternOfItsOrder)
+{
+    WriteSettings("[Window]\nPatternView=1\n");
+    Start();
+    modbuild::S3mBuilder m(3);
+    m.AddSample(modbuild::S3mSample::Constant(2000, 40));
+    m.SetCell(1, 0, 0, modbuild::S3mNote(4, 0, 1));
+    m.SetPatternCount(2);
+    m.SetOrders({1, 0});
+    const QString path = Folder() + QStringLiteral("/song.s3m");
+    {
+        const std::vector<std::uint8_t> bytes = m.Bytes();
+        std::ofstream(path.toStdString(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    ASSERT_NE(m_app->OpenDocumentFile(path), nullptr);
+    Deliver();
+    ASSERT_TRUE(Doc().m_bPlaying);
+    Hear(0);
+    EXPECT_EQ(Pattern().Channels(), 3);
+    EXPECT_EQ(Pattern().Pattern(), 1) << "order 0 names pattern 1";
+    Frame().Action(ID_MODULE_STOP)->trigger();
+    Deliver();
+    View().m_wndSlider->setValue(64 + 3);
+    Doc().SetPlayPosition(64 + 3);
+    Frame().OnFollowHeard();
+    EXPECT_EQ(Pattern().Pattern(), 0) << "order 1 names pattern 0";
+    EXPECT_EQ(Pattern().Row(), 3);
+}
+
 TEST_F(PatternViewTest, ChannelTenIsKeyZero)
 {
     WriteSettings("");
@@ -351,6 +386,31 @@ INSTANTIATE_TEST_SUITE_P(Cells, PatternCellTextTest,
                                          CellCase{{0, 0, 0xF, 0x06}, "--- .. F06"},
                                          CellCase{{808, 16, 0x0, 0x37}, "C#1 10 037"},
                                          CellCase{{113, 0, 0xE, 0xC3}, "B-3 .. EC3"}));
+
+// A PC tracker's cell in the same columns, each format's effect letters and instrument numbers
+// as its tracker writes them.
+struct TrackerCellCase {
+    tracker::Format format;
+    tracker::Cell cell;
+    const char* text;
+};
+
+class TrackerCellTextTest : public testing::TestWithParam<TrackerCellCase> {};
+
+TEST_P(TrackerCellTextTest, IsWrittenAsTheFormatsTrackerWritesIt)
+{
+    EXPECT_EQ(PatternCellText(GetParam().cell, GetParam().format).toStdString(), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cells, TrackerCellTextTest,
+    testing::Values(TrackerCellCase{tracker::Format::kS3m, {}, "--- .. ..."},
+                    TrackerCellCase{tracker::Format::kS3m, {49, 12, 0, false, 4, 0x0F}, "C-4 12 D0F"},
+                    TrackerCellCase{tracker::Format::kS3m, {tracker::kNoteCut, 0, 0, false, 0, 0}, "^^^ .. ..."},
+                    TrackerCellCase{tracker::Format::kXm, {62, 26, 0, false, 0, 0x47}, "C#5 1A 047"},
+                    TrackerCellCase{tracker::Format::kXm, {tracker::kNoteOff, 0, 0, false, 20, 0x10}, "=== .. K10"},
+                    TrackerCellCase{tracker::Format::kIt, {120, 99, 0, false, 26, 0x80}, "B-9 99 Z80"},
+                    TrackerCellCase{tracker::Format::kIt, {tracker::kNoteFade, 0, 0, false, 0, 0}, "~~~ .. ..."}));
 
 }  // namespace
 

@@ -25,6 +25,10 @@ public:
     std::uint32_t Passes() const override { return m_passes; }
     void SetPosition(std::uint32_t order, std::uint32_t row) override;
     std::uint32_t TraceChannels() const override { return m_traceCount; }
+    std::uint32_t ChannelOfColumn(std::uint32_t column) const override
+    {
+        return column < m_traceCount ? m_traced[column] : column;
+    }
     tracker::TraceChannel Trace(std::uint32_t column, const tracker::VoicePool& voices) const override;
     void RenderExtra(std::int32_t* left, std::int32_t* right, std::uint32_t frames, std::uint32_t rate,
                      std::uint64_t muted) override;
