@@ -41,12 +41,8 @@ TrackerModule::State::State(const State& other)
 
 TrackerModule::State& TrackerModule::State::operator=(const State& other)
 {
-    if (this != &other) {
-        player = other.player ? other.player->Clone() : nullptr;
-        voices = other.voices;
-        tickLength = other.tickLength;
-        tickFramesLeft = other.tickFramesLeft;
-    }
+    if (this != &other)
+        CopyFrom(other);
     return *this;
 }
 

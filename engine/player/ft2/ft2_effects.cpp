@@ -17,6 +17,21 @@ std::uint8_t Nibble(std::uint8_t param)
     return param & 0x0F;
 }
 
+// The size of a vibrato's or tremolo's wave at a position, 0..255: the sine's half wave, the
+// ramp (its direction by `rampPhase`'s half of the cycle) or the square.
+std::uint32_t WaveSize(std::uint8_t position, std::uint32_t wave, std::uint8_t rampPhase)
+{
+    const std::uint32_t step = (position >> 2) & 0x1F;
+    switch (wave) {
+    case 0:
+        return kVibratoSine[step];
+    case 1:
+        return rampPhase >= 128 ? (step << 3) ^ 0xFF : step << 3;
+    default:
+        return 255;
+    }
+}
+
 }  // namespace
 
 void Player::TickEffects(Channel& ch)
@@ -217,21 +232,7 @@ void Player::Portamento(Channel& ch) const
 
 void Player::Vibrato(Channel& ch)
 {
-    std::uint32_t amount = (ch.vibratoPosition >> 2) & 0x1F;
-    switch (ch.waveControl & 3) {
-    case 0:
-        amount = kVibratoSine[amount];
-        break;
-    case 1:
-        amount <<= 3;
-        if (ch.vibratoPosition >= 128)
-            amount ^= 0xFF;
-        break;
-    default:
-        amount = 255;
-        break;
-    }
-    amount = (amount * ch.vibratoDepth) >> 5;
+    const std::uint32_t amount = (WaveSize(ch.vibratoPosition, ch.waveControl & 3, ch.vibratoPosition) * ch.vibratoDepth) >> 5;
     if (ch.vibratoPosition >= 128)
         ch.outPeriod = std::uint16_t(ch.realPeriod - amount);
     else
@@ -246,22 +247,9 @@ void Player::Tremolo(Channel& ch)
         ch.tremoloDepth = Nibble(param);
     if ((param >> 4) != 0)
         ch.tremoloSpeed = std::uint8_t((param >> 4) << 2);
-    std::int32_t amount = (ch.tremoloPosition >> 2) & 0x1F;
-    switch ((ch.waveControl >> 4) & 3) {
-    case 0:
-        amount = kVibratoSine[std::size_t(amount)];
-        break;
-    case 1:
-        // FastTracker 2's ramp takes its direction from the vibrato's phase, not the tremolo's.
-        amount <<= 3;
-        if (ch.vibratoPosition >= 128)
-            amount ^= 0xFF;
-        break;
-    default:
-        amount = 255;
-        break;
-    }
-    amount = (amount * ch.tremoloDepth) >> 6;
+    // FastTracker 2's ramp takes its direction from the vibrato's phase, not the tremolo's.
+    const std::int32_t amount =
+        std::int32_t(WaveSize(ch.tremoloPosition, (ch.waveControl >> 4) & 3, ch.vibratoPosition) * ch.tremoloDepth) >> 6;
     if (ch.tremoloPosition >= 128)
         ch.outVolume = std::max(ch.realVolume - amount, 0);
     else
